@@ -1,0 +1,142 @@
+#include "questions/QuestionSlot.h"
+
+#include "runtime/Failures.h"
+#include "runtime/OsErrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNotOpen = 103;          // AtEnd, ReadNext, CloseSlot on a closed slot
+constexpr int kWriteNotOpen = 5;       // WriteNext on a closed slot
+constexpr int kShortRead = 100;
+constexpr int kShortWrite = 101;
+
+[[noreturn]] void failWithErrno(int err, bool pathMissing = false)
+{
+    throw EInOutError(rt::windowsErrorCode(err, pathMissing));
+}
+
+// ENOENT names a missing file unless the folder it should be in is gone too.
+bool folderMissing(const QByteArray& name)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(name)).path());
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0)
+        return true;
+    return st.st_nlink == 0; // the working folder was removed while the program ran
+}
+
+} // namespace
+
+void QuestionSlot::AttachName(const QString& name)
+{
+    if (isOpen())
+        throw std::logic_error("AttachName on an open slot");
+    m_name = name;
+}
+
+void QuestionSlot::OpenExisting(int recordSize)
+{
+    open(O_RDWR, false, recordSize);
+}
+
+void QuestionSlot::CreateEmpty(int recordSize)
+{
+    open(O_RDWR | O_CREAT, true, recordSize);
+}
+
+void QuestionSlot::open(int flags, bool truncate, int recordSize)
+{
+    if (isOpen())
+        throw std::logic_error("open on an open slot");
+    if (recordSize <= 0 || recordSize > kRecordSize)
+        throw std::logic_error("a slot moves whole question records");
+    const QByteArray name = QFile::encodeName(m_name);
+    int fd;
+    do {
+        fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        failWithErrno(err, err == ENOENT && folderMissing(name));
+    }
+    // Linux has no sharing modes. Openers that share the file take a shared lock; one that holds
+    // it exclusively stands for a program that does not share it. Emptying waits for this test,
+    // so a refused create leaves the file as it was.
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
+        const int err = errno;
+        ::close(fd);
+        failWithErrno(err);
+    }
+    m_fd = fd;
+    m_recordSize = recordSize;
+}
+
+bool QuestionSlot::AtEnd()
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        failWithErrno(errno);
+    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    if (position < 0)
+        failWithErrno(errno);
+    return static_cast<unsigned long long>(position) >= static_cast<unsigned long long>(st.st_size);
+}
+
+void QuestionSlot::ReadNext(TQuestionRec& buffer)
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    ssize_t got;
+    do {
+        got = ::read(m_fd, &buffer, static_cast<size_t>(m_recordSize));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        failWithErrno(errno);
+    if (got < m_recordSize)
+        throw EInOutError(kShortRead);
+}
+
+void QuestionSlot::WriteNext(const TQuestionRec& record)
+{
+    if (!isOpen())
+        throw EInOutError(kWriteNotOpen);
+    const off_t before = ::lseek(m_fd, 0, SEEK_CUR);
+    ssize_t put;
+    do {
+        put = ::write(m_fd, &record, static_cast<size_t>(m_recordSize));
+    } while (put < 0 && errno == EINTR);
+    if (put == m_recordSize)
+        return;
+    const int err = errno;
+    if (put > 0 && before >= 0) {
+        // Cut the partial record off again, so that the file stays on the record grid and the
+        // next write lands where this one should have.
+        const off_t whole = (before + put) / m_recordSize * m_recordSize;
+        if (::ftruncate(m_fd, whole) == 0)
+            ::lseek(m_fd, whole, SEEK_SET);
+    }
+    if (put < 0)
+        failWithErrno(err);
+    throw EInOutError(kShortWrite);
+}
+
+void QuestionSlot::CloseSlot()
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    const int fd = m_fd;
+    m_fd = -1; // closed even when the system refuses the release
+    if (::close(fd) != 0 && errno != EINTR)
+        failWithErrno(errno);
+}

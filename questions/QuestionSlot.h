@@ -1,0 +1,38 @@
+#pragma once
+// The file slot through which a window reads or writes the questions file. Each window that
+// needs the file has a slot of its own, so one window's position, writes and close never touch
+// another's. Every operation either succeeds or throws EInOutError; nothing is cached or
+// buffered, and each transfer is one system request of exactly one record.
+
+#include "questions/QuestionRec.h"
+
+#include <QString>
+
+class QuestionSlot
+{
+public:
+    QuestionSlot() = default;
+    QuestionSlot(const QuestionSlot&) = delete;
+    QuestionSlot& operator=(const QuestionSlot&) = delete;
+    // The system releases a file still open when the program ends; a slot never closes itself.
+    ~QuestionSlot() = default;
+
+    // Only on a closed slot; an open file would otherwise be left unreachable.
+    void AttachName(const QString& name);
+    void OpenExisting(int recordSize = kRecordSize);
+    void CreateEmpty(int recordSize = kRecordSize);
+    bool AtEnd();
+    void ReadNext(TQuestionRec& buffer);
+    void WriteNext(const TQuestionRec& record);
+    void CloseSlot();
+
+    bool isOpen() const { return m_fd >= 0; }
+    const QString& attachedName() const { return m_name; }
+
+private:
+    void open(int flags, bool truncate, int recordSize);
+
+    QString m_name;
+    int m_fd = -1;
+    int m_recordSize = kRecordSize;
+};

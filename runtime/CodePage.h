@@ -1,0 +1,13 @@
+#pragma once
+// The questions file keeps its texts in windows-1251; the program works in Unicode.
+
+#include <QByteArray>
+#include <QString>
+
+namespace rt {
+
+// One byte per character; a character that windows-1251 cannot hold becomes "?".
+QByteArray toCp1251(const QString& text);
+QString fromCp1251(QByteArrayView bytes);
+
+} // namespace rt

@@ -1,0 +1,18 @@
+#pragma once
+// Conversion of a typed whole number, as the question editor's right-answer field needs it.
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace rt {
+
+// Leading spaces, then a decimal number with an optional sign or a hexadecimal one ("$", "x",
+// "X", "0x", "0X"), running to the end of the text. Hexadecimal numbers above 0x7FFFFFFF stand
+// for the negative integers.
+std::optional<std::int32_t> tryStrToInt(const QString& text);
+
+// As tryStrToInt; an invalid text fails with EConvertError naming the whole text.
+std::int32_t StrToInt(const QString& text);
+
+} // namespace rt

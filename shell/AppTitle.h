@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace shell {
+
+// The application title from the executable's path: the file name after the last separator, cut
+// at its first ".", every character after the first lower-cased.
+QString applicationTitle(const QString& executablePath, QChar separator = u'/');
+
+} // namespace shell

@@ -1,0 +1,69 @@
+#include "runtime/Arith.h"
+#include "runtime/Failures.h"
+#include "runtime/OsErrors.h"
+#include "support/QtPrint.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <gtest/gtest.h>
+
+TEST(InOutError, MessageComesFromTheCode)
+{
+    const struct
+    {
+        int code;
+        const char* message;
+    } cases[] = {
+        {2, "File not found"},        {3, "Invalid filename"},        {4, "Too many open files"},
+        {5, "File access denied"},    {100, "Read beyond end of file"}, {101, "Disk full"},
+        {106, "Invalid numeric input"}, {103, "I/O error 103"},        {32, "I/O error 32"},
+        {0, "I/O error 0"},           {-7, "I/O error -7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const EInOutError e(c.code);
+        EXPECT_EQ(e.ErrorCode(), c.code);
+        EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+    }
+}
+
+TEST(Arithmetic, FaultsBecomeTheProgramsFailures)
+{
+    EXPECT_THROW(rt::divide(7, 0), EDivByZero);
+    EXPECT_THROW(rt::modulo(7u, 0u), EDivByZero);
+    EXPECT_EQ(rt::divide(7, 2), 3);
+    EXPECT_THROW(rt::divide(1.0, 0.0), EZeroDivide);
+    EXPECT_THROW(rt::divide(0.0, 0.0), EInvalidOp);
+    EXPECT_THROW(rt::divide(DBL_MAX, 0.5), EOverflow);
+    EXPECT_EQ(rt::divide(DBL_MIN, 1e10), DBL_MIN / 1e10); // underflow stays quiet
+    try {
+        rt::divide(1, 0);
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Division by zero"));
+    }
+    EXPECT_EQ(EZeroDivide().message(), QStringLiteral("Floating point division by zero"));
+    EXPECT_EQ(EInvalidOp().message(), QStringLiteral("Invalid floating point operation"));
+    EXPECT_EQ(EOverflow().message(), QStringLiteral("Floating point overflow"));
+}
+
+TEST(OsErrors, ReasonsMapToWindowsNumbersWhoseMessagesAreTrue)
+{
+    EXPECT_EQ(rt::windowsErrorCode(ENOENT), 2);
+    EXPECT_EQ(rt::windowsErrorCode(ENOENT, true), 3);
+    EXPECT_EQ(rt::windowsErrorCode(ENOTDIR), 3);
+    EXPECT_EQ(rt::windowsErrorCode(EMFILE), 4);
+    EXPECT_EQ(rt::windowsErrorCode(ENFILE), 4);
+    for (int e : {EACCES, EPERM, EROFS, EISDIR})
+        EXPECT_EQ(rt::windowsErrorCode(e), 5) << e;
+    EXPECT_EQ(rt::windowsErrorCode(ENOSPC), 112);
+    // errno 5 is EIO: a device fault, never "File access denied".
+    EXPECT_NE(rt::windowsErrorCode(EIO), 5);
+    for (int e = 1; e < 134; ++e) {
+        const int code = rt::windowsErrorCode(e);
+        if (code == 5) {
+            EXPECT_TRUE(e == EACCES || e == EPERM || e == EROFS || e == EISDIR) << e;
+        }
+        if (code == 100 || code == 101 || code == 103 || code == 106)
+            ADD_FAILURE() << "errno " << e << " takes a code the slot keeps for itself";
+    }
+}
