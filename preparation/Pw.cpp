@@ -1,0 +1,42 @@
+#include "preparation/Pw.h"
+
+#include "preparation/Data.h"
+#include "preparation/PasswordCheck.h"
+#include "shell/Guard.h"
+
+TPassDlg* PassDlg = nullptr;
+
+TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
+{
+    setupUi(this);
+    // A dialog frame: the close box only, no icon, no minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(252, 99);
+    setWindowFont(pixelFont(QStringLiteral("Baltica"), 13));
+    Password->setPasswordChar(u'#');
+    for (TBitBtn* b : {OKBtn, CancelBtn}) {
+        b->setMargin(2);
+        b->setSpacing(-1);
+    }
+    OKBtn->setGlyph(QImage(QStringLiteral(":/pictures/ok.bmp")));
+    CancelBtn->setGlyph(QImage(QStringLiteral(":/pictures/cancel.bmp")));
+    setDefaultButton(OKBtn);
+    setCancelButton(CancelBtn);
+    shell::connectHandler(OKBtn, &QPushButton::clicked, this, &TPassDlg::OKBtnClick);
+    shell::connectHandler(CancelBtn, &QPushButton::clicked, this, &TPassDlg::CancelBtnClick);
+}
+
+void TPassDlg::OKBtnClick()
+{
+    const QString typed = Password->text();
+    if (prep::checkPassword(typed))
+        DataForm->showForm();
+    closeForm();
+    Password->setText(QString());
+}
+
+void TPassDlg::CancelBtnClick()
+{
+    Password->setText(QString());
+    closeForm();
+}

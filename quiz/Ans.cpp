@@ -1,0 +1,135 @@
+#include "quiz/Ans.h"
+
+#include "quiz/Grading.h"
+#include "shell/Guard.h"
+
+TAnsForm* AnsForm = nullptr;
+
+namespace {
+const QString kFileName = QStringLiteral("tovi.rec");
+const QString kTotal = QStringLiteral("Всего вопросов: ");
+const QString kRight = QStringLiteral("Правильных ответов: ");
+
+QString number(unsigned value)
+{
+    return QString::number(value);
+}
+} // namespace
+
+TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
+{
+    setupUi(this);
+    setOuterSize(QSize(435, 338));
+    setWindowFont(pixelFont(QStringLiteral("Baltica"), 16));
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.ico")));
+    Label10->setFont(pixelFont(QStringLiteral("Baltica"), 20, true));
+    Label10->setFontColor(clAqua);
+    Label10->setColor(clBtnFace()); // its own colour, not the window's
+    m_answerButtons = {Button2, Button3, Button4, Button5, Button6};
+
+    shell::connectHandler(Button1, &QPushButton::clicked, this, &TAnsForm::Button1Click);
+    shell::connectHandler(Button2, &QPushButton::clicked, this, &TAnsForm::Button2Click);
+    shell::connectHandler(Button3, &QPushButton::clicked, this, &TAnsForm::Button3Click);
+    shell::connectHandler(Button4, &QPushButton::clicked, this, &TAnsForm::Button4Click);
+    shell::connectHandler(Button5, &QPushButton::clicked, this, &TAnsForm::Button5Click);
+    shell::connectHandler(Button6, &QPushButton::clicked, this, &TAnsForm::Button6Click);
+}
+
+void TAnsForm::FormShow()
+{
+    Label11->setText(kTotal);
+    Label12->setText(kRight);
+    QuestionFile.AttachName(kFileName);
+    QuestionFile.OpenExisting(kRecordSize);
+    for (TLabel* l : {Label1, Label2, Label3, Label4})
+        l->setText(QString());
+    Label5->setText(QStringLiteral("Для начала опроса нажмите кнопку..."));
+    for (TLabel* l : {Label6, Label7, Label8, Label9, Label10})
+        l->setText(QString());
+    for (TButton* b : m_answerButtons)
+        b->setVisible(true);
+    Button1->setEnabled(true);
+    for (TButton* b : m_answerButtons)
+        b->setEnabled(false);
+    Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TAnsForm::FormClose()
+{
+    QuestionFile.CloseSlot();
+}
+
+void TAnsForm::Button1Click()
+{
+    Label10->setColor(clBtnFace());
+    if (!QuestionFile.AtEnd())
+        questionStep();
+    else
+        endStep();
+}
+
+void TAnsForm::setLabel3Font(int pixelHeight, QColor colour)
+{
+    QFont f = Label3->font();
+    f.setPixelSize(pixelHeight);
+    Label3->setFont(f);
+    Label3->setFontColor(colour);
+}
+
+void TAnsForm::questionStep()
+{
+    ++AskedCount;
+    Label11->setText(QStringLiteral("Вопрос №: ") + number(AskedCount));
+    Label12->setText(kRight + number(RightCount));
+    QuestionFile.ReadNext(CurrentQuestion);
+    setLabel3Font(16, clBlack);
+    TLabel* const lines[] = {Label1, Label2, Label3, Label4};
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
+    TLabel* const answers[] = {Label5, Label6, Label7, Label8, Label9};
+    for (int i = 0; i < kAnswerCount; ++i)
+        answers[i]->setText(storedText(CurrentQuestion.answer(i)));
+    Label10->setText(QString());
+    for (int i = 0; i < kAnswerCount; ++i)
+        m_answerButtons[i]->setEnabled(CurrentQuestion.answer(i).Length != 0);
+}
+
+void TAnsForm::endStep()
+{
+    Label11->setText(kTotal + number(AskedCount));
+    Label12->setText(kRight + number(RightCount));
+    Label1->setText(QStringLiteral("Больше вопросов нету..."));
+    Label2->setText(QString());
+    if (AskedCount == 0) {
+        // A file without questions has no mark to give.
+        setLabel3Font(16, clBlack);
+        Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
+    } else {
+        Grade = quiz::markFor(RightCount, AskedCount);
+        const quiz::Rgb c = quiz::markColour(Grade);
+        setLabel3Font(27, QColor(c.red, c.green, c.blue));
+        Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
+    }
+    for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})
+        l->setText(QString());
+    Button1->setEnabled(false);
+    for (TButton* b : m_answerButtons)
+        b->setVisible(false);
+    AskedCount = 0;
+    RightCount = 0;
+}
+
+void TAnsForm::answerStep(int n)
+{
+    if (CurrentQuestion.RightAnswer == n) {
+        ++RightCount;
+        Label10->setColor(clGreen);
+        Label10->setText(QStringLiteral(" Правильно "));
+    } else {
+        Label10->setColor(clRed);
+        Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") + number(CurrentQuestion.RightAnswer) +
+                         u' ');
+    }
+    for (TButton* b : m_answerButtons)
+        b->setEnabled(false);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The quiz window: takes the pupil through "tovi.rec" one record at a time, judges each answer
+// at once and, at the end of the file, shows the totals and the mark.
+
+#include "questions/QuestionRec.h"
+#include "questions/QuestionSlot.h"
+#include "shell/Controls.h"
+#include "ui_Ans.h"
+
+#include <array>
+#include <cstdint>
+
+class TAnsForm : public TForm, public Ui::TAnsForm
+{
+    Q_OBJECT
+public:
+    explicit TAnsForm(QWidget* parent = nullptr);
+
+    void Button1Click();
+    void Button2Click() { answerStep(1); }
+    void Button3Click() { answerStep(2); }
+    void Button4Click() { answerStep(3); }
+    void Button5Click() { answerStep(4); }
+    void Button6Click() { answerStep(5); }
+
+    // The quiz's state lives as long as the window: the counters belong to the running quiz,
+    // not to one showing, and are reset only by the end step.
+    TQuestionRec CurrentQuestion = zeroRecord();
+    std::uint16_t AskedCount = 0;
+    std::uint16_t RightCount = 0;
+    std::uint16_t Grade = 0;
+    QuestionSlot QuestionFile;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void questionStep();
+    void endStep();
+    void answerStep(int n);
+    void setLabel3Font(int pixelHeight, QColor colour);
+
+    std::array<TButton*, kAnswerCount> m_answerButtons{};
+};
+
+extern TAnsForm* AnsForm;

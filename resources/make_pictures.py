@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""Draws the program's pictures, glyphs and icon into resources/pictures/.
+
+Run with Debian's /usr/bin/python3 (it has PIL: package python3-pil). The results are committed,
+so the build never needs this script; run it again after changing a drawing.
+"""
+import math
+import os
+import struct
+
+from PIL import Image, ImageDraw, ImageFont
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
+FONTS = "/usr/share/fonts/truetype/paratype"
+
+# The 16 basic colours, in the order of the Windows 16-colour palette.
+VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+       (128, 128, 128), (192, 192, 192), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
+       (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+OLIVE, GREY, WHITE, BLACK, RED, YELLOW, SILVER = (128, 128, 0), VGA[7], VGA[15], VGA[0], VGA[9], VGA[11], VGA[8]
+
+
+def nearest(rgb):
+    return min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(VGA[i], rgb[:3])))
+
+
+def write_bmp4(path, img):
+    """A 4-bit-per-pixel BMP with the 16 basic colours."""
+    w, h = img.size
+    stride = ((w * 4 + 31) // 32) * 4
+    rows = b""
+    for y in range(h - 1, -1, -1):
+        row = bytearray(stride)
+        for x in range(w):
+            i = nearest(img.getpixel((x, y)))
+            row[x // 2] |= i << (4 if x % 2 == 0 else 0)
+        rows += bytes(row)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in VGA)
+    offset = 14 + 40 + len(palette)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 4, 0, len(rows), 3780, 3780, 16, 16)
+    with open(path, "wb") as f:
+        f.write(struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset) + info + palette + rows)
+
+
+def write_ico4(path, img, transparent):
+    """One 32 x 32 entry, 16 colours, with an AND mask where `transparent` says so."""
+    w, h = img.size
+    stride = ((w * 4 + 31) // 32) * 4
+    mstride = ((w + 31) // 32) * 4
+    xor = b""
+    mask = b""
+    for y in range(h - 1, -1, -1):
+        row = bytearray(stride)
+        mrow = bytearray(mstride)
+        for x in range(w):
+            if transparent(x, y):
+                mrow[x // 8] |= 0x80 >> (x % 8)
+                i = 0
+            else:
+                i = nearest(img.getpixel((x, y)))
+            row[x // 2] |= i << (4 if x % 2 == 0 else 0)
+        xor += bytes(row)
+        mask += bytes(mrow)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in VGA)
+    info = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
+    dib = info + palette + xor + mask
+    with open(path, "wb") as f:
+        f.write(struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", w, h, 16, 0, 1, 4, len(dib), 22) + dib)
+
+
+def disabled_of(normal, size):
+    """The greyed second image: a grey outline of the dark parts over a white shadow."""
+    out = Image.new("RGB", size, OLIVE)
+    w, h = size
+    dark = [[normal.getpixel((x, y)) != OLIVE and sum(normal.getpixel((x, y))) < 600 for x in range(w)]
+            for y in range(h)]
+    for y in range(h):
+        for x in range(w):
+            if dark[y][x] and x + 1 < w and y + 1 < h:
+                out.putpixel((x + 1, y + 1), WHITE)
+    for y in range(h):
+        for x in range(w):
+            if dark[y][x]:
+                out.putpixel((x, y), GREY)
+    return out
+
+
+def two_image_glyph(path, normal):
+    w, h = normal.size
+    sheet = Image.new("RGB", (2 * w, h), OLIVE)
+    sheet.paste(normal, (0, 0))
+    sheet.paste(disabled_of(normal, (w, h)), (w, 0))
+    sheet.putpixel((0, h - 1), OLIVE)  # the transparent colour is the bottom-left pixel's
+    write_bmp4(path, sheet)
+
+
+def question_glyph():
+    g = Image.new("RGB", (16, 16), OLIVE)
+    for y in range(16):
+        for x in range(16):
+            if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 7.4 ** 2:
+                g.putpixel((x, y), YELLOW if (x + y) % 2 == 0 else WHITE)
+    mark = ["..RRRR..", ".RR..RR.", ".....RR.", "....RR..", "...RR...", "...RR...", "........", "...RR..."]
+    for dy, line in enumerate(mark):
+        for dx, c in enumerate(line):
+            if c == "R":
+                g.putpixel((4 + dx, 4 + dy), RED)
+    return g
+
+
+def keyboard_glyph():
+    g = Image.new("RGB", (16, 16), OLIVE)
+    d = ImageDraw.Draw(g)
+    # A keyboard seen from above, tilted: a parallelogram of keys in a black outline.
+    body = [(1, 9), (11, 5), (15, 10), (5, 14)]
+    d.polygon(body, fill=WHITE, outline=BLACK)
+    for row in range(3):
+        for col in range(4):
+            x = 4 + col * 2.3 + row * 1.2
+            y = 9.6 - col * 0.9 + row * 1.3
+            g.putpixel((int(x), int(y)), BLACK)
+    # The cable leaves the far edge and curls up.
+    d.line([(6, 7), (5, 4), (7, 2), (10, 1)], fill=BLACK)
+    return g
+
+
+def check_glyph():
+    g = Image.new("RGB", (18, 18), OLIVE)
+    d = ImageDraw.Draw(g)
+    d.line([(3, 9), (7, 13), (15, 4)], fill=(0, 128, 0), width=3)
+    return g
+
+
+def cross_glyph():
+    g = Image.new("RGB", (18, 18), OLIVE)
+    d = ImageDraw.Draw(g)
+    d.line([(4, 4), (13, 13)], fill=(128, 0, 0), width=3)
+    d.line([(13, 4), (4, 13)], fill=(128, 0, 0), width=3)
+    d.line([(4, 4), (13, 13)], fill=RED, width=1)
+    d.line([(13, 4), (4, 13)], fill=RED, width=1)
+    return g
+
+
+def icon():
+    img = Image.new("RGB", (32, 32), WHITE)
+    d = ImageDraw.Draw(img)
+    # A classical building: pediment, entablature, four columns, steps.
+    d.polygon([(2, 11), (12, 4), (22, 11)], fill=SILVER, outline=BLACK)
+    d.rectangle([2, 11, 22, 13], fill=GREY, outline=BLACK)
+    for cx in (4, 9, 14, 19):
+        d.rectangle([cx, 14, cx + 2, 26], fill=SILVER, outline=GREY)
+    d.rectangle([1, 27, 23, 29], fill=GREY, outline=BLACK)
+    # A tall torch on a column, with a red and yellow flame.
+    d.rectangle([26, 12, 29, 29], fill=SILVER, outline=BLACK)
+    d.polygon([(25, 10), (30, 10), (29, 12), (26, 12)], fill=GREY, outline=BLACK)
+    d.polygon([(27, 1), (31, 6), (29, 9), (26, 9), (24, 6)], fill=RED)
+    d.polygon([(27, 4), (29, 7), (28, 9), (26, 7)], fill=YELLOW)
+    drawn = Image.new("1", (32, 32), 0)
+    dd = ImageDraw.Draw(drawn)
+    dd.polygon([(2, 11), (12, 4), (22, 11)], fill=1)
+    dd.rectangle([2, 11, 22, 13], fill=1)
+    for cx in (4, 9, 14, 19):
+        dd.rectangle([cx, 14, cx + 2, 26], fill=1)
+    dd.rectangle([1, 27, 23, 29], fill=1)
+    dd.rectangle([26, 12, 29, 29], fill=1)
+    dd.polygon([(25, 10), (30, 10), (29, 12), (26, 12)], fill=1)
+    dd.polygon([(27, 1), (31, 6), (29, 9), (26, 9), (24, 6)], fill=1)
+    write_ico4(os.path.join(HERE, "icon.ico"), img, lambda x, y: drawn.getpixel((x, y)) == 0)
+    rgba = img.convert("RGBA")
+    rgba.putalpha(drawn.convert("L").point(lambda v: 255 if v else 0))
+    rgba.resize((128, 128), Image.NEAREST).save(os.path.join(HERE, "icon.png"))  # for the desktop entry
+
+
+def banner():
+    scale = 3
+    w, h = 640 * scale, 110 * scale
+    img = Image.new("L", (w, h), 255)
+    d = ImageDraw.Draw(img)
+    font = ImageFont.truetype(os.path.join(FONTS, "PTS75F.ttf"), 37 * scale)
+    for i, line in enumerate(["ОБРАЗОВАТЕЛЬНЫЙ ЦЕНТР «ВЕЛТ»", "ГИМНАЗИЯ «СОЛВАНТО»"]):
+        box = d.textbbox((0, 0), line, font=font)
+        x = (w - (box[2] - box[0])) // 2 - box[0]
+        d.text((x, (8 + i * 50) * scale), line, font=font, fill=0)
+    img = img.resize((640, 110), Image.LANCZOS)
+    img.save(os.path.join(HERE, "banner.jpg"), quality=90, progressive=False, optimize=False)
+
+
+def emblem():
+    scale = 3
+    w, h = 300 * scale, 301 * scale
+    cx, cy = w / 2, h / 2
+    img = Image.new("RGB", (w, h), (255, 255, 255))
+    d = ImageDraw.Draw(img)
+    r_out = 146 * scale
+    # Toothed outer ring.
+    teeth = 48
+    pts = []
+    for k in range(teeth * 2):
+        a = math.pi * k / teeth
+        r = r_out if k % 2 == 0 else r_out - 8 * scale
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    d.polygon(pts, fill=(0, 0, 0))
+    d.ellipse([cx - 134 * scale, cy - 134 * scale, cx + 134 * scale, cy + 134 * scale], fill=(255, 255, 255))
+    d.ellipse([cx - 128 * scale, cy - 128 * scale, cx + 128 * scale, cy + 128 * scale], outline=(0, 0, 0),
+              width=3 * scale)
+    d.ellipse([cx - 96 * scale, cy - 96 * scale, cx + 96 * scale, cy + 96 * scale], outline=(0, 0, 0),
+              width=2 * scale)
+    # Lettering around the rim.
+    font = ImageFont.truetype(os.path.join(FONTS, "PTS75F.ttf"), 22 * scale)
+    rim = "ОБРАЗОВАТЕЛЬНЫЙ ЦЕНТР ВЕЛТ • ГИМНАЗИЯ СОЛВАНТО • "
+    for i, ch in enumerate(rim):
+        a = -math.pi / 2 + 2 * math.pi * i / len(rim)
+        glyph = Image.new("L", (30 * scale, 30 * scale), 0)
+        ImageDraw.Draw(glyph).text((6 * scale, 2 * scale), ch, font=font, fill=255)
+        glyph = glyph.rotate(-math.degrees(a) - 90, resample=Image.BICUBIC)
+        r = 112 * scale
+        x, y = cx + r * math.cos(a) - 15 * scale, cy + r * math.sin(a) - 15 * scale
+        img.paste((0, 0, 0), (int(x), int(y)), glyph)
+    # A bird with spread wings.
+    bird = [(0, -40), (14, -52), (40, -66), (72, -64), (44, -48), (62, -46), (30, -30), (10, -22), (6, 4),
+            (0, 12), (-6, 4), (-10, -22), (-30, -30), (-62, -46), (-44, -48), (-72, -64), (-40, -66), (-14, -52)]
+    d.polygon([(cx + x * scale, cy + (y + 6) * scale) for x, y in bird], fill=(0, 0, 0))
+    d.ellipse([cx - 7 * scale, cy - 50 * scale, cx + 7 * scale, cy - 36 * scale], fill=(0, 0, 0))
+    # Lettering across the middle, then a scroll below.
+    mid = ImageFont.truetype(os.path.join(FONTS, "PTS75F.ttf"), 30 * scale)
+    box = d.textbbox((0, 0), "ВЕЛТ", font=mid)
+    d.text((cx - (box[2] - box[0]) / 2 - box[0], cy + 22 * scale), "ВЕЛТ", font=mid, fill=(0, 0, 0))
+    d.polygon([(cx - 70 * scale, cy + 62 * scale), (cx + 70 * scale, cy + 62 * scale),
+               (cx + 60 * scale, cy + 72 * scale), (cx + 70 * scale, cy + 82 * scale),
+               (cx - 70 * scale, cy + 82 * scale), (cx - 60 * scale, cy + 72 * scale)],
+              fill=(255, 255, 255), outline=(0, 0, 0), width=2 * scale)
+    small = ImageFont.truetype(os.path.join(FONTS, "PTS55F.ttf"), 13 * scale)
+    box = d.textbbox((0, 0), "ЗНАНИЕ — СИЛА", font=small)
+    d.text((cx - (box[2] - box[0]) / 2 - box[0], cy + 64 * scale), "ЗНАНИЕ — СИЛА", font=small, fill=(0, 0, 0))
+    img = img.resize((300, 301), Image.LANCZOS)
+    img.save(os.path.join(HERE, "emblem.jpg"), quality=90, progressive=False, optimize=False, subsampling=2)
+
+
+if __name__ == "__main__":
+    os.makedirs(HERE, exist_ok=True)
+    two_image_glyph(os.path.join(HERE, "question.bmp"), question_glyph())
+    two_image_glyph(os.path.join(HERE, "keyboard.bmp"), keyboard_glyph())
+    two_image_glyph(os.path.join(HERE, "ok.bmp"), check_glyph())
+    two_image_glyph(os.path.join(HERE, "cancel.bmp"), cross_glyph())
+    icon()
+    banner()
+    emblem()

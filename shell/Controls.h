@@ -1,0 +1,171 @@
+#pragma once
+// The few window and control kinds the program's windows are built from, on Qt Widgets:
+// windows with the show and close operations and their handlers, self-sizing labels, push and
+// picture buttons, edit fields with a mask character, and stretching picture boxes.
+
+#include <QColor>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWidget>
+
+class TButton;
+
+// The button face colour, which is also every window's background.
+QColor clBtnFace();
+constexpr QColor clRed{255, 0, 0};
+constexpr QColor clBlue{0, 0, 255};
+constexpr QColor clYellow{255, 255, 0};
+constexpr QColor clGreen{0, 128, 0};
+constexpr QColor clAqua{0, 255, 255};
+constexpr QColor clBlack{0, 0, 0};
+
+// A font given by its character height in pixels, as the layouts record it.
+QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
+// Families the layouts name that a Linux desktop lacks, mapped to Debian's Cyrillic fonts.
+void installFontFallbacks();
+
+class TForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    // Show: a hidden window runs FormShow (a failure goes to the error box at once and the
+    // showing goes on), is centred at its first showing, displayed and activated; a visible one
+    // is only brought to the front.
+    void showForm();
+    // Close, as started by a handler: FormClose runs and its failure travels to the caller;
+    // then the window is hidden, or the program told to end if this is the main window.
+    void closeForm();
+
+    void setMainForm(bool main) { m_main = main; }
+    bool isMainForm() const { return m_main; }
+    // Windows whose layout gives the outer size (frame and title bar included).
+    void setOuterSize(QSize size) { m_outerSize = size; }
+    // Enter (with no modifier) presses the default button from any control that does not take
+    // Enter itself; Esc presses the cancel button from anywhere in the window.
+    void setDefaultButton(QPushButton* button) { m_default = button; }
+    void setCancelButton(QPushButton* button) { m_cancel = button; }
+    bool shownBefore() const { return m_shownBefore; }
+
+protected:
+    virtual void FormShow() {}
+    virtual void FormClose() {}
+
+    // Applies the common look: the window font and the button-face background.
+    void setWindowFont(const QFont& font);
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void finishClose();
+    void centreOnScreen();
+
+    bool m_main = false;
+    bool m_shownBefore = false;
+    QSize m_outerSize;
+    QPushButton* m_default = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+// A label sized to its text at every change of text or font, filling its extent with its own
+// background colour, on one line. "&" marks the next character with an underline and "&&" shows
+// one "&"; no shortcut is registered.
+class TLabel : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(QColor color READ color WRITE setColor)
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+    const QString& text() const { return m_text; }
+    void setText(const QString& text);
+    QColor color() const;
+    void setColor(const QColor& colour);
+    QColor fontColor() const;
+    void setFontColor(const QColor& colour);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_text;
+};
+
+// A push button pressed by a click, by Space, or by Enter while it has the focus; the arrow keys
+// move the focus along the tab order like Tab and Shift+Tab.
+class TButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit TButton(QWidget* parent = nullptr);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A picture button: a two-image glyph (normal on the left, disabled on the right, the colour of
+// the bottom-left pixel transparent) beside its caption. With margin -1 glyph and caption are
+// centred together, `spacing` pixels apart; with a margin the glyph stands that far from the left
+// edge and, with spacing -1, the caption is centred in the room to its right.
+class TBitBtn : public TButton
+{
+    Q_OBJECT
+public:
+    explicit TBitBtn(QWidget* parent = nullptr);
+    void setGlyph(const QImage& twoImages);
+    void setMargin(int margin) { m_margin = margin; update(); }
+    void setSpacing(int spacing) { m_spacing = spacing; update(); }
+    QPixmap glyph(bool enabled) const { return enabled ? m_normal : m_disabled; }
+    // Where the glyph and the caption are drawn, in button coordinates.
+    QRect glyphRect() const;
+    QRect captionRect() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void layoutContents(QRect* glyph, QRect* caption) const;
+
+    QPixmap m_normal;
+    QPixmap m_disabled;
+    int m_margin = -1;
+    int m_spacing = 4;
+};
+
+// A single-line edit field; with a mask character set it shows that for every character typed.
+class TEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+    void setPasswordChar(QChar mask);
+    QChar passwordChar() const { return m_mask; }
+
+private:
+    QChar m_mask;
+};
+
+// A picture box that stretches its picture to fill the whole box.
+class TImage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent = nullptr);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage m_picture;
+};
+
+// The two glyph images of a bitmap, each with the bottom-left pixel's colour made transparent.
+QPixmap glyphImage(const QImage& twoImages, int index);

@@ -1,0 +1,23 @@
+#pragma once
+// The program's four windows as start-up creates them, in a fresh working folder.
+
+#include "preparation/Data.h"
+#include "preparation/Pw.h"
+#include "quiz/Ans.h"
+#include "shell/Main.h"
+#include "support/TempFolder.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+
+    void SetUp() override { shell::createWindows(); }
+    void TearDown() override { shell::destroyWindows(); }
+
+    void writeQuestions(const QByteArray& bytes) { folder.write(QStringLiteral("tovi.rec"), bytes); }
+    QByteArray questionsFile() const { return folder.read(QStringLiteral("tovi.rec")); }
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Finding and driving controls the way a person sees them: by name, text, state and colour.
+
+#include "shell/Controls.h"
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+template <typename T = QWidget>
+T* control(QWidget* window, const char* name)
+{
+    T* w = window->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        ADD_FAILURE() << "no control " << name;
+    return w;
+}
+
+inline QString textOf(QWidget* window, const char* name)
+{
+    QWidget* w = control(window, name);
+    return w ? w->property("text").toString() : QString();
+}
+
+inline void click(QWidget* window, const char* name)
+{
+    QTest::mouseClick(control(window, name), Qt::LeftButton);
+}
+
+// The colour a person sees at a point of a widget.
+inline QColor colourAt(QWidget* w, QPoint p)
+{
+    return w->grab().toImage().pixelColor(p * w->devicePixelRatioF());
+}
+
+// Closes a window as its close box does.
+inline bool closeByUser(QWidget* w)
+{
+    return w->close() || !w->isVisible();
+}

@@ -1,0 +1,69 @@
+#include "runtime/Arith.h"
+#include "runtime/Failures.h"
+#include "shell/ErrorBox.h"
+#include "shell/Guard.h"
+#include "support/Modal.h"
+#include "support/QtPrint.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersAboveIt)
+{
+    const struct
+    {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"Division by zero", "Division by zero."},
+        {"I/O error 103", "I/O error 103."},
+        {"Already a sentence.", "Already a sentence."},
+        {"Stop!", "Stop!"},
+        {"(see above)", "(see above)"},
+        {"a, b,", "a, b,"},
+        {"trailing ", "trailing "},
+        {"Really?", "Really?."},
+        {"path/", "path/."},
+        {"key:", "key:."},
+        {"", ""},
+        {"Файл не найден", "Файл не найден."},
+        {"-", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(shell::errorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown));
+    }
+}
+
+TEST(Guard, FailureIsShownInTheErrorBoxAndTheProgramGoesOn)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    BoxCatcher catcher;
+    bool after = false;
+    const bool ok = shell::guarded([&] {
+        throw EInOutError(103);
+        after = true;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(after) << "a failure ends the handler";
+    ASSERT_EQ(catcher.count(), 1);
+    const SeenBox& box = catcher.boxes()[0];
+    EXPECT_EQ(box.caption, QStringLiteral("Quiz"));
+    EXPECT_EQ(box.text, QStringLiteral("I/O error 103."));
+    EXPECT_EQ(box.icon, QMessageBox::Critical);
+    EXPECT_EQ(box.buttons, 1);
+    EXPECT_EQ(box.enabledWindows, 0) << "the program's windows are disabled while the box is up";
+    EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(shell::guarded([] {}));
+}
+
+TEST(Guard, DivisionByZeroInAHandlerIsAFailureNotASignal)
+{
+    BoxCatcher catcher;
+    volatile int zero = 0;
+    shell::guarded([&] { (void)rt::divide(1, static_cast<int>(zero)); });
+    EXPECT_EQ(catcher.lastText(), QStringLiteral("Division by zero."));
+}

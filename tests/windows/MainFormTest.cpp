@@ -1,0 +1,106 @@
+#include "runtime/Failures.h"
+#include "shell/Jpeg.h"
+#include "support/Records.h"
+#include "support/Modal.h"
+#include "support/Program.h"
+#include "support/QtPrint.h"
+#include "support/Ui.h"
+
+#include <QFile>
+
+using MainWindow = ProgramTest;
+
+TEST_F(MainWindow, StartsAsTheLayoutSays)
+{
+    EXPECT_EQ(MainForm->objectName(), QStringLiteral("MainForm"));
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Test program VELT \"Solvanto\""));
+    EXPECT_EQ(MainForm->size(), QSize(573, 214));
+    EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize()) << "fixed size";
+    EXPECT_FALSE(MainForm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(MainForm->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(MainForm->windowIcon().isNull());
+    EXPECT_EQ(textOf(MainForm, "BitBtn1"), QStringLiteral("Опрос"));
+    EXPECT_EQ(textOf(MainForm, "BitBtn2"), QStringLiteral("Подготовка данных"));
+    EXPECT_EQ(control(MainForm, "BitBtn1")->geometry(), QRect(0, 0, 223, 129));
+    EXPECT_EQ(control(MainForm, "BitBtn2")->geometry(), QRect(350, 0, 223, 129));
+    EXPECT_EQ(control(MainForm, "Image1")->geometry(), QRect(224, 0, 129, 129));
+    EXPECT_EQ(control(MainForm, "Logotip")->geometry(), QRect(0, 128, 569, 81));
+    EXPECT_EQ(control(MainForm, "BitBtn1")->font().pixelSize(), 17);
+    for (TForm* w : std::initializer_list<TForm*>{MainForm, DataForm, AnsForm, PassDlg})
+        EXPECT_FALSE(w->isVisible()) << "created hidden";
+}
+
+TEST_F(MainWindow, PicturesAreDecodedFromTheResources)
+{
+    const QImage banner = control<TImage>(MainForm, "Logotip")->picture();
+    const QImage emblem = control<TImage>(MainForm, "Image1")->picture();
+    EXPECT_EQ(banner.size(), QSize(640, 110));
+    EXPECT_TRUE(banner.isGrayscale());
+    EXPECT_EQ(emblem.size(), QSize(300, 301));
+    // The banner is stretched over its whole box: its white shows at both far corners.
+    MainForm->showForm();
+    EXPECT_GT(colourAt(MainForm, QPoint(565, 205)).lightness(), 200);
+    EXPECT_GT(colourAt(MainForm, QPoint(226, 200)).lightness(), 200);
+}
+
+TEST(Jpeg, DamagedPictureIsRefused)
+{
+    QFile f(QStringLiteral(":/pictures/banner.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    EXPECT_THROW(shell::decodeJpeg(whole.left(whole.size() / 2)), Exception);
+    EXPECT_THROW(shell::decodeJpeg(QByteArray("not a picture")), Exception);
+}
+
+TEST_F(MainWindow, KeyboardCyclesBetweenTheButtonsAndPressesTheFocusedOne)
+{
+    writeQuestions({});
+    MainForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    auto* b1 = control(MainForm, "BitBtn1");
+    auto* b2 = control(MainForm, "BitBtn2");
+    b1->setFocus();
+    for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Down}) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        EXPECT_TRUE(b2->hasFocus() || b1->hasFocus());
+    }
+    b1->setFocus();
+    QTest::keyClick(b1, Qt::Key_Tab);
+    EXPECT_TRUE(b2->hasFocus());
+    QTest::keyClick(b2, Qt::Key_Tab);
+    EXPECT_TRUE(b1->hasFocus()) << "wraps around";
+    QTest::keyClick(b1, Qt::Key_Backtab);
+    EXPECT_TRUE(b2->hasFocus());
+    QTest::keyClick(b2, Qt::Key_Left);
+    EXPECT_TRUE(b1->hasFocus());
+    QTest::keyClick(b1, Qt::Key_Escape);
+    EXPECT_FALSE(AnsForm->isVisible());
+    QTest::keyClick(b1, Qt::Key_Return);
+    EXPECT_TRUE(AnsForm->isVisible());
+}
+
+TEST_F(MainWindow, OprosShowsTheQuizAndAgainOnlyBringsItToTheFront)
+{
+    writeQuestions(numberedQuestions(2));
+    click(MainForm, "BitBtn1");
+    ASSERT_TRUE(AnsForm->isVisible());
+    click(AnsForm, "Button1");
+    EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Вопрос №: 1"));
+    click(MainForm, "BitBtn1"); // a double click is two presses
+    EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Вопрос №: 1")) << "no show handler ran";
+}
+
+TEST_F(MainWindow, ClosingItEndsTheProgramWithoutOtherCloseHandlers)
+{
+    // The quiz window's close would fail (its file is missing), yet no box comes up.
+    BoxCatcher catcher;
+    click(MainForm, "BitBtn1");
+    ASSERT_EQ(catcher.count(), 1);
+    MainForm->showForm();
+    // The close ends the running event loop with 0, as it ends the program.
+    QTimer::singleShot(0, [] { MainForm->close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_TRUE(AnsForm->isVisible()) << "its close handler did not run";
+    EXPECT_EQ(catcher.count(), 1);
+}
