@@ -75,6 +75,13 @@ void TForm::showForm()
     }
     raise();
     activateWindow();
+    // A platform that kept its focus on this window while it was hidden sends no activation
+    // when it is shown again; make the window the active one here.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
+    // The control that had the focus when the window was hidden gets it back.
+    if (QWidget* focus = focusWidget(); focus && !focus->hasFocus())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm::centreOnScreen()

@@ -27,6 +27,16 @@ inline void click(QWidget* window, const char* name)
     QTest::mouseClick(control(window, name), Qt::LeftButton);
 }
 
+// Types text key by key, any script (QTest::keyClicks knows only ASCII).
+inline void typeText(QWidget* w, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = text.at(i).isHighSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text.mid(i, len), Qt::NoModifier);
+        i += len - 1;
+    }
+}
+
 // The colour a person sees at a point of a widget.
 inline QColor colourAt(QWidget* w, QPoint p)
 {
