@@ -1,0 +1,51 @@
+#pragma once
+// Questions as plain text, one block per question, blocks separated by blank lines:
+//
+//   Сколько будет 2 + 2?          up to four question lines
+//   A) 3                          answers labelled A-E, А-Д or 1-5, then ")" or "."
+//   B) 4
+//   ANSWER: B                     or "ОТВЕТ:", with a letter or a number
+//
+// A "\" at the start of a question line is dropped: "\" alone is an empty question line, and
+// "\A) ..." a question line that starts like an answer. One blank after an answer's label
+// belongs to the label; any further blanks are part of the text.
+
+#include "questions/QuestionRec.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qtext {
+
+struct Problem
+{
+    int line; // 1-based; 0 when the problem is not on a line
+    QString what;
+};
+
+struct ParseResult
+{
+    std::vector<TQuestionRec> records;
+    std::vector<Problem> problems; // nothing may be written while there is one
+};
+
+struct ParseOptions
+{
+    bool allowCut = false; // store the first 70 characters of a longer text instead of refusing it
+};
+
+// UTF-8 (with or without a byte-order mark) or windows-1251, told apart by whether the bytes
+// are valid UTF-8.
+QString decodeText(const QByteArray& bytes);
+
+ParseResult parse(const QString& text, ParseOptions options = {});
+
+// The text form of the records, in UTF-8 with LF line ends.
+QByteArray format(const std::vector<TQuestionRec>& records);
+
+// What the quiz would meet in a questions file of these records and a trailing part of a record.
+std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trailingBytes);
+
+} // namespace qtext
