@@ -2,7 +2,6 @@
 
 #include "runtime/CodePage.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <optional>
 
@@ -46,12 +45,15 @@ std::optional<Label> answerLabel(const QString& text)
 // The value of an answer line ("ANSWER: B", "Ответ: 2"), or nullopt when the line is none.
 std::optional<QString> answerLine(const QString& line)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(ANSWER|ОТВЕТ)\\s*:\\s*(.*?)\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(line);
-    if (!m.hasMatch())
-        return std::nullopt;
-    return m.captured(2);
+    const QStringView view = QStringView(line).trimmed();
+    for (const QString& word : {QStringLiteral("ANSWER"), QStringLiteral("ОТВЕТ")}) {
+        if (!view.startsWith(word, Qt::CaseInsensitive))
+            continue;
+        const QStringView rest = view.sliced(word.size()).trimmed();
+        if (rest.startsWith(u':'))
+            return rest.sliced(1).trimmed().toString();
+    }
+    return std::nullopt;
 }
 
 // 1-based answer number named by a letter of any set or a number; 0 when it names none.
@@ -158,17 +160,21 @@ public:
 private:
     bool store(TShortString70& field, const QString& text, int line)
     {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            const QString one = text.mid(i, len);
-            if (rt::toCp1251(one) == QByteArrayLiteral("?") && one != QStringLiteral("?")) {
-                const QString hex = QStringLiteral("%1").arg(one.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
-                problem(line, QStringLiteral("знак «%1» (U+%2) нельзя сохранить в файле вопросов").arg(one, hex));
-                return false;
-            }
-            i += len - 1;
-        }
         const QByteArray bytes = rt::toCp1251(text);
+        // The converter writes "?" for what windows-1251 lacks: only more "?" than the text has
+        // calls for finding which character it was.
+        if (bytes.count('?') != text.count(u'?')) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+                const QString one = text.mid(i, len);
+                if (one != QStringLiteral("?") && rt::toCp1251(one) == QByteArrayLiteral("?")) {
+                    const QString hex = QStringLiteral("%1").arg(one.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
+                    problem(line, QStringLiteral("знак «%1» (U+%2) нельзя сохранить в файле вопросов").arg(one, hex));
+                    return false;
+                }
+                i += len - 1;
+            }
+        }
         if (bytes.size() > kTextCapacity && !m_options.allowCut) {
             problem(line, QStringLiteral("текст длиннее 70 знаков (%1); лишние %2 были бы отрезаны")
                               .arg(bytes.size())

@@ -10,7 +10,8 @@ constexpr char kSubstitute = 0x1A; // what the converter writes for a character 
 
 QByteArray toCp1251(const QString& text)
 {
-    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
+    // Made once: setting up the converter costs far more than converting one short text.
+    thread_local QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
     QByteArray bytes = encoder.encode(text);
     if (!bytes.contains(kSubstitute))
         return bytes;
@@ -31,7 +32,7 @@ QByteArray toCp1251(const QString& text)
 
 QString fromCp1251(QByteArrayView bytes)
 {
-    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+    thread_local QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
