@@ -32,7 +32,8 @@ void TDataForm::Button1Click()
         storeText(rec.answer(i), fields[kQuestionLineCount + i]->text());
     if (Edit10->text().isEmpty())
         Edit10->setText(QStringLiteral("0"));
-    rec.RightAnswer = static_cast<std::uint8_t>(static_cast<std::uint32_t>(rt::StrToInt(Edit10->text())) & 0xFFu);
+    rec.RightAnswer =
+        static_cast<std::uint8_t>(static_cast<std::uint32_t>(rt::StrToInt(Edit10->text())) & 0xFFu);
     QuestionFile.WriteNext(rec);
     for (TEdit* e : fields)
         e->setText(QString());

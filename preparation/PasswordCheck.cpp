@@ -12,7 +12,8 @@ const QString kKey = QStringLiteral("editor/passwordHash");
 
 QSettings settings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("velt"), QStringLiteral("quiz"));
+    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("velt"),
+                     QStringLiteral("quiz"));
 }
 
 void initSodium()

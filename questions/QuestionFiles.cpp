@@ -42,9 +42,11 @@ std::vector<TQuestionRec> readAll(const QString& path, qint64* trailingBytes)
 void writeReplacing(const QString& path, const std::vector<TQuestionRec>& records)
 {
     const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        throw Exception(QStringLiteral("Cannot create a file in %1: %2").arg(target.absolutePath(), temp.errorString()));
+        throw Exception(
+            QStringLiteral("Cannot create a file in %1: %2").arg(target.absolutePath(), temp.errorString()));
     const QString tempPath = temp.fileName();
     const QByteArray tempName = QFile::encodeName(tempPath);
     // The new file takes the permissions of the one it replaces, else the usual ones.

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kNotOpen = 103;          // AtEnd, ReadNext, CloseSlot on a closed slot
-constexpr int kWriteNotOpen = 5;       // WriteNext on a closed slot
+constexpr int kNotOpen = 103;    // AtEnd, ReadNext, CloseSlot on a closed slot
+constexpr int kWriteNotOpen = 5; // WriteNext on a closed slot
 constexpr int kShortRead = 100;
 constexpr int kShortWrite = 101;
 

@@ -109,14 +109,17 @@ public:
                 }
                 const int n = rightAnswerNumber(*value);
                 if (n == 0) {
-                    problem(no, QStringLiteral("правильный ответ «%1» — не буква и не номер от 1 до 5").arg(*value));
+                    problem(
+                        no,
+                        QStringLiteral("правильный ответ «%1» — не буква и не номер от 1 до 5").arg(*value));
                     return;
                 }
                 if (n > answers) {
-                    problem(no, QStringLiteral("правильный ответ «%1» называет вариант, которого у вопроса нет "
-                                               "(вариантов: %2)")
-                                    .arg(*value)
-                                    .arg(answers));
+                    problem(no,
+                            QStringLiteral("правильный ответ «%1» называет вариант, которого у вопроса нет "
+                                           "(вариантов: %2)")
+                                .arg(*value)
+                                .arg(answers));
                     return;
                 }
                 right = n;
@@ -148,8 +151,9 @@ public:
             ++questionLines;
         }
         if (!right) {
-            problem(firstLine, answers == 0 ? QStringLiteral("у вопроса нет вариантов ответа и строки «ANSWER:»")
-                                            : QStringLiteral("у вопроса нет строки с правильным ответом «ANSWER:»"));
+            problem(firstLine, answers == 0
+                                   ? QStringLiteral("у вопроса нет вариантов ответа и строки «ANSWER:»")
+                                   : QStringLiteral("у вопроса нет строки с правильным ответом «ANSWER:»"));
             return;
         }
         rec.RightAnswer = static_cast<std::uint8_t>(*right);
@@ -168,8 +172,11 @@ private:
                 const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
                 const QString one = text.mid(i, len);
                 if (one != QStringLiteral("?") && rt::toCp1251(one) == QByteArrayLiteral("?")) {
-                    const QString hex = QStringLiteral("%1").arg(one.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
-                    problem(line, QStringLiteral("знак «%1» (U+%2) нельзя сохранить в файле вопросов").arg(one, hex));
+                    const QString hex =
+                        QStringLiteral("%1").arg(one.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
+                    problem(
+                        line,
+                        QStringLiteral("знак «%1» (U+%2) нельзя сохранить в файле вопросов").arg(one, hex));
                     return false;
                 }
                 i += len - 1;
@@ -252,11 +259,13 @@ QByteArray format(const std::vector<TQuestionRec>& records)
                 lastAnswer = i + 1;
         for (int i = 0; i < lastAnswer; ++i) {
             const QString answer = storedText(rec.answer(i));
-            out += kLabelSets[0].at(i) + QStringLiteral(")") + (answer.isEmpty() ? QString() : u' ' + answer) + u'\n';
+            out += kLabelSets[0].at(i) + QStringLiteral(")") +
+                   (answer.isEmpty() ? QString() : u' ' + answer) + u'\n';
         }
         const int right = rec.RightAnswer;
         out += QStringLiteral("ANSWER: ") +
-               (right >= 1 && right <= kAnswerCount ? QString(kLabelSets[0].at(right - 1)) : QString::number(right)) +
+               (right >= 1 && right <= kAnswerCount ? QString(kLabelSets[0].at(right - 1))
+                                                    : QString::number(right)) +
                u'\n';
     }
     return out.toUtf8();
@@ -271,11 +280,13 @@ std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trai
         const TQuestionRec& rec = records[r];
         const QString where = QStringLiteral("вопрос %1: ").arg(r + 1);
         for (int f = 0; f < kQuestionLineCount + kAnswerCount; ++f) {
-            const TShortString70& field = f < kQuestionLineCount ? rec.questionLine(f) : rec.answer(f - kQuestionLineCount);
+            const TShortString70& field =
+                f < kQuestionLineCount ? rec.questionLine(f) : rec.answer(f - kQuestionLineCount);
             if (field.Length > kTextCapacity)
-                problems.push_back({0, where + QStringLiteral("%1: длина %2 больше 70, читается только 70 знаков")
-                                                   .arg(QString::fromUtf8(fieldNames[f]))
-                                                   .arg(field.Length)});
+                problems.push_back(
+                    {0, where + QStringLiteral("%1: длина %2 больше 70, читается только 70 знаков")
+                                    .arg(QString::fromUtf8(fieldNames[f]))
+                                    .arg(field.Length)});
         }
         bool anyAnswer = false;
         for (int a = 0; a < kAnswerCount; ++a)
@@ -292,9 +303,10 @@ std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trai
                                                .arg(rec.RightAnswer)});
     }
     if (trailingBytes > 0)
-        problems.push_back({0, QStringLiteral("в конце файла %1 байт — часть записи; опрос сочтёт её вопросом "
-                                              "и покажет «Read beyond end of file»")
-                                   .arg(trailingBytes)});
+        problems.push_back(
+            {0, QStringLiteral("в конце файла %1 байт — часть записи; опрос сочтёт её вопросом "
+                               "и покажет «Read beyond end of file»")
+                    .arg(trailingBytes)});
     return problems;
 }
 

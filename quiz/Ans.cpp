@@ -127,8 +127,8 @@ void TAnsForm::answerStep(int n)
         Label10->setText(QStringLiteral(" Правильно "));
     } else {
         Label10->setColor(clRed);
-        Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") + number(CurrentQuestion.RightAnswer) +
-                         u' ');
+        Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") +
+                         number(CurrentQuestion.RightAnswer) + u' ');
     }
     for (TButton* b : m_answerButtons)
         b->setEnabled(false);

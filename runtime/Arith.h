@@ -8,16 +8,14 @@
 
 namespace rt {
 
-template <std::integral T>
-T divide(T dividend, T divisor)
+template <std::integral T> T divide(T dividend, T divisor)
 {
     if (divisor == 0)
         throw EDivByZero();
     return dividend / divisor;
 }
 
-template <std::integral T>
-T modulo(T dividend, T divisor)
+template <std::integral T> T modulo(T dividend, T divisor)
 {
     if (divisor == 0)
         throw EDivByZero();

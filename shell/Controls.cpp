@@ -186,8 +186,9 @@ QSize TLabel::sizeHint() const
 void TLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    style()->drawItemText(&p, rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                          palette(), true, m_text, QPalette::WindowText);
+    style()->drawItemText(&p, rect(),
+                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic, palette(),
+                          true, m_text, QPalette::WindowText);
 }
 
 void TLabel::changeEvent(QEvent* event)
@@ -235,7 +236,8 @@ QPixmap glyphImage(const QImage& twoImages, int index)
     if (twoImages.isNull())
         return {};
     const int w = twoImages.width() / 2;
-    const QImage part = twoImages.copy(index * w, 0, w, twoImages.height()).convertToFormat(QImage::Format_ARGB32);
+    const QImage part =
+        twoImages.copy(index * w, 0, w, twoImages.height()).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = twoImages.pixel(0, twoImages.height() - 1);
     QPixmap pixmap = QPixmap::fromImage(part);
     pixmap.setMask(QBitmap::fromImage(part.createMaskFromColor(key, Qt::MaskInColor)));

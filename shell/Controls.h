@@ -29,6 +29,8 @@ void installFontFallbacks();
 class TForm : public QWidget
 {
     Q_OBJECT
+    // A window's text is its caption.
+    Q_PROPERTY(QString text READ windowTitle WRITE setWindowTitle)
 public:
     explicit TForm(QWidget* parent = nullptr);
 
@@ -119,8 +121,16 @@ class TBitBtn : public TButton
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
     void setGlyph(const QImage& twoImages);
-    void setMargin(int margin) { m_margin = margin; update(); }
-    void setSpacing(int spacing) { m_spacing = spacing; update(); }
+    void setMargin(int margin)
+    {
+        m_margin = margin;
+        update();
+    }
+    void setSpacing(int spacing)
+    {
+        m_spacing = spacing;
+        update();
+    }
     QPixmap glyph(bool enabled) const { return enabled ? m_normal : m_disabled; }
     // Where the glyph and the caption are drawn, in button coordinates.
     QRect glyphRect() const;

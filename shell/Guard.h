@@ -13,8 +13,7 @@
 namespace shell {
 
 // Runs one handler; returns false when it failed (after the error box was dismissed).
-template <typename Handler>
-bool guarded(Handler&& handler) noexcept
+template <typename Handler> bool guarded(Handler&& handler) noexcept
 {
     QString message;
     try {

@@ -87,8 +87,8 @@ namespace {
 QString failureKind(const std::exception& e)
 {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status),
-                                                std::free);
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
     return QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
 }
 
@@ -109,11 +109,21 @@ bool haveDisplay()
 
 } // namespace
 
+void configureApplication(const QString& title)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Only the main window's close ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    setApplicationTitle(title);
+    installFontFallbacks();
+}
+
 int runProgram(int argc, char** argv)
 {
     if (!haveDisplay()) {
-        std::fprintf(stderr, "There is no display to show the program's windows on.\n"
-                             "Run it on a desktop, or under a virtual one: xvfb-run -a %s\n",
+        std::fprintf(stderr,
+                     "There is no display to show the program's windows on.\n"
+                     "Run it on a desktop, or under a virtual one: xvfb-run -a %s\n",
                      argc > 0 ? argv[0] : "Quiz");
         return 1;
     }
@@ -124,11 +134,8 @@ int runProgram(int argc, char** argv)
     static char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     static int oneArgument = argc > 0 ? 1 : 0;
     QApplication app(oneArgument, programOnly);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setQuitOnLastWindowClosed(false);
     QGuiApplication::setDesktopFileName(QStringLiteral("velt-quiz"));
-    setApplicationTitle(applicationTitle(QCoreApplication::applicationFilePath()));
-    installFontFallbacks();
+    configureApplication(applicationTitle(QCoreApplication::applicationFilePath()));
 
     try {
         createWindows();

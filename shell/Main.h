@@ -29,6 +29,8 @@ namespace shell {
 void createWindows();
 // Hides and destroys them; no close handler runs.
 void destroyWindows();
+// The application-wide look and rules, once the QApplication exists.
+void configureApplication(const QString& title);
 // The program from start to exit code.
 int runProgram(int argc, char** argv);
 

@@ -105,11 +105,14 @@ int importText(const QStringList& list)
     for (const qtext::Problem& p : result.problems)
         print(stderr, QStringLiteral("%1:%2: %3\n").arg(source).arg(p.line).arg(p.what));
     if (!result.problems.empty()) {
-        print(stderr, QStringLiteral("Ошибок: %1. Файл %2 не изменён.\n").arg(result.problems.size()).arg(target));
+        print(stderr,
+              QStringLiteral("Ошибок: %1. Файл %2 не изменён.\n").arg(result.problems.size()).arg(target));
         return kBadInput;
     }
     if (result.records.empty()) {
-        print(stderr, QStringLiteral("%1: в тексте нет ни одного вопроса. Файл %2 не изменён.\n").arg(source, target));
+        print(
+            stderr,
+            QStringLiteral("%1: в тексте нет ни одного вопроса. Файл %2 не изменён.\n").arg(source, target));
         return kBadInput;
     }
     qfiles::writeReplacing(target, result.records);
@@ -132,15 +135,19 @@ int exportText(const QStringList& list)
     qint64 trailing = 0;
     const std::vector<TQuestionRec> records = qfiles::readAll(source, &trailing);
     if (trailing > 0)
-        print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n").arg(source).arg(trailing));
+        print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n")
+                          .arg(source)
+                          .arg(trailing));
     const QByteArray text = qtext::format(records);
     if (a.output.isEmpty()) {
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
         return kOk;
     }
     QFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() || !out.flush()) {
-        print(stderr, QStringLiteral("quiz-questions: не записать %1: %2\n").arg(a.output, out.errorString()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
+        !out.flush()) {
+        print(stderr,
+              QStringLiteral("quiz-questions: не записать %1: %2\n").arg(a.output, out.errorString()));
         return kBadInput;
     }
     return kOk;

@@ -11,18 +11,15 @@ TEST(ApplicationTitle, FromTheExecutablesFileName)
         QChar separator;
         const char* title;
     } cases[] = {
-        {"C:\\APPS\\QUIZ.EXE", u'\\', "Quiz"},
-        {"c:\\apps\\quiz.exe", u'\\', "quiz"},
-        {"D:\\X\\My.Quiz.exe", u'\\', "My"},
-        {"C:\\APPS\\QUIZ", u'\\', "Quiz"},
-        {"/usr/bin/QUIZ.bin", u'/', "Quiz"},
-        {"/opt/a.b/quiz", u'/', "quiz"},
-        {"/opt/ТЕСТ.exe", u'/', "Тест"},
-        {"QUIZ", u'/', "Quiz"},
+        {"C:\\APPS\\QUIZ.EXE", u'\\', "Quiz"}, {"c:\\apps\\quiz.exe", u'\\', "quiz"},
+        {"D:\\X\\My.Quiz.exe", u'\\', "My"},   {"C:\\APPS\\QUIZ", u'\\', "Quiz"},
+        {"/usr/bin/QUIZ.bin", u'/', "Quiz"},   {"/opt/a.b/quiz", u'/', "quiz"},
+        {"/opt/ТЕСТ.exe", u'/', "Тест"},       {"QUIZ", u'/', "Quiz"},
         {"/usr/bin/.hidden", u'/', ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(shell::applicationTitle(QString::fromUtf8(c.path), c.separator), QString::fromUtf8(c.title));
+        EXPECT_EQ(shell::applicationTitle(QString::fromUtf8(c.path), c.separator),
+                  QString::fromUtf8(c.title));
     }
 }

@@ -1,5 +1,5 @@
-#include "runtime/Arith.h"
 #include "runtime/Failures.h"
+#include "runtime/Arith.h"
 #include "runtime/OsErrors.h"
 #include "support/QtPrint.h"
 
@@ -14,10 +14,17 @@ TEST(InOutError, MessageComesFromTheCode)
         int code;
         const char* message;
     } cases[] = {
-        {2, "File not found"},        {3, "Invalid filename"},        {4, "Too many open files"},
-        {5, "File access denied"},    {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {103, "I/O error 103"},        {32, "I/O error 32"},
-        {0, "I/O error 0"},           {-7, "I/O error -7"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {103, "I/O error 103"},
+        {32, "I/O error 32"},
+        {0, "I/O error 0"},
+        {-7, "I/O error -7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -9,8 +9,8 @@ TEST(Mark, RoundsToNearestWithHalvesDownAndNeverBelowTwo)
     {
         std::uint16_t right, asked, mark;
     } cases[] = {
-        {3, 4, 4},  {1, 2, 2},  {7, 10, 3}, {9, 10, 4}, {11, 12, 5}, {3, 10, 2},
-        {0, 1, 2},  {0, 500, 2}, {1, 1, 5}, {65535, 65535, 5}, {32768, 65535, 3}, {7, 8, 4},
+        {3, 4, 4}, {1, 2, 2},   {7, 10, 3}, {9, 10, 4},        {11, 12, 5},       {3, 10, 2},
+        {0, 1, 2}, {0, 500, 2}, {1, 1, 5},  {65535, 65535, 5}, {32768, 65535, 3}, {7, 8, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.right << " of " << c.asked);

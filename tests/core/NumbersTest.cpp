@@ -1,5 +1,5 @@
-#include "runtime/Failures.h"
 #include "runtime/Numbers.h"
+#include "runtime/Failures.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>
@@ -42,9 +42,8 @@ TEST(StrToInt, ValidTextsAndTheirValues)
 TEST(StrToInt, InvalidTextsFailNamingTheWholeText)
 {
     const char* cases[] = {
-        "",     "abc",  "5 ",   "- 5",  "  ",       "$",           "0x",        "x",
-        "-$5",  "+0x5", "\t5",  "5a",   "2147483648", "-2147483649", "$100000000", "0x1G",
-        "1.0",  "++5",  "٣",    "５",
+        "",    "abc", "5 ",         "- 5",         "  ",         "$",    "0x",  "x",   "-$5", "+0x5",
+        "\t5", "5a",  "2147483648", "-2147483649", "$100000000", "0x1G", "1.0", "++5", "٣",   "５",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);

@@ -19,7 +19,7 @@ TEST(Password, OnlyTheExactPasswordMatches)
     {
         const char* typed;
         bool match;
-    } cases[] = {{"Ключ7", true}, {" Ключ7", false}, {"Ключ7 ", false}, {"ключ7", false},
+    } cases[] = {{"Ключ7", true},  {" Ключ7", false}, {"Ключ7 ", false}, {"ключ7", false},
                  {"КЛЮЧ7", false}, {"", false},       {"Ключ", false},   {"Ключ77", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

@@ -60,7 +60,8 @@ TEST(CodePage, EveryCyrillicLetterBothWays)
 TEST(CodePage, UnrepresentableCharacterIsStoredAsQuestionMark)
 {
     EXPECT_EQ(rt::toCp1251(QStringLiteral("a中b")), QByteArray("a?b"));
-    EXPECT_EQ(rt::toCp1251(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y")) << "one ? per character";
+    EXPECT_EQ(rt::toCp1251(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"))
+        << "one ? per character";
     EXPECT_EQ(rt::toCp1251(QStringLiteral("€№")), QByteArray("\x88\xB9"));
     // A real control character 1A stays itself, while its neighbour becomes "?".
     EXPECT_EQ(rt::toCp1251(QString(QChar(char16_t(0x1A))) + QStringLiteral("中")), QByteArray("\x1A?"));

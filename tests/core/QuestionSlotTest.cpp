@@ -36,8 +36,7 @@ TQuestionRec recFrom(const QByteArray& bytes)
 }
 
 // Runs `op` and returns the code of the EInOutError it throws, or -1 if it did not throw one.
-template <typename Op>
-int failureCode(Op&& op, QString* message = nullptr)
+template <typename Op> int failureCode(Op&& op, QString* message = nullptr)
 {
     try {
         op();

@@ -1,5 +1,5 @@
-#include "questions/QuestionFiles.h"
 #include "questions/QuestionText.h"
+#include "questions/QuestionFiles.h"
 #include "runtime/Failures.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
@@ -59,8 +59,8 @@ TEST(QuestionText, ReadsTheThreeLabelSetsIntoExactRecords)
     EXPECT_EQ(bytesOf(result.records[0]),
               bytesOf(question({QStringLiteral("Столица России?"), QStringLiteral("Выберите один ответ.")},
                                {QStringLiteral("Санкт-Петербург"), QStringLiteral(" Москва")}, 2)));
-    EXPECT_EQ(bytesOf(result.records[1]),
-              bytesOf(question({QStringLiteral("7 · 8 = ?")}, {QStringLiteral("54"), QStringLiteral("56")}, 2)));
+    EXPECT_EQ(bytesOf(result.records[1]), bytesOf(question({QStringLiteral("7 · 8 = ?")},
+                                                           {QStringLiteral("54"), QStringLiteral("56")}, 2)));
     EXPECT_EQ(bytesOf(result.records[2]),
               bytesOf(question({QString(), QStringLiteral("A) не вариант")},
                                {QStringLiteral("да"), QString(), QStringLiteral("нет")}, 3)));
@@ -94,7 +94,8 @@ TEST(QuestionText, MalformedInputsNameTheirLine)
          "после строки с правильным ответом не должно быть текста; вопросы разделяются пустой строкой"},
         {"Q\nA) xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nANSWER: A\n", 2,
          "текст длиннее 70 знаков (75); лишние 5 были бы отрезаны"},
-        {"Сколько будет 7 × 8?\nA) 56\nANSWER: A\n", 1, "знак «×» (U+00D7) нельзя сохранить в файле вопросов"},
+        {"Сколько будет 7 × 8?\nA) 56\nANSWER: A\n", 1,
+         "знак «×» (U+00D7) нельзя сохранить в файле вопросов"},
         {"Q\nA) 😀\nANSWER: A\n", 2, "знак «😀» (U+1F600) нельзя сохранить в файле вопросов"},
     };
     for (const auto& c : cases) {
@@ -140,10 +141,11 @@ TEST(QuestionText, DetectsTheEncodingAndLineEnds)
 TEST(QuestionText, RoundTripKeepsEveryQuestion)
 {
     const std::vector<TQuestionRec> records = {
-        question({QStringLiteral("  Пробелы по краям  "), QStringLiteral("A) похоже на вариант"),
-                  QStringLiteral("ANSWER: тоже"), QStringLiteral("\\ в начале")},
-                 {QStringLiteral("один"), QString(), QStringLiteral("три &"), QString(), QStringLiteral("  пять")},
-                 5),
+        question(
+            {QStringLiteral("  Пробелы по краям  "), QStringLiteral("A) похоже на вариант"),
+             QStringLiteral("ANSWER: тоже"), QStringLiteral("\\ в начале")},
+            {QStringLiteral("один"), QString(), QStringLiteral("три &"), QString(), QStringLiteral("  пять")},
+            5),
         question({QString(), QString(), QStringLiteral("только третья строка")}, {QStringLiteral("x")}, 1),
         question({QStringLiteral("   ")}, {QStringLiteral("Ёё")}, 1),
     };
@@ -174,14 +176,15 @@ TEST(QuestionText, CheckReportsWhatTheQuizWouldMeet)
     std::vector<QString> texts;
     for (const auto& p : problems)
         texts.push_back(p.what);
-    EXPECT_EQ(texts, (std::vector<QString>{
-                         QStringLiteral("вопрос 2: строка 2: длина 200 больше 70, читается только 70 знаков"),
-                         QStringLiteral("вопрос 3: правильный ответ 0 — не от 1 до 5: правильно ответить нельзя"),
-                         QStringLiteral("вопрос 4: правильный ответ 2 — пустой вариант: правильно ответить нельзя"),
-                         QStringLiteral("вопрос 5: все варианты ответа пусты: ответить нельзя"),
-                         QStringLiteral("в конце файла 100 байт — часть записи; опрос сочтёт её вопросом и "
-                                        "покажет «Read beyond end of file»"),
-                     }));
+    EXPECT_EQ(texts,
+              (std::vector<QString>{
+                  QStringLiteral("вопрос 2: строка 2: длина 200 больше 70, читается только 70 знаков"),
+                  QStringLiteral("вопрос 3: правильный ответ 0 — не от 1 до 5: правильно ответить нельзя"),
+                  QStringLiteral("вопрос 4: правильный ответ 2 — пустой вариант: правильно ответить нельзя"),
+                  QStringLiteral("вопрос 5: все варианты ответа пусты: ответить нельзя"),
+                  QStringLiteral("в конце файла 100 байт — часть записи; опрос сочтёт её вопросом и "
+                                 "покажет «Read beyond end of file»"),
+              }));
     EXPECT_TRUE(qtext::check({records[0]}, 0).empty());
 }
 
@@ -198,7 +201,8 @@ TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
     struct stat st;
     ::stat(QFile::encodeName(target).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "keeps the permissions of the file it replaces";
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file left";
 
     qint64 trailing = -1;
     folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3) + QByteArray(5, 'p'));

@@ -38,7 +38,8 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        SeenBox seen{box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()), 0};
+        SeenBox seen{box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
+                     0};
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != box && w->isVisible() && w->isEnabled() && !qobject_cast<QMessageBox*>(w))
                 ++seen.enabledWindows;

@@ -11,10 +11,7 @@
 class TempFolder
 {
 public:
-    TempFolder() : m_previous(QDir::currentPath())
-    {
-        QDir::setCurrent(m_dir.path());
-    }
+    TempFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
     ~TempFolder() { QDir::setCurrent(m_previous); }
 
     QString path() const { return m_dir.path(); }

@@ -7,8 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-template <typename T = QWidget>
-T* control(QWidget* window, const char* name)
+template <typename T = QWidget> T* control(QWidget* window, const char* name)
 {
     T* w = window->findChild<T*>(QString::fromLatin1(name));
     if (!w)

@@ -1,11 +1,9 @@
 // The window tests' main: one QApplication for the whole run, offscreen unless told otherwise
 // (test discovery runs this binary without the tests' environment).
 
-#include "shell/Controls.h"
-#include "shell/ErrorBox.h"
+#include "shell/Main.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -14,9 +12,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setQuitOnLastWindowClosed(false);
-    shell::setApplicationTitle(QStringLiteral("Quiz"));
-    installFontFallbacks();
+    shell::configureApplication(QStringLiteral("Quiz"));
     return RUN_ALL_TESTS();
 }

@@ -37,8 +37,8 @@ protected:
 TEST_F(QuizWindow, WholeQuizWithTheMarkInItsColour)
 {
     // Four questions, three answered right: 15 / 4 = 3.75, mark 4 in yellow.
-    writeQuestions(bytesOf(question({QStringLiteral("Столица России?"), QString(), QStringLiteral("третья строка"),
-                                     QStringLiteral("4")},
+    writeQuestions(bytesOf(question({QStringLiteral("Столица России?"), QString(),
+                                     QStringLiteral("третья строка"), QStringLiteral("4")},
                                     kFive, 2)) +
                    numberedQuestions(3, 5));
     AnsForm->showForm();
@@ -98,8 +98,8 @@ TEST_F(QuizWindow, MarkAndColourByRightAnswers)
         const char* mark;
         QColor colour;
     } cases[] = {
-        {2, 1, "2", clRed},   {10, 7, "3", clBlue},  {10, 9, "4", clYellow}, {12, 11, "5", clGreen},
-        {10, 3, "2", clRed},  {3, 0, "2", clRed},    {4, 4, "5", clGreen},   {4, 3, "4", clYellow},
+        {2, 1, "2", clRed},  {10, 7, "3", clBlue}, {10, 9, "4", clYellow}, {12, 11, "5", clGreen},
+        {10, 3, "2", clRed}, {3, 0, "2", clRed},   {4, 4, "5", clGreen},   {4, 3, "4", clYellow},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.right << " of " << c.asked);
@@ -134,8 +134,9 @@ TEST_F(QuizWindow, WrongAnswerNamesTheRightOneOnRed)
 
 TEST_F(QuizWindow, EachAnswerButtonFollowsItsOwnAnswer)
 {
-    writeQuestions(bytesOf(question({QStringLiteral("q")}, {QStringLiteral("1"), QString(), QStringLiteral("3")}, 2)) +
-                   bytesOf(question({QStringLiteral("пусто")}, {}, 1)));
+    writeQuestions(
+        bytesOf(question({QStringLiteral("q")}, {QStringLiteral("1"), QString(), QStringLiteral("3")}, 2)) +
+        bytesOf(question({QStringLiteral("пусто")}, {}, 1)));
     AnsForm->showForm();
     press("Button1");
     EXPECT_EQ(answerButtons(), (std::vector<bool>{true, false, true, false, false}));

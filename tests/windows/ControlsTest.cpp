@@ -1,5 +1,5 @@
-#include "runtime/Failures.h"
 #include "shell/Controls.h"
+#include "runtime/Failures.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
 #include "support/Ui.h"
@@ -127,7 +127,8 @@ TEST(BitBtn, GlyphTransparencyAndLayout)
     button.setSpacing(-1);
     EXPECT_EQ(button.glyphRect().left(), 2);
     const int roomLeft = button.glyphRect().right() + 1;
-    EXPECT_LE(std::abs((button.captionRect().left() - roomLeft) - (button.width() - 1 - button.captionRect().right())),
+    EXPECT_LE(std::abs((button.captionRect().left() - roomLeft) -
+                       (button.width() - 1 - button.captionRect().right())),
               1);
 }
 
@@ -152,9 +153,8 @@ TEST(FormShow, FailingShowHandlerShowsTheBoxFirstThenTheWindowCentred)
     EXPECT_FALSE(form.visibleDuringShowHandler) << "the handler runs before the window is displayed";
     EXPECT_TRUE(form.isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(form.frameGeometry().topLeft(),
-              QPoint((screen.width() - form.frameGeometry().width()) / 2,
-                     (screen.height() - form.frameGeometry().height()) / 2));
+    EXPECT_EQ(form.frameGeometry().topLeft(), QPoint((screen.width() - form.frameGeometry().width()) / 2,
+                                                     (screen.height() - form.frameGeometry().height()) / 2));
 }
 
 TEST(FormShow, VisibleWindowIsOnlyBroughtToTheFrontHiddenOneReturnsWhereItWas)

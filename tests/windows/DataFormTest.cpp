@@ -128,9 +128,9 @@ TEST_F(Editor, RightAnswerNumberThroughTheField)
     {
         const char* text;
         int stored;
-    } cases[] = {{"", 0},        {"0", 0},     {"7", 7},         {"300", 44}, {"256", 0},
-                 {"-1", 255},    {" 5", 5},    {"+5", 5},        {"$1F", 31}, {"x1f", 31},
-                 {"0X1F", 31},   {"-2147483648", 0}, {"$FFFFFFFF", 255}};
+    } cases[] = {{"", 0},      {"0", 0},           {"7", 7},          {"300", 44}, {"256", 0},
+                 {"-1", 255},  {" 5", 5},          {"+5", 5},         {"$1F", 31}, {"x1f", 31},
+                 {"0X1F", 31}, {"-2147483648", 0}, {"$FFFFFFFF", 255}};
     DataForm->showForm();
     int n = 0;
     for (const auto& c : cases) {
@@ -153,7 +153,8 @@ TEST_F(Editor, InvalidNumberWritesNothingAndKeepsEveryField)
         edit("Edit10")->setText(QString::fromUtf8(text));
         const QStringList before = fieldTexts();
         enter();
-        EXPECT_EQ(catcher.lastText(), QStringLiteral("'%1' is not a valid integer value.").arg(QString::fromUtf8(text)));
+        EXPECT_EQ(catcher.lastText(),
+                  QStringLiteral("'%1' is not a valid integer value.").arg(QString::fromUtf8(text)));
         EXPECT_EQ(fieldTexts(), before);
         EXPECT_EQ(questionsFile().size(), 0);
         EXPECT_EQ(textOf(w(), "Label1"), QString());
@@ -203,7 +204,8 @@ TEST_F(Editor, RefusedCreateThenEveryPressAndCloseFail)
     EXPECT_EQ(edit("Edit1")->text(), QStringLiteral("текст"));
     edit("Edit10")->setText(QStringLiteral("x"));
     enter();
-    EXPECT_EQ(catcher.lastText(), QStringLiteral("'x' is not a valid integer value.")) << "the number fails first";
+    EXPECT_EQ(catcher.lastText(), QStringLiteral("'x' is not a valid integer value."))
+        << "the number fails first";
 
     DataForm->close();
     EXPECT_EQ(catcher.lastText(), QStringLiteral("I/O error 103."));
@@ -246,11 +248,25 @@ TEST_F(Editor, ShortAndRefusedWritesKeepTheFieldsAndTheGrid)
 TEST_F(Editor, FileWrittenInTheEditorIsTakenAsAQuiz)
 {
     DataForm->showForm();
-    const QStringList q1 = {QStringLiteral("Сколько будет 2 + 2?"), QString(), QString(), QString(),
-                            QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QString(), QString(),
+    const QStringList q1 = {QStringLiteral("Сколько будет 2 + 2?"),
+                            QString(),
+                            QString(),
+                            QString(),
+                            QStringLiteral("3"),
+                            QStringLiteral("4"),
+                            QStringLiteral("5"),
+                            QString(),
+                            QString(),
                             QStringLiteral("2")};
-    const QStringList q2 = {QStringLiteral("Столица Франции?"), QString(), QString(), QString(),
-                            QStringLiteral("Париж"), QStringLiteral("Лион"), QString(), QString(), QString(),
+    const QStringList q2 = {QStringLiteral("Столица Франции?"),
+                            QString(),
+                            QString(),
+                            QString(),
+                            QStringLiteral("Париж"),
+                            QStringLiteral("Лион"),
+                            QString(),
+                            QString(),
+                            QString(),
                             QStringLiteral("1")};
     for (const QStringList& q : {q1, q2}) {
         for (int i = 0; i < 10; ++i)

@@ -1,6 +1,6 @@
+#include "shell/ErrorBox.h"
 #include "runtime/Arith.h"
 #include "runtime/Failures.h"
-#include "shell/ErrorBox.h"
 #include "shell/Guard.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
@@ -39,8 +39,8 @@ TEST(Guard, FailureIsShownInTheErrorBoxAndTheProgramGoesOn)
 {
     QWidget window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     BoxCatcher catcher;
     bool after = false;
     const bool ok = shell::guarded([&] {
@@ -57,6 +57,7 @@ TEST(Guard, FailureIsShownInTheErrorBoxAndTheProgramGoesOn)
     EXPECT_EQ(box.buttons, 1);
     EXPECT_EQ(box.enabledWindows, 0) << "the program's windows are disabled while the box is up";
     EXPECT_TRUE(window.isEnabled());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window that was active is again";
     EXPECT_TRUE(shell::guarded([] {}));
 }
 

@@ -1,9 +1,9 @@
 #include "runtime/Failures.h"
 #include "shell/Jpeg.h"
-#include "support/Records.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
+#include "support/Records.h"
 #include "support/Ui.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@ using MainWindow = ProgramTest;
 TEST_F(MainWindow, StartsAsTheLayoutSays)
 {
     EXPECT_EQ(MainForm->objectName(), QStringLiteral("MainForm"));
-    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Test program VELT \"Solvanto\""));
+    EXPECT_EQ(MainForm->property("text").toString(), QStringLiteral("Test program VELT \"Solvanto\""));
     EXPECT_EQ(MainForm->size(), QSize(573, 214));
     EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize()) << "fixed size";
     EXPECT_FALSE(MainForm->windowFlags() & Qt::WindowMinimizeButtonHint);

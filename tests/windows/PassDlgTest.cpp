@@ -62,8 +62,10 @@ TEST_F(PasswordDialog, LayoutAsTheDialogSays)
     bool green = false, red = false;
     for (int y = 0; y < 18; ++y)
         for (int x = 0; x < 18; ++x) {
-            green |= qAlpha(check.pixel(x, y)) && qGreen(check.pixel(x, y)) > 100 && qRed(check.pixel(x, y)) < 50;
-            red |= qAlpha(cross.pixel(x, y)) && qRed(cross.pixel(x, y)) > 100 && qGreen(cross.pixel(x, y)) < 50;
+            green |=
+                qAlpha(check.pixel(x, y)) && qGreen(check.pixel(x, y)) > 100 && qRed(check.pixel(x, y)) < 50;
+            red |=
+                qAlpha(cross.pixel(x, y)) && qRed(cross.pixel(x, y)) > 100 && qGreen(cross.pixel(x, y)) < 50;
         }
     EXPECT_TRUE(green);
     EXPECT_TRUE(red);
@@ -86,7 +88,8 @@ TEST_F(PasswordDialog, WrongPasswordsCloseWithNoMessage)
 {
     writeQuestions(numberedQuestions(1));
     BoxCatcher catcher;
-    for (const QString& wrong : {QStringLiteral(" 4821"), QStringLiteral("4821 "), QStringLiteral("482"), QString()}) {
+    for (const QString& wrong :
+         {QStringLiteral(" 4821"), QStringLiteral("4821 "), QStringLiteral("482"), QString()}) {
         SCOPED_TRACE(wrong.toStdString());
         open();
         typeAndEnter(wrong);
@@ -180,8 +183,8 @@ TEST_F(PasswordDialog, WholeProgramFromTheMainWindow)
     ASSERT_TRUE(DataForm->isVisible());
     const char* fields[] = {"Edit1", "Edit5", "Edit6", "Edit7", "Edit10"};
     const QStringList questions[] = {
-        {QStringLiteral("Сколько ног у паука?"), QStringLiteral("6"), QStringLiteral("8"), QStringLiteral("10"),
-         QStringLiteral("2")},
+        {QStringLiteral("Сколько ног у паука?"), QStringLiteral("6"), QStringLiteral("8"),
+         QStringLiteral("10"), QStringLiteral("2")},
         {QStringLiteral("Самая длинная река России?"), QStringLiteral("Волга"), QStringLiteral("Лена"),
          QStringLiteral("Обь"), QStringLiteral("2")},
         {QStringLiteral("Корень из 81?"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
