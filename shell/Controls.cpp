@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -148,6 +149,10 @@ TLabel::TLabel(QWidget* parent) : QWidget(parent)
 void TLabel::setText(const QString& text)
 {
     m_text = text;
+    // What a screen reader says: the text as shown, without the accelerator marks.
+    QString shown = text;
+    shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
+    setAccessibleName(shown);
     resize(sizeHint());
     update();
 }
@@ -336,15 +341,13 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 void TEdit::setPasswordChar(QChar mask)
 {
     m_mask = mask;
-    if (mask.isNull()) {
-        setEchoMode(QLineEdit::Normal);
-        setStyle(QApplication::style());
-        return;
-    }
-    auto* style = new MaskStyle(mask);
-    style->setParent(this);
-    setStyle(style);
-    setEchoMode(QLineEdit::Password);
+    QStyle* previous = m_maskStyle;
+    m_maskStyle = mask.isNull() ? nullptr : new MaskStyle(mask);
+    if (m_maskStyle)
+        m_maskStyle->setParent(this);
+    setStyle(m_maskStyle ? m_maskStyle : QApplication::style());
+    setEchoMode(mask.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    delete previous;
 }
 
 // --- TImage --------------------------------------------------------------------------------

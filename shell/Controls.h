@@ -159,6 +159,7 @@ public:
 
 private:
     QChar m_mask;
+    QStyle* m_maskStyle = nullptr;
 };
 
 // A picture box that stretches its picture to fill the whole box.

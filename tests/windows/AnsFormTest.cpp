@@ -81,6 +81,12 @@ TEST_F(QuizWindow, WholeQuizWithTheMarkInItsColour)
     EXPECT_EQ(textOf(w(), "Label3"), QStringLiteral("  Ваша оценка: 4"));
     EXPECT_EQ(markColour(), clYellow);
     EXPECT_EQ(control(w(), "Label3")->font().pixelSize(), 27);
+    const QImage mark = control(w(), "Label3")->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < mark.height(); ++y)
+        for (int x = 0; x < mark.width(); ++x)
+            yellow += mark.pixelColor(x, y) == clYellow;
+    EXPECT_GT(yellow, 20) << "the mark is written in yellow";
     for (const char* n : {"Label4", "Label5", "Label9", "Label10"})
         EXPECT_EQ(textOf(w(), n), QString()) << n;
     EXPECT_FALSE(enabled("Button1"));
@@ -253,4 +259,6 @@ TEST_F(QuizWindow, AmpersandMarksTheNextCharacter)
     press("Button1");
     auto* l1 = control<TLabel>(w(), "Label1");
     EXPECT_EQ(l1->width(), l1->fontMetrics().size(Qt::TextSingleLine, QStringLiteral("Tom  Jerry")).width());
+    EXPECT_EQ(l1->accessibleName(), QStringLiteral("Tom  Jerry"));
+    EXPECT_EQ(control(w(), "Label5")->accessibleName(), QStringLiteral("R&D"));
 }
