@@ -69,18 +69,27 @@ def write_ico4(path, img, transparent):
 
 
 def disabled_of(normal, size):
-    """The greyed second image: a grey outline of the dark parts over a white shadow."""
+    """The greyed second image: the outline and the dark details in grey over a white shadow."""
     out = Image.new("RGB", size, OLIVE)
     w, h = size
-    dark = [[normal.getpixel((x, y)) != OLIVE and sum(normal.getpixel((x, y))) < 600 for x in range(w)]
-            for y in range(h)]
+
+    def drawn(x, y):
+        return 0 <= x < w and 0 <= y < h and normal.getpixel((x, y)) != OLIVE
+
+    def dark(x, y):
+        r, g, b = normal.getpixel((x, y))
+        return 0.299 * r + 0.587 * g + 0.114 * b < 128
+
+    marked = [[drawn(x, y) and (dark(x, y) or not all(drawn(x + dx, y + dy) for dx, dy in
+                                                      ((1, 0), (-1, 0), (0, 1), (0, -1))))
+               for x in range(w)] for y in range(h)]
     for y in range(h):
         for x in range(w):
-            if dark[y][x] and x + 1 < w and y + 1 < h:
+            if marked[y][x] and x + 1 < w and y + 1 < h:
                 out.putpixel((x + 1, y + 1), WHITE)
     for y in range(h):
         for x in range(w):
-            if dark[y][x]:
+            if marked[y][x]:
                 out.putpixel((x, y), GREY)
     return out
 
@@ -109,18 +118,30 @@ def question_glyph():
 
 
 def keyboard_glyph():
+    # A keyboard slanting away from the eye, rows of white keys in black, its cable at the back.
+    art = [
+        "...........##...",
+        "..........#..#..",
+        "..........#.....",
+        "...........#....",
+        "....##########..",
+        "...#ww#ww#ww#w#.",
+        "...#ww#ww#ww#w#.",
+        "..#############.",
+        "..#ww#ww#ww#ww#.",
+        "..#ww#ww#ww#ww#.",
+        ".##############.",
+        ".#wwwwwwwwww#ww#",
+        ".#wwwwwwwwww#ww#",
+        "################",
+        "................",
+        "................",
+    ]
     g = Image.new("RGB", (16, 16), OLIVE)
-    d = ImageDraw.Draw(g)
-    # A keyboard seen from above, tilted: a parallelogram of keys in a black outline.
-    body = [(1, 9), (11, 5), (15, 10), (5, 14)]
-    d.polygon(body, fill=WHITE, outline=BLACK)
-    for row in range(3):
-        for col in range(4):
-            x = 4 + col * 2.3 + row * 1.2
-            y = 9.6 - col * 0.9 + row * 1.3
-            g.putpixel((int(x), int(y)), BLACK)
-    # The cable leaves the far edge and curls up.
-    d.line([(6, 7), (5, 4), (7, 2), (10, 1)], fill=BLACK)
+    for y, row in enumerate(art):
+        for x, c in enumerate(row):
+            if c != ".":
+                g.putpixel((x, y), BLACK if c == "#" else WHITE)
     return g
 
 
