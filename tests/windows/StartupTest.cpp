@@ -1,0 +1,44 @@
+// The program as a process: what its command line and its environment do to it.
+
+#include "support/TempFolder.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+} // namespace
+
+TEST(Startup, WithoutADisplayItSaysSoAndHowToRunIt)
+{
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(QStringLiteral(QUIZ_PROGRAM), {});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("xvfb-run -a"));
+}
+
+TEST(Startup, IgnoresItsCommandLineQtsOwnOptionsIncluded)
+{
+    TempFolder folder;
+    QProcess p;
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(folder.path());
+    // Were "-platform" read, the program would stop at once for want of that platform.
+    p.start(QStringLiteral(QUIZ_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
+                                           QStringLiteral("tovi.rec"), QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    EXPECT_FALSE(p.waitForFinished(1500)) << "it stopped: " << p.readAllStandardError().toStdString();
+    p.kill();
+    p.waitForFinished(5000);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tovi.rec")))) << "start-up touches no questions file";
+}
