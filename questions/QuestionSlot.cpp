@@ -69,10 +69,12 @@ void QuestionSlot::open(int flags, bool truncate, int recordSize)
         failWithErrno(err, err == ENOENT && folderMissing(name));
     }
     // Linux has no sharing modes. Openers that share the file take a shared lock; one that holds
-    // it exclusively stands for a program that does not share it. Emptying waits for this test,
-    // so a refused create leaves the file as it was.
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 || (truncate && ::ftruncate(fd, 0) != 0)) {
-        const int err = errno;
+    // it exclusively stands for a program that does not share it. A file system without locks
+    // shares everything. Emptying waits for this test, so a refused create leaves the file as it
+    // was.
+    const bool heldByAnother = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (heldByAnother || (truncate && ::ftruncate(fd, 0) != 0)) {
+        const int err = heldByAnother ? EWOULDBLOCK : errno;
         ::close(fd);
         failWithErrno(err);
     }

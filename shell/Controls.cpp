@@ -340,7 +340,6 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 
 void TEdit::setPasswordChar(QChar mask)
 {
-    m_mask = mask;
     QStyle* previous = m_maskStyle;
     m_maskStyle = mask.isNull() ? nullptr : new MaskStyle(mask);
     if (m_maskStyle)

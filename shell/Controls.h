@@ -43,14 +43,12 @@ public:
     void closeForm();
 
     void setMainForm(bool main) { m_main = main; }
-    bool isMainForm() const { return m_main; }
     // Windows whose layout gives the outer size (frame and title bar included).
     void setOuterSize(QSize size) { m_outerSize = size; }
     // Enter (with no modifier) presses the default button from any control that does not take
     // Enter itself; Esc presses the cancel button from anywhere in the window.
     void setDefaultButton(QPushButton* button) { m_default = button; }
     void setCancelButton(QPushButton* button) { m_cancel = button; }
-    bool shownBefore() const { return m_shownBefore; }
 
 protected:
     virtual void FormShow() {}
@@ -155,10 +153,8 @@ class TEdit : public QLineEdit
 public:
     explicit TEdit(QWidget* parent = nullptr);
     void setPasswordChar(QChar mask);
-    QChar passwordChar() const { return m_mask; }
 
 private:
-    QChar m_mask;
     QStyle* m_maskStyle = nullptr;
 };
 
