@@ -138,6 +138,10 @@ public:
                 ++answers;
                 continue;
             }
+            if (answers == kAnswerCount) {
+                problem(no, QStringLiteral("после пятого варианта ожидалась строка «ANSWER:»"));
+                return;
+            }
             if (answers > 0) {
                 problem(no, QStringLiteral("ожидался вариант ответа %1) или строка «ANSWER:»")
                                 .arg(kLabelSets[set].at(answers)));
