@@ -89,6 +89,8 @@ void TForm::centreOnScreen()
 {
     create(); // the window's frame, where the system tells it, counts in its outer size
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_frameUsed = frame;
+    m_fitToFramePending = true;
     if (m_outerSize.isValid())
         resize(m_outerSize.shrunkBy(frame).expandedTo(QSize(1, 1)));
     const QSize outer = size().grownBy(frame);
@@ -97,6 +99,22 @@ void TForm::centreOnScreen()
     const int left = std::max(0, (area.width() - outer.width()) / 2);
     const int top = std::max(0, (area.height() - outer.height()) / 2);
     move(area.left() + left, area.top() + top);
+}
+
+bool TForm::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (m_fitToFramePending && isVisible() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::WindowActivate)) {
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (frame != m_frameUsed) {
+            m_fitToFramePending = false;
+            centreOnScreen();
+            m_fitToFramePending = false;
+        }
+    }
+    return handled;
 }
 
 void TForm::closeForm()
@@ -116,6 +134,7 @@ void TForm::finishClose()
 
 void TForm::closeEvent(QCloseEvent* event)
 {
+    m_fitToFramePending = false;
     // A close by the user: a failing close handler keeps the window open.
     event->ignore();
     if (shell::guarded([this] { FormClose(); }))

@@ -58,10 +58,16 @@ protected:
     void setWindowFont(const QFont& font);
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void finishClose();
     void centreOnScreen();
+
+    // The frame a window manager adds is known only once the window is on the screen; the first
+    // showing is fitted to it then.
+    QMargins m_frameUsed;
+    bool m_fitToFramePending = false;
 
     bool m_main = false;
     bool m_shownBefore = false;
