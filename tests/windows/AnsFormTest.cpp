@@ -4,6 +4,8 @@
 #include "support/Records.h"
 #include "support/Ui.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 const QStringList kFive = {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три"),
@@ -202,6 +204,26 @@ TEST_F(QuizWindow, FileEndingInPartOfARecord)
     EXPECT_EQ(textOf(w(), "Label3"), QStringLiteral("  Ваша оценка: 2"));
 }
 
+TEST_F(QuizWindow, FailedEndTestChangesOnlyTheVerdictColour)
+{
+    writeQuestions(numberedQuestions(1, 1));
+    AnsForm->showForm();
+    press("Button1");
+    answer(1);
+    AnsForm->close();
+    // A pipe in place of the file: it opens, but has no position to tell.
+    QFile::remove(folder.file(QStringLiteral("tovi.rec")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.file(QStringLiteral("tovi.rec"))).constData(), 0644), 0);
+    BoxCatcher catcher;
+    AnsForm->showForm();
+    ASSERT_EQ(catcher.count(), 0);
+    press("Button1");
+    EXPECT_EQ(catcher.lastText(), QStringLiteral("I/O error 25."));
+    EXPECT_EQ(verdictColour(), clBtnFace());
+    EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Всего вопросов: "));
+    EXPECT_EQ(textOf(w(), "Label5"), QStringLiteral("Для начала опроса нажмите кнопку..."));
+}
+
 TEST_F(QuizWindow, CountersGoOnAcrossAClosedAndReshownWindow)
 {
     writeQuestions(numberedQuestions(5, 1));
@@ -216,6 +238,8 @@ TEST_F(QuizWindow, CountersGoOnAcrossAClosedAndReshownWindow)
     AnsForm->showForm();
     EXPECT_EQ(textOf(w(), "Label10"), QString());
     EXPECT_EQ(verdictColour(), clRed) << "the empty strip keeps its colour until the next question";
+    auto* verdict = control<TLabel>(w(), "Label10");
+    EXPECT_EQ(verdict->width(), verdict->fontMetrics().size(Qt::TextSingleLine, QStringLiteral(" ")).width());
     press("Button1");
     EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Вопрос №: 4"));
     EXPECT_EQ(textOf(w(), "Label1"), QStringLiteral("Вопрос 1")) << "the file is read from the start";
