@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
+# One layout for all C++ sources: a file that strays from .clang-format fails the run.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 build=${BUILD_DIR:-build}
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON

@@ -40,5 +40,6 @@ TEST(Startup, IgnoresItsCommandLineQtsOwnOptionsIncluded)
     EXPECT_FALSE(p.waitForFinished(1500)) << "it stopped: " << p.readAllStandardError().toStdString();
     p.kill();
     p.waitForFinished(5000);
-    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tovi.rec")))) << "start-up touches no questions file";
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tovi.rec"))))
+        << "start-up touches no questions file";
 }
