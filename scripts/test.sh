@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 # One layout for all C++ sources: a file that strays from .clang-format fails the run.
-git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+fi
 build=${BUILD_DIR:-build}
 werror=OFF
 [ "${CI:-}" = true ] && werror=ON
