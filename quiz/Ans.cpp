@@ -3,6 +3,8 @@
 #include "quiz/Grading.h"
 #include "shell/Guard.h"
 
+#include <algorithm>
+
 TAnsForm* AnsForm = nullptr;
 
 namespace {
@@ -68,6 +70,16 @@ void TAnsForm::Button1Click()
         endStep();
 }
 
+void TAnsForm::releaseFocus()
+{
+    // Disabling the focused button leaves no control focused (Qt would pass the focus on); Tab
+    // then goes to the first enabled button.
+    if (QWidget* focus = focusWidget();
+        focus && (focus == Button1 ||
+                  std::find(m_answerButtons.begin(), m_answerButtons.end(), focus) != m_answerButtons.end()))
+        focus->clearFocus();
+}
+
 void TAnsForm::setLabel3Font(int pixelHeight, QColor colour)
 {
     QFont f = Label3->font();
@@ -112,6 +124,7 @@ void TAnsForm::endStep()
     }
     for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})
         l->setText(QString());
+    releaseFocus();
     Button1->setEnabled(false);
     for (TButton* b : m_answerButtons)
         b->setVisible(false);
@@ -130,6 +143,7 @@ void TAnsForm::answerStep(int n)
         Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") +
                          number(CurrentQuestion.RightAnswer) + u' ');
     }
+    releaseFocus();
     for (TButton* b : m_answerButtons)
         b->setEnabled(false);
 }

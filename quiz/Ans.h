@@ -40,6 +40,7 @@ private:
     void endStep();
     void answerStep(int n);
     void setLabel3Font(int pixelHeight, QColor colour);
+    void releaseFocus();
 
     std::array<TButton*, kAnswerCount> m_answerButtons{};
 };

@@ -155,6 +155,28 @@ TEST_F(QuizWindow, EachAnswerButtonFollowsItsOwnAnswer)
     EXPECT_EQ(textOf(w(), "Label3"), QStringLiteral("  Ваша оценка: 2"));
 }
 
+TEST_F(QuizWindow, KeyboardAnswerLeavesNoFocusUntilTab)
+{
+    writeQuestions(numberedQuestions(2, 2));
+    AnsForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(AnsForm));
+    auto* question = control(w(), "Button1");
+    EXPECT_TRUE(question->hasFocus());
+    QTest::keyClick(question, Qt::Key_Space);
+    auto* second = control(w(), "Button3");
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Space);
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Правильно "));
+    EXPECT_EQ(QApplication::focusWidget(), nullptr)
+        << "disabling the focused button leaves no control focused";
+    QTest::keyClick(AnsForm, Qt::Key_Tab);
+    EXPECT_TRUE(question->hasFocus()) << "Tab goes to the first enabled button";
+    QTest::keyClick(question, Qt::Key_Return);
+    QTest::keyClick(question, Qt::Key_Return);
+    EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Всего вопросов: 2"));
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+}
+
 TEST_F(QuizWindow, MissingFileShowsTheErrorAndTheLayoutTexts)
 {
     BoxCatcher catcher;
