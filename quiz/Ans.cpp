@@ -3,8 +3,6 @@
 #include "quiz/Grading.h"
 #include "shell/Guard.h"
 
-#include <algorithm>
-
 TAnsForm* AnsForm = nullptr;
 
 namespace {
@@ -74,9 +72,8 @@ void TAnsForm::releaseFocus()
 {
     // Disabling the focused button leaves no control focused (Qt would pass the focus on); Tab
     // then goes to the first enabled button.
-    if (QWidget* focus = focusWidget();
-        focus && (focus == Button1 ||
-                  std::find(m_answerButtons.begin(), m_answerButtons.end(), focus) != m_answerButtons.end()))
+    QWidget* focus = focusWidget();
+    if (focus && qobject_cast<TButton*>(focus))
         focus->clearFocus();
 }
 

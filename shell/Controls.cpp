@@ -35,6 +35,13 @@ void installFontFallbacks()
 }
 
 namespace {
+void setPaletteColour(QWidget* w, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(role, colour);
+    w->setPalette(pal);
+}
+
 bool noModifier(const QKeyEvent* e)
 {
     return (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -51,17 +58,13 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, clBtnFace());
-    setPalette(pal);
+    setPaletteColour(this, QPalette::Window, clBtnFace());
 }
 
 void TForm::setWindowFont(const QFont& font)
 {
     setFont(font);
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, clBlack);
-    setPalette(pal);
+    setPaletteColour(this, QPalette::WindowText, clBlack);
 }
 
 void TForm::showForm()
@@ -71,6 +74,7 @@ void TForm::showForm()
         if (!m_shownBefore) {
             m_shownBefore = true;
             centreOnScreen();
+            m_fitToFramePending = true;
         }
         show();
     }
@@ -90,7 +94,6 @@ void TForm::centreOnScreen()
     create(); // the window's frame, where the system tells it, counts in its outer size
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_frameUsed = frame;
-    m_fitToFramePending = true;
     if (m_outerSize.isValid())
         resize(m_outerSize.shrunkBy(frame).expandedTo(QSize(1, 1)));
     const QSize outer = size().grownBy(frame);
@@ -111,7 +114,6 @@ bool TForm::event(QEvent* event)
         if (frame != m_frameUsed) {
             m_fitToFramePending = false;
             centreOnScreen();
-            m_fitToFramePending = false;
         }
     }
     return handled;
@@ -183,9 +185,7 @@ QColor TLabel::color() const
 
 void TLabel::setColor(const QColor& colour)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colour);
-    setPalette(pal);
+    setPaletteColour(this, QPalette::Window, colour);
 }
 
 QColor TLabel::fontColor() const
@@ -195,9 +195,7 @@ QColor TLabel::fontColor() const
 
 void TLabel::setFontColor(const QColor& colour)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, colour);
-    setPalette(pal);
+    setPaletteColour(this, QPalette::WindowText, colour);
 }
 
 QSize TLabel::sizeHint() const

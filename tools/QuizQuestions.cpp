@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -62,9 +63,12 @@ struct Args
     bool allowCut = false;
     bool help = false;
     bool bad = false;
+    // Set when the command ends before its work: it asked for help, or was called wrongly.
+    std::optional<int> exitNow;
 };
 
-Args parseArgs(const QStringList& list, bool allowCutOption, bool outputOption)
+Args parseArgs(const QStringList& list, const char* help, int minFiles, int maxFiles, bool allowCutOption,
+               bool outputOption)
 {
     Args a;
     for (int i = 0; i < list.size(); ++i) {
@@ -80,20 +84,21 @@ Args parseArgs(const QStringList& list, bool allowCutOption, bool outputOption)
         else
             a.positional << s;
     }
+    if (a.help) {
+        std::fputs(help, stdout);
+        a.exitNow = kOk;
+    } else if (a.bad || a.positional.size() < minFiles || a.positional.size() > maxFiles) {
+        std::fputs(help, stderr);
+        a.exitNow = kUsage;
+    }
     return a;
 }
 
 int importText(const QStringList& list)
 {
-    const Args a = parseArgs(list, true, true);
-    if (a.help) {
-        std::fputs(kImportHelp, stdout);
-        return kOk;
-    }
-    if (a.bad || a.positional.size() != 1) {
-        std::fputs(kImportHelp, stderr);
-        return kUsage;
-    }
+    const Args a = parseArgs(list, kImportHelp, 1, 1, true, true);
+    if (a.exitNow)
+        return *a.exitNow;
     const QString source = a.positional[0];
     const QString target = a.output.isEmpty() ? QStringLiteral("tovi.rec") : a.output;
     QFile in(source);
@@ -122,15 +127,9 @@ int importText(const QStringList& list)
 
 int exportText(const QStringList& list)
 {
-    const Args a = parseArgs(list, false, true);
-    if (a.help) {
-        std::fputs(kExportHelp, stdout);
-        return kOk;
-    }
-    if (a.bad || a.positional.size() > 1) {
-        std::fputs(kExportHelp, stderr);
-        return kUsage;
-    }
+    const Args a = parseArgs(list, kExportHelp, 0, 1, false, true);
+    if (a.exitNow)
+        return *a.exitNow;
     const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
     qint64 trailing = 0;
     const std::vector<TQuestionRec> records = qfiles::readAll(source, &trailing);
@@ -155,15 +154,9 @@ int exportText(const QStringList& list)
 
 int checkFile(const QStringList& list)
 {
-    const Args a = parseArgs(list, false, false);
-    if (a.help) {
-        std::fputs(kCheckHelp, stdout);
-        return kOk;
-    }
-    if (a.bad || a.positional.size() > 1) {
-        std::fputs(kCheckHelp, stderr);
-        return kUsage;
-    }
+    const Args a = parseArgs(list, kCheckHelp, 0, 1, false, false);
+    if (a.exitNow)
+        return *a.exitNow;
     const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
     qint64 trailing = 0;
     const std::vector<TQuestionRec> records = qfiles::readAll(source, &trailing);
