@@ -2,9 +2,10 @@
 // and one press of "Вопрос" on the quiz window.
 
 #include "quiz/Ans.h"
-#include "shell/Controls.h"
-#include "shell/ErrorBox.h"
 #include "shell/Main.h"
+#include "shell/Startup.h"
+#include "shell/toolkit/Controls.h"
+#include "shell/toolkit/ErrorBox.h"
 
 #include <QApplication>
 #include <QDir>

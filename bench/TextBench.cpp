@@ -1,6 +1,6 @@
 // Converting a text of 100,000 questions to records and back.
 
-#include "questions/QuestionText.h"
+#include "questions/formats/NativeText.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@ void textToRecords(benchmark::State& state)
 {
     const QByteArray bytes = bigText();
     for (auto _ : state) {
-        const auto result = qtext::parse(qtext::decodeText(bytes));
+        const auto result = questions::formats::parse(questions::formats::decodeText(bytes));
         if (result.records.size() != 100000 || !result.problems.empty())
             state.SkipWithError("wrong parse");
         benchmark::DoNotOptimize(result.records.data());
@@ -31,9 +31,9 @@ void textToRecords(benchmark::State& state)
 
 void recordsToText(benchmark::State& state)
 {
-    const auto records = qtext::parse(qtext::decodeText(bigText())).records;
+    const auto records = questions::formats::parse(questions::formats::decodeText(bigText())).records;
     for (auto _ : state) {
-        const QByteArray text = qtext::format(records);
+        const QByteArray text = questions::formats::format(records);
         benchmark::DoNotOptimize(text.constData());
     }
 }

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the text reader, the text writer and the file check: nothing may
 // crash, and whatever reads without a problem must read back the same after writing.
 
-#include "questions/QuestionText.h"
+#include "questions/formats/NativeText.h"
 
 #include <cstring>
 #include <vector>
@@ -9,9 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto parsed = qtext::parse(qtext::decodeText(bytes));
+    const auto parsed = questions::formats::parse(questions::formats::decodeText(bytes));
     if (parsed.problems.empty()) {
-        const auto again = qtext::parse(qtext::decodeText(qtext::format(parsed.records)));
+        const auto again = questions::formats::parse(
+            questions::formats::decodeText(questions::formats::format(parsed.records)));
         if (!again.problems.empty() || again.records.size() != parsed.records.size())
             __builtin_trap();
         for (size_t i = 0; i < parsed.records.size(); ++i)
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memcpy(&rec, data + at, sizeof rec);
         records.push_back(rec);
     }
-    (void)qtext::format(records);
-    (void)qtext::check(records, static_cast<qint64>(size % sizeof(TQuestionRec)));
+    (void)questions::formats::format(records);
+    (void)questions::formats::check(records, static_cast<qint64>(size % sizeof(TQuestionRec)));
     return 0;
 }

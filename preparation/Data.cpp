@@ -1,7 +1,7 @@
 #include "preparation/Data.h"
 
 #include "runtime/Numbers.h"
-#include "shell/Guard.h"
+#include "shell/toolkit/Guard.h"
 
 TDataForm* DataForm = nullptr;
 
@@ -11,9 +11,9 @@ TDataForm::TDataForm(QWidget* parent) : TForm(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(455, 404);
-    setWindowFont(pixelFont(QStringLiteral("Baltica"), 16));
+    setWindowFont(toolkit::pixelFont(QStringLiteral("Baltica"), 16));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.ico")));
-    shell::connectHandler(Button1, &QPushButton::clicked, this, &TDataForm::Button1Click);
+    toolkit::connectHandler(Button1, &QPushButton::clicked, this, &TDataForm::Button1Click);
 }
 
 void TDataForm::FormShow()
@@ -32,8 +32,8 @@ void TDataForm::Button1Click()
         storeText(rec.answer(i), fields[kQuestionLineCount + i]->text());
     if (Edit10->text().isEmpty())
         Edit10->setText(QStringLiteral("0"));
-    rec.RightAnswer =
-        static_cast<std::uint8_t>(static_cast<std::uint32_t>(rt::StrToInt(Edit10->text())) & 0xFFu);
+    rec.RightAnswer = static_cast<std::uint8_t>(
+        static_cast<std::uint32_t>(runtime::parseWholeNumber(Edit10->text())) & 0xFFu);
     QuestionFile.WriteNext(rec);
     for (TEdit* e : fields)
         e->setText(QString());

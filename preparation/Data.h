@@ -4,7 +4,7 @@
 
 #include "questions/QuestionRec.h"
 #include "questions/QuestionSlot.h"
-#include "shell/Controls.h"
+#include "shell/toolkit/Controls.h"
 #include "ui_Data.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <QSettings>
 #include <sodium.h>
 
-namespace prep {
+namespace preparation {
 namespace {
 
 const QString kKey = QStringLiteral("editor/passwordHash");
@@ -69,4 +69,4 @@ void storePassword(const QString& password)
         throw Exception(QStringLiteral("Cannot write %1").arg(s.fileName()));
 }
 
-} // namespace prep
+} // namespace preparation

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace prep {
+namespace preparation {
 
 QString passwordSettingsFile();
 bool passwordIsSet();
@@ -17,4 +17,4 @@ bool checkPassword(const QString& typed);
 // Replaces the stored hash. Fails with an Exception when the settings file cannot be written.
 void storePassword(const QString& password);
 
-} // namespace prep
+} // namespace preparation

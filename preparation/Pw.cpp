@@ -2,7 +2,7 @@
 
 #include "preparation/Data.h"
 #include "preparation/PasswordCheck.h"
-#include "shell/Guard.h"
+#include "shell/toolkit/Guard.h"
 
 TPassDlg* PassDlg = nullptr;
 
@@ -12,7 +12,7 @@ TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
     // A dialog frame: the close box only, no icon, no minimise or maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(252, 99);
-    setWindowFont(pixelFont(QStringLiteral("Baltica"), 13));
+    setWindowFont(toolkit::pixelFont(QStringLiteral("Baltica"), 13));
     Password->setPasswordChar(u'#');
     for (TBitBtn* b : {OKBtn, CancelBtn}) {
         b->setMargin(2);
@@ -22,14 +22,14 @@ TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
     CancelBtn->setGlyph(QImage(QStringLiteral(":/pictures/cancel.bmp")));
     setDefaultButton(OKBtn);
     setCancelButton(CancelBtn);
-    shell::connectHandler(OKBtn, &QPushButton::clicked, this, &TPassDlg::OKBtnClick);
-    shell::connectHandler(CancelBtn, &QPushButton::clicked, this, &TPassDlg::CancelBtnClick);
+    toolkit::connectHandler(OKBtn, &QPushButton::clicked, this, &TPassDlg::OKBtnClick);
+    toolkit::connectHandler(CancelBtn, &QPushButton::clicked, this, &TPassDlg::CancelBtnClick);
 }
 
 void TPassDlg::OKBtnClick()
 {
     const QString typed = Password->text();
-    if (prep::checkPassword(typed))
+    if (preparation::checkPassword(typed))
         DataForm->showForm();
     closeForm();
     Password->setText(QString());

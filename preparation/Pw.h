@@ -2,7 +2,7 @@
 // The password dialog that guards the question editor. Modeless; all its effect is in its two
 // button handlers.
 
-#include "shell/Controls.h"
+#include "shell/toolkit/Controls.h"
 #include "ui_Pw.h"
 
 class TPassDlg : public TForm, public Ui::TPassDlg

@@ -13,28 +13,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qfiles {
+namespace questions {
 
 std::vector<TQuestionRec> readAll(const QString& path, qint64* trailingBytes)
 {
     QuestionSlot slot;
     slot.AttachName(path);
     slot.OpenExisting(kRecordSize);
-    std::vector<TQuestionRec> records;
-    *trailingBytes = 0;
-    try {
-        while (!slot.AtEnd()) {
-            TQuestionRec rec;
-            slot.ReadNext(rec);
-            records.push_back(rec);
-        }
-    } catch (const EInOutError& e) {
-        if (e.ErrorCode() != 100) {
-            slot.CloseSlot();
-            throw;
-        }
-        *trailingBytes = QFileInfo(path).size() % kRecordSize;
-    }
+    // The size is taken once: the whole records are read, and a last partial one only counted.
+    const qint64 size = slot.size();
+    std::vector<TQuestionRec> records(static_cast<std::size_t>(size / kRecordSize));
+    for (TQuestionRec& rec : records)
+        slot.ReadNext(rec);
+    *trailingBytes = size % kRecordSize;
     slot.CloseSlot();
     return records;
 }
@@ -68,14 +59,14 @@ void writeReplacing(const QString& path, const std::vector<TQuestionRec>& record
         slot.WriteNext(rec);
     slot.CloseSlot();
     if (::fsync(temp.handle()) != 0)
-        throw EInOutError(rt::windowsErrorCode(errno));
+        throw EInOutError(runtime::ioCodeForErrno(errno));
     temp.setAutoRemove(false);
     temp.close();
     if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
         const int err = errno;
         ::unlink(tempName.constData());
-        throw EInOutError(rt::windowsErrorCode(err));
+        throw EInOutError(runtime::ioCodeForErrno(err));
     }
 }
 
-} // namespace qfiles
+} // namespace questions

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-namespace qfiles {
+namespace questions {
 
 // Every whole record in file order; `trailingBytes` gets the size of a last, partial record.
 // Fails with EInOutError as the slot does.
@@ -17,4 +17,4 @@ std::vector<TQuestionRec> readAll(const QString& path, qint64* trailingBytes);
 // `path` is then as it was.
 void writeReplacing(const QString& path, const std::vector<TQuestionRec>& records);
 
-} // namespace qfiles
+} // namespace questions

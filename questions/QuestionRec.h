@@ -20,33 +20,33 @@ constexpr int kRecordSize = 640;
 constexpr int kAnswerCount = 5;
 constexpr int kQuestionLineCount = 4;
 
-struct TShortString70
+struct Text70
 {
-    std::uint8_t Length;
-    std::array<std::uint8_t, kTextCapacity> Chars;
+    std::uint8_t length;
+    std::array<std::uint8_t, kTextCapacity> chars;
 };
 
 struct TQuestionRec
 {
-    TShortString70 QuestionLine1;
-    TShortString70 QuestionLine2;
-    TShortString70 QuestionLine3;
-    TShortString70 QuestionLine4;
-    TShortString70 Answer1;
-    TShortString70 Answer2;
-    TShortString70 Answer3;
-    TShortString70 Answer4;
-    TShortString70 Answer5;
+    Text70 QuestionLine1;
+    Text70 QuestionLine2;
+    Text70 QuestionLine3;
+    Text70 QuestionLine4;
+    Text70 Answer1;
+    Text70 Answer2;
+    Text70 Answer3;
+    Text70 Answer4;
+    Text70 Answer5;
     std::uint8_t RightAnswer;
 
     // The question lines (0..3) and answers (0..4) by index, in file order.
-    TShortString70& questionLine(int index);
-    const TShortString70& questionLine(int index) const;
-    TShortString70& answer(int index);
-    const TShortString70& answer(int index) const;
+    Text70& questionLine(int index);
+    const Text70& questionLine(int index) const;
+    Text70& answer(int index);
+    const Text70& answer(int index) const;
 };
 
-static_assert(sizeof(TShortString70) == 71);
+static_assert(sizeof(Text70) == 71);
 static_assert(sizeof(TQuestionRec) == kRecordSize, "a record is exactly 640 bytes");
 static_assert(offsetof(TQuestionRec, QuestionLine1) == 0);
 static_assert(offsetof(TQuestionRec, QuestionLine2) == 71);
@@ -61,15 +61,15 @@ static_assert(offsetof(TQuestionRec, RightAnswer) == 639);
 static_assert(alignof(TQuestionRec) == 1, "no padding anywhere in the record");
 
 // A length byte above 70 lies outside the format; such a text is read as its first 70 characters.
-int storedLength(const TShortString70& field);
+int storedLength(const Text70& field);
 
 // Stores the first 70 bytes and zero-fills the rest of the field.
-void storeBytes(TShortString70& field, QByteArrayView bytes);
-QByteArray storedBytes(const TShortString70& field);
+void storeBytes(Text70& field, QByteArrayView bytes);
+QByteArray storedBytes(const Text70& field);
 
 // The same through windows-1251: a character it cannot hold is stored as "?".
-void storeText(TShortString70& field, const QString& text);
-QString storedText(const TShortString70& field);
+void storeText(Text70& field, const QString& text);
+QString storedText(const Text70& field);
 
 const std::uint8_t* recordBytes(const TQuestionRec& rec);
 TQuestionRec zeroRecord();

@@ -14,14 +14,13 @@
 
 namespace {
 
-constexpr int kNotOpen = 103;    // AtEnd, ReadNext, CloseSlot on a closed slot
-constexpr int kWriteNotOpen = 5; // WriteNext on a closed slot
-constexpr int kShortRead = 100;
-constexpr int kShortWrite = 101;
+using runtime::IoCode;
+constexpr IoCode kNotOpen = IoCode::FileNotOpen;       // AtEnd, ReadNext, CloseSlot on a closed slot
+constexpr IoCode kWriteNotOpen = IoCode::AccessDenied; // WriteNext on a closed slot
 
 [[noreturn]] void failWithErrno(int err, bool pathMissing = false)
 {
-    throw EInOutError(rt::windowsErrorCode(err, pathMissing));
+    throw EInOutError(runtime::ioCodeForErrno(err, pathMissing));
 }
 
 // ENOENT names a missing file unless the folder it should be in is gone too.
@@ -35,6 +34,13 @@ bool folderMissing(const QByteArray& name)
 }
 
 } // namespace
+
+QuestionSlot::~QuestionSlot()
+{
+    // Quietly: a destructor has no one to report a refused release to.
+    if (isOpen())
+        ::close(m_fd);
+}
 
 void QuestionSlot::AttachName(const QString& name)
 {
@@ -95,6 +101,16 @@ bool QuestionSlot::AtEnd()
     return static_cast<unsigned long long>(position) >= static_cast<unsigned long long>(st.st_size);
 }
 
+qint64 QuestionSlot::size() const
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        failWithErrno(errno);
+    return st.st_size;
+}
+
 void QuestionSlot::ReadNext(TQuestionRec& buffer)
 {
     if (!isOpen())
@@ -106,7 +122,7 @@ void QuestionSlot::ReadNext(TQuestionRec& buffer)
     if (got < 0)
         failWithErrno(errno);
     if (got < m_recordSize)
-        throw EInOutError(kShortRead);
+        throw EInOutError(IoCode::ReadBeyondEnd);
 }
 
 void QuestionSlot::WriteNext(const TQuestionRec& record)
@@ -130,7 +146,7 @@ void QuestionSlot::WriteNext(const TQuestionRec& record)
     }
     if (put < 0)
         failWithErrno(err);
-    throw EInOutError(kShortWrite);
+    throw EInOutError(IoCode::DiskFull);
 }
 
 void QuestionSlot::CloseSlot()

@@ -14,8 +14,8 @@ public:
     QuestionSlot() = default;
     QuestionSlot(const QuestionSlot&) = delete;
     QuestionSlot& operator=(const QuestionSlot&) = delete;
-    // The system releases a file still open when the program ends; a slot never closes itself.
-    ~QuestionSlot() = default;
+    // A slot still open is closed quietly, without a failure.
+    ~QuestionSlot();
 
     // Only on a closed slot; an open file would otherwise be left unreachable.
     void AttachName(const QString& name);
@@ -27,6 +27,8 @@ public:
     void CloseSlot();
 
     bool isOpen() const { return m_fd >= 0; }
+    // The open file's size in bytes.
+    qint64 size() const;
     const QString& attachedName() const { return m_name; }
 
 private:

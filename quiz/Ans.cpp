@@ -1,7 +1,7 @@
 #include "quiz/Ans.h"
 
 #include "quiz/Grading.h"
-#include "shell/Guard.h"
+#include "shell/toolkit/Guard.h"
 
 TAnsForm* AnsForm = nullptr;
 
@@ -20,19 +20,19 @@ TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
     setOuterSize(QSize(435, 338));
-    setWindowFont(pixelFont(QStringLiteral("Baltica"), 16));
+    setWindowFont(toolkit::pixelFont(QStringLiteral("Baltica"), 16));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.ico")));
-    Label10->setFont(pixelFont(QStringLiteral("Baltica"), 20, true));
+    Label10->setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 20, true));
     Label10->setFontColor(clAqua);
     Label10->setColor(clBtnFace()); // its own colour, not the window's
     m_answerButtons = {Button2, Button3, Button4, Button5, Button6};
 
-    shell::connectHandler(Button1, &QPushButton::clicked, this, &TAnsForm::Button1Click);
-    shell::connectHandler(Button2, &QPushButton::clicked, this, &TAnsForm::Button2Click);
-    shell::connectHandler(Button3, &QPushButton::clicked, this, &TAnsForm::Button3Click);
-    shell::connectHandler(Button4, &QPushButton::clicked, this, &TAnsForm::Button4Click);
-    shell::connectHandler(Button5, &QPushButton::clicked, this, &TAnsForm::Button5Click);
-    shell::connectHandler(Button6, &QPushButton::clicked, this, &TAnsForm::Button6Click);
+    toolkit::connectHandler(Button1, &QPushButton::clicked, this, &TAnsForm::Button1Click);
+    toolkit::connectHandler(Button2, &QPushButton::clicked, this, &TAnsForm::Button2Click);
+    toolkit::connectHandler(Button3, &QPushButton::clicked, this, &TAnsForm::Button3Click);
+    toolkit::connectHandler(Button4, &QPushButton::clicked, this, &TAnsForm::Button4Click);
+    toolkit::connectHandler(Button5, &QPushButton::clicked, this, &TAnsForm::Button5Click);
+    toolkit::connectHandler(Button6, &QPushButton::clicked, this, &TAnsForm::Button6Click);
 }
 
 void TAnsForm::FormShow()
@@ -77,7 +77,7 @@ void TAnsForm::releaseFocus()
         focus->clearFocus();
 }
 
-void TAnsForm::setLabel3Font(int pixelHeight, QColor colour)
+void TAnsForm::setLabel3Look(int pixelHeight, QColor colour)
 {
     QFont f = Label3->font();
     f.setPixelSize(pixelHeight);
@@ -91,7 +91,7 @@ void TAnsForm::questionStep()
     Label11->setText(QStringLiteral("Вопрос №: ") + number(AskedCount));
     Label12->setText(kRight + number(RightCount));
     QuestionFile.ReadNext(CurrentQuestion);
-    setLabel3Font(16, clBlack);
+    setLabel3Look(16, clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
     for (int i = 0; i < kQuestionLineCount; ++i)
         lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
@@ -100,7 +100,7 @@ void TAnsForm::questionStep()
         answers[i]->setText(storedText(CurrentQuestion.answer(i)));
     Label10->setText(QString());
     for (int i = 0; i < kAnswerCount; ++i)
-        m_answerButtons[i]->setEnabled(CurrentQuestion.answer(i).Length != 0);
+        m_answerButtons[i]->setEnabled(CurrentQuestion.answer(i).length != 0);
 }
 
 void TAnsForm::endStep()
@@ -111,12 +111,12 @@ void TAnsForm::endStep()
     Label2->setText(QString());
     if (AskedCount == 0) {
         // A file without questions has no mark to give.
-        setLabel3Font(16, clBlack);
+        setLabel3Look(16, clBlack);
         Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
     } else {
         Grade = quiz::markFor(RightCount, AskedCount);
         const quiz::Rgb c = quiz::markColour(Grade);
-        setLabel3Font(27, QColor(c.red, c.green, c.blue));
+        setLabel3Look(27, QColor(c.red, c.green, c.blue));
         Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
     }
     for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})

@@ -4,7 +4,7 @@
 
 #include "questions/QuestionRec.h"
 #include "questions/QuestionSlot.h"
-#include "shell/Controls.h"
+#include "shell/toolkit/Controls.h"
 #include "ui_Ans.h"
 
 #include <array>
@@ -39,7 +39,7 @@ private:
     void questionStep();
     void endStep();
     void answerStep(int n);
-    void setLabel3Font(int pixelHeight, QColor colour);
+    void setLabel3Look(int pixelHeight, QColor colour);
     void releaseFocus();
 
     std::array<TButton*, kAnswerCount> m_answerButtons{};

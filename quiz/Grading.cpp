@@ -1,6 +1,6 @@
 #include "quiz/Grading.h"
 
-#include "runtime/Arith.h"
+#include "runtime/Division.h"
 
 namespace quiz {
 
@@ -8,8 +8,8 @@ std::uint16_t markFor(std::uint16_t right, std::uint16_t asked)
 {
     // 5 × right reaches five times 65535, so it is formed in 32 bits.
     const std::uint32_t fiveRight = 5u * right;
-    std::uint32_t q = rt::divide<std::uint32_t>(fiveRight, asked);
-    if (2u * rt::modulo<std::uint32_t>(fiveRight, asked) > asked)
+    std::uint32_t q = runtime::divide<std::uint32_t>(fiveRight, asked);
+    if (2u * runtime::modulo<std::uint32_t>(fiveRight, asked) > asked)
         ++q;
     if (q < 2)
         q = 2;

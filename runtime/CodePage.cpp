@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace rt {
+namespace runtime {
 namespace {
 constexpr char kSubstitute = 0x1A; // what the converter writes for a character it cannot map
 } // namespace
@@ -36,4 +36,4 @@ QString fromCp1251(QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-} // namespace rt
+} // namespace runtime

@@ -4,10 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
-namespace rt {
+namespace runtime {
 
 // One byte per character; a character that windows-1251 cannot hold becomes "?".
 QByteArray toCp1251(const QString& text);
 QString fromCp1251(QByteArrayView bytes);
 
-} // namespace rt
+} // namespace runtime

@@ -2,29 +2,30 @@
 
 Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
-QString EInOutError::messageForCode(int code)
+QString EInOutError::messageForCode(runtime::IoCode code)
 {
+    using runtime::IoCode;
     switch (code) {
-    case 2:
+    case IoCode::FileNotFound:
         return QStringLiteral("File not found");
-    case 3:
+    case IoCode::PathNotFound:
         return QStringLiteral("Invalid filename");
-    case 4:
+    case IoCode::TooManyOpenFiles:
         return QStringLiteral("Too many open files");
-    case 5:
+    case IoCode::AccessDenied:
         return QStringLiteral("File access denied");
-    case 100:
+    case IoCode::ReadBeyondEnd:
         return QStringLiteral("Read beyond end of file");
-    case 101:
+    case IoCode::DiskFull:
         return QStringLiteral("Disk full");
-    case 106:
+    case IoCode::InvalidNumericInput:
         return QStringLiteral("Invalid numeric input");
     default:
-        return QStringLiteral("I/O error %1").arg(code);
+        return QStringLiteral("I/O error %1").arg(static_cast<int>(code));
     }
 }
 
-EInOutError::EInOutError(int code) : Exception(messageForCode(code)), m_code(code) {}
+EInOutError::EInOutError(runtime::IoCode code) : Exception(messageForCode(code)), m_code(code) {}
 
 EDivByZero::EDivByZero() : Exception(QStringLiteral("Division by zero")) {}
 EZeroDivide::EZeroDivide() : Exception(QStringLiteral("Floating point division by zero")) {}

@@ -17,16 +17,49 @@ private:
     QByteArray m_utf8;
 };
 
+namespace runtime {
+
+// Every code an I/O failure can carry. They are numbered as the Windows system error codes the
+// messages are keyed on; runtime/OsErrors maps a POSIX errno onto this table and nothing else.
+enum class IoCode : int
+{
+    FileNotFound = 2,
+    PathNotFound = 3,
+    TooManyOpenFiles = 4,
+    AccessDenied = 5,
+    InvalidHandle = 6,
+    NotEnoughMemory = 8,
+    DeviceNotReady = 21,
+    SeekError = 25,
+    // Reasons without a closer code; its message "I/O error 31" claims nothing false.
+    GeneralFailure = 31,
+    SharingViolation = 32,
+    FileExists = 80,
+    InvalidParameter = 87,
+    ReadBeyondEnd = 100, // a read that found less than a whole record
+    DiskFull = 101,      // a write the system took only part of
+    FileNotOpen = 103,
+    InvalidNumericInput = 106,
+    NoSpaceLeft = 112, // a write the system refused for want of space
+    NameTooLong = 206,
+    FileTooLarge = 223,
+    DeviceIoError = 1117,
+    QuotaExceeded = 1295,
+    NameNotResolved = 1921,
+};
+
+} // namespace runtime
+
 // A failed operation on the questions file slot; the message follows from the code.
 class EInOutError : public Exception
 {
 public:
-    explicit EInOutError(int code);
-    int ErrorCode() const noexcept { return m_code; }
-    static QString messageForCode(int code);
+    explicit EInOutError(runtime::IoCode code);
+    runtime::IoCode code() const noexcept { return m_code; }
+    static QString messageForCode(runtime::IoCode code);
 
 private:
-    int m_code;
+    runtime::IoCode m_code;
 };
 
 class EConvertError : public Exception

@@ -2,7 +2,7 @@
 
 #include "runtime/Failures.h"
 
-namespace rt {
+namespace runtime {
 namespace {
 
 int hexDigit(QChar c)
@@ -19,7 +19,7 @@ int hexDigit(QChar c)
 
 } // namespace
 
-std::optional<std::int32_t> tryStrToInt(const QString& text)
+std::optional<std::int32_t> tryParseWholeNumber(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -68,11 +68,11 @@ std::optional<std::int32_t> tryStrToInt(const QString& text)
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::int32_t StrToInt(const QString& text)
+std::int32_t parseWholeNumber(const QString& text)
 {
-    if (const auto value = tryStrToInt(text))
+    if (const auto value = tryParseWholeNumber(text))
         return *value;
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }
 
-} // namespace rt
+} // namespace runtime

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <optional>
 
-namespace rt {
+namespace runtime {
 
 // Leading spaces, then a decimal number with an optional sign or a hexadecimal one ("$", "x",
 // "X", "0x", "0X"), running to the end of the text. Hexadecimal numbers above 0x7FFFFFFF stand
 // for the negative integers.
-std::optional<std::int32_t> tryStrToInt(const QString& text);
+std::optional<std::int32_t> tryParseWholeNumber(const QString& text);
 
-// As tryStrToInt; an invalid text fails with EConvertError naming the whole text.
-std::int32_t StrToInt(const QString& text);
+// As tryParseWholeNumber; an invalid text fails with EConvertError naming the whole text.
+std::int32_t parseWholeNumber(const QString& text);
 
-} // namespace rt
+} // namespace runtime

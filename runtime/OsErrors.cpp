@@ -2,54 +2,54 @@
 
 #include <cerrno>
 
-namespace rt {
+namespace runtime {
 
-int windowsErrorCode(int posixErrno, bool pathMissing)
+IoCode ioCodeForErrno(int posixErrno, bool pathMissing)
 {
     switch (posixErrno) {
     case ENOENT:
-        return pathMissing ? kErrorPathNotFound : kErrorFileNotFound;
+        return pathMissing ? IoCode::PathNotFound : IoCode::FileNotFound;
     case ENOTDIR:
-        return kErrorPathNotFound;
+        return IoCode::PathNotFound;
     case EMFILE:
     case ENFILE:
-        return kErrorTooManyOpenFiles;
+        return IoCode::TooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-        return kErrorAccessDenied;
+        return IoCode::AccessDenied;
     case EBADF:
-        return 6; // invalid handle
+        return IoCode::InvalidHandle;
     case ENOMEM:
-        return 8; // not enough memory
+        return IoCode::NotEnoughMemory;
     case ENXIO:
     case ENODEV:
-        return 21; // device not ready
+        return IoCode::DeviceNotReady;
     case ESPIPE:
-        return 25; // seek error
+        return IoCode::SeekError;
     case ETXTBSY:
     case EWOULDBLOCK:
-        return kErrorSharingViolation;
+        return IoCode::SharingViolation;
     case EEXIST:
-        return 80; // file exists
+        return IoCode::FileExists;
     case EINVAL:
-        return 87; // invalid parameter
+        return IoCode::InvalidParameter;
     case ENOSPC:
-        return 112; // disk full (code 101 is kept for a write the system took only part of)
+        return IoCode::NoSpaceLeft;
     case ENAMETOOLONG:
-        return 206; // file name too long
+        return IoCode::NameTooLong;
     case EFBIG:
-        return 223; // file too large
+        return IoCode::FileTooLarge;
     case EIO:
-        return 1117; // device I/O error
+        return IoCode::DeviceIoError;
     case EDQUOT:
-        return 1295; // disk quota exceeded
+        return IoCode::QuotaExceeded;
     case ELOOP:
-        return 1921; // name cannot be resolved
+        return IoCode::NameNotResolved;
     default:
-        return kErrorGeneralFailure;
+        return IoCode::GeneralFailure;
     }
 }
 
-} // namespace rt
+} // namespace runtime

@@ -1,21 +1,9 @@
 #include "shell/Main.h"
 
-#include "preparation/Data.h"
 #include "preparation/Pw.h"
 #include "quiz/Ans.h"
-#include "shell/AppTitle.h"
-#include "shell/ErrorBox.h"
-#include "shell/Guard.h"
-#include "shell/Jpeg.h"
-
-#include <QApplication>
-#include <QMessageBox>
-#include <QStyleFactory>
-#include <csignal>
-#include <cstdio>
-#include <cxxabi.h>
-#include <memory>
-#include <typeinfo>
+#include "shell/toolkit/Guard.h"
+#include "shell/toolkit/Jpeg.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -26,23 +14,23 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(573, 214);
-    setWindowFont(pixelFont(QStringLiteral("Kudriashov"), 13));
+    setWindowFont(toolkit::pixelFont(QStringLiteral("Kudriashov"), 13));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.ico")));
 
     // A picture button lies above both pictures, and the emblem above the banner.
     Image1->stackUnder(BitBtn1);
     Logotip->stackUnder(Image1);
-    Logotip->setPicture(shell::loadJpegResource(QStringLiteral(":/pictures/banner.jpg")));
-    Image1->setPicture(shell::loadJpegResource(QStringLiteral(":/pictures/emblem.jpg")));
+    Logotip->setPicture(toolkit::loadJpegResource(QStringLiteral(":/pictures/banner.jpg")));
+    Image1->setPicture(toolkit::loadJpegResource(QStringLiteral(":/pictures/emblem.jpg")));
 
-    const QFont captionFont = pixelFont(QStringLiteral("Times New Roman"), 17);
+    const QFont captionFont = toolkit::pixelFont(QStringLiteral("Times New Roman"), 17);
     BitBtn1->setFont(captionFont);
     BitBtn2->setFont(captionFont);
     BitBtn1->setGlyph(QImage(QStringLiteral(":/pictures/question.bmp")));
     BitBtn2->setGlyph(QImage(QStringLiteral(":/pictures/keyboard.bmp")));
 
-    shell::connectHandler(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
-    shell::connectHandler(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
+    toolkit::connectHandler(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
+    toolkit::connectHandler(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
 }
 
 void TMainForm::BitBtn1Click()
@@ -54,104 +42,3 @@ void TMainForm::BitBtn2Click()
 {
     PassDlg->showForm();
 }
-
-namespace shell {
-
-void createWindows()
-{
-    MainForm = new TMainForm;
-    MainForm->winId(); // the main window's own window exists from the start, still hidden
-    DataForm = new TDataForm;
-    AnsForm = new TAnsForm;
-    PassDlg = new TPassDlg;
-}
-
-void destroyWindows()
-{
-    for (TForm* w : std::initializer_list<TForm*>{MainForm, DataForm, AnsForm, PassDlg}) {
-        if (w)
-            w->hide();
-    }
-    delete PassDlg;
-    delete AnsForm;
-    delete DataForm;
-    delete MainForm;
-    PassDlg = nullptr;
-    AnsForm = nullptr;
-    DataForm = nullptr;
-    MainForm = nullptr;
-}
-
-namespace {
-
-QString failureKind(const std::exception& e)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
-    return QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
-}
-
-void startupFailure(const QString& kind, const QString& message)
-{
-    const QString text = QStringLiteral("Exception %1 in module %2.\n%3")
-                             .arg(kind, QCoreApplication::applicationFilePath(), errorBoxText(message));
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("ApplicationError"));
-    box.exec();
-}
-
-bool haveDisplay()
-{
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
-} // namespace
-
-void configureApplication(const QString& title)
-{
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    // Only the main window's close ends the program.
-    QApplication::setQuitOnLastWindowClosed(false);
-    setApplicationTitle(title);
-    installFontFallbacks();
-}
-
-int runProgram(int argc, char** argv)
-{
-    if (!haveDisplay()) {
-        std::fprintf(stderr,
-                     "There is no display to show the program's windows on.\n"
-                     "Run it on a desktop, or under a virtual one: xvfb-run -a %s\n",
-                     argc > 0 ? argv[0] : "Quiz");
-        return 1;
-    }
-    // A file-size limit makes a write fail ("Disk full") instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-
-    // The program takes no arguments: not even Qt's own options are looked at.
-    static char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    static int oneArgument = argc > 0 ? 1 : 0;
-    QApplication app(oneArgument, programOnly);
-    QGuiApplication::setDesktopFileName(QStringLiteral("velt-quiz"));
-    configureApplication(applicationTitle(QCoreApplication::applicationFilePath()));
-
-    try {
-        createWindows();
-    } catch (const Exception& e) {
-        startupFailure(failureKind(e), e.message());
-        return 1;
-    } catch (const std::exception& e) {
-        startupFailure(failureKind(e), QString::fromLocal8Bit(e.what()));
-        return 1;
-    }
-
-    MainForm->showForm();
-    MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
-    QApplication::exec();
-    destroyWindows();
-    return 0;
-}
-
-} // namespace shell

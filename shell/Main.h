@@ -1,15 +1,15 @@
 #pragma once
-// The program is four windows, created once and hidden at start-up in this order and alive for
-// the whole run:
+// The launcher window. The program is four windows, created once and hidden at start-up in this order and
+// alive for the whole run:
 //   MainForm (here)          the launcher: "Опрос" shows AnsForm, "Подготовка данных" PassDlg;
 //   DataForm (preparation/)  the question editor, which writes a new "tovi.rec";
 //   AnsForm  (quiz/)         the quiz window, which reads "tovi.rec" and grades;
 //   PassDlg  (preparation/)  the password dialog that shows DataForm on the right password.
 // The quiz window and the editor each reach the questions file through a file slot of their own
-// (questions/QuestionSlot.h). Every handler runs inside shell::guarded (shell/Guard.h), which
+// (questions/QuestionSlot.h). Every handler runs inside toolkit::guarded (shell/toolkit/Guard.h), which
 // shows a failure in the error box; closing MainForm ends the program.
 
-#include "shell/Controls.h"
+#include "shell/toolkit/Controls.h"
 #include "ui_Main.h"
 
 class TMainForm : public TForm, public Ui::TMainForm
@@ -22,16 +22,3 @@ public:
 };
 
 extern TMainForm* MainForm;
-
-namespace shell {
-
-// Creates the four windows, hidden, in the order MainForm, DataForm, AnsForm, PassDlg.
-void createWindows();
-// Hides and destroys them; no close handler runs.
-void destroyWindows();
-// The application-wide look and rules, once the QApplication exists.
-void configureApplication(const QString& title);
-// The program from start to exit code.
-int runProgram(int argc, char** argv);
-
-} // namespace shell

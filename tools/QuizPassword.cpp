@@ -81,12 +81,12 @@ int main(int argc, char** argv)
             return 0;
         }
         if (args == QStringList{QStringLiteral("--is-set")})
-            return prep::passwordIsSet() ? 0 : 1;
+            return preparation::passwordIsSet() ? 0 : 1;
         if (args == QStringList{QStringLiteral("--random")}) {
             if (sodium_init() < 0)
                 return 1;
             const QString password = QString::asprintf("%04u", randombytes_uniform(10000));
-            prep::storePassword(password);
+            preparation::storePassword(password);
             std::printf("%s\n", password.toLatin1().constData());
             return 0;
         }
@@ -113,9 +113,9 @@ int main(int argc, char** argv)
             std::fputs("quiz-password: an empty password is refused; nothing was changed\n", stderr);
             return 1;
         }
-        prep::storePassword(QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
+        preparation::storePassword(QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
         wipe(&first);
-        std::fprintf(stderr, "Password set (%s).\n", qPrintable(prep::passwordSettingsFile()));
+        std::fprintf(stderr, "Password set (%s).\n", qPrintable(preparation::passwordSettingsFile()));
         return 0;
     } catch (const Exception& e) {
         std::fprintf(stderr, "quiz-password: %s\n", e.what());

@@ -3,7 +3,7 @@
 // quiz would meet in a file. Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
 
 #include "questions/QuestionFiles.h"
-#include "questions/QuestionText.h"
+#include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
 
 #include <QCoreApplication>
@@ -106,8 +106,9 @@ int importText(const QStringList& list)
         print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(source, in.errorString()));
         return kBadInput;
     }
-    const qtext::ParseResult result = qtext::parse(qtext::decodeText(in.readAll()), {a.allowCut});
-    for (const qtext::Problem& p : result.problems)
+    const questions::formats::ParseResult result =
+        questions::formats::parse(questions::formats::decodeText(in.readAll()), {a.allowCut});
+    for (const questions::formats::Problem& p : result.problems)
         print(stderr, QStringLiteral("%1:%2: %3\n").arg(source).arg(p.line).arg(p.what));
     if (!result.problems.empty()) {
         print(stderr,
@@ -120,7 +121,7 @@ int importText(const QStringList& list)
             QStringLiteral("%1: в тексте нет ни одного вопроса. Файл %2 не изменён.\n").arg(source, target));
         return kBadInput;
     }
-    qfiles::writeReplacing(target, result.records);
+    questions::writeReplacing(target, result.records);
     print(stdout, QStringLiteral("Записано вопросов: %1 в %2\n").arg(result.records.size()).arg(target));
     return kOk;
 }
@@ -132,12 +133,12 @@ int exportText(const QStringList& list)
         return *a.exitNow;
     const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
     qint64 trailing = 0;
-    const std::vector<TQuestionRec> records = qfiles::readAll(source, &trailing);
+    const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
     if (trailing > 0)
         print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n")
                           .arg(source)
                           .arg(trailing));
-    const QByteArray text = qtext::format(records);
+    const QByteArray text = questions::formats::format(records);
     if (a.output.isEmpty()) {
         std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
         return kOk;
@@ -159,10 +160,10 @@ int checkFile(const QStringList& list)
         return *a.exitNow;
     const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
     qint64 trailing = 0;
-    const std::vector<TQuestionRec> records = qfiles::readAll(source, &trailing);
+    const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
     print(stdout, QStringLiteral("%1: вопросов: %2\n").arg(source).arg(records.size()));
-    const std::vector<qtext::Problem> problems = qtext::check(records, trailing);
-    for (const qtext::Problem& p : problems)
+    const std::vector<questions::formats::Problem> problems = questions::formats::check(records, trailing);
+    for (const questions::formats::Problem& p : problems)
         print(stdout, QStringLiteral("%1: %2\n").arg(source, p.what));
     return problems.empty() ? kOk : kBadInput;
 }

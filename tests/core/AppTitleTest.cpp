@@ -1,4 +1,4 @@
-#include "shell/AppTitle.h"
+#include "runtime/AppTitle.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(ApplicationTitle, FromTheExecutablesFileName)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(shell::applicationTitle(QString::fromUtf8(c.path), c.separator),
+        EXPECT_EQ(runtime::applicationTitle(QString::fromUtf8(c.path), c.separator),
                   QString::fromUtf8(c.title));
     }
 }

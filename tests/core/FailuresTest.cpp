@@ -1,11 +1,17 @@
 #include "runtime/Failures.h"
-#include "runtime/Arith.h"
+#include "runtime/Division.h"
 #include "runtime/OsErrors.h"
 #include "support/QtPrint.h"
 
 #include <cerrno>
-#include <cfloat>
 #include <gtest/gtest.h>
+
+namespace {
+int codeFor(int posixErrno, bool pathMissing = false)
+{
+    return static_cast<int>(runtime::ioCodeForErrno(posixErrno, pathMissing));
+}
+} // namespace
 
 TEST(InOutError, MessageComesFromTheCode)
 {
@@ -28,23 +34,19 @@ TEST(InOutError, MessageComesFromTheCode)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        const EInOutError e(c.code);
-        EXPECT_EQ(e.ErrorCode(), c.code);
+        const EInOutError e(runtime::IoCode{c.code});
+        EXPECT_EQ(static_cast<int>(e.code()), c.code);
         EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
     }
 }
 
 TEST(Arithmetic, FaultsBecomeTheProgramsFailures)
 {
-    EXPECT_THROW(rt::divide(7, 0), EDivByZero);
-    EXPECT_THROW(rt::modulo(7u, 0u), EDivByZero);
-    EXPECT_EQ(rt::divide(7, 2), 3);
-    EXPECT_THROW(rt::divide(1.0, 0.0), EZeroDivide);
-    EXPECT_THROW(rt::divide(0.0, 0.0), EInvalidOp);
-    EXPECT_THROW(rt::divide(DBL_MAX, 0.5), EOverflow);
-    EXPECT_EQ(rt::divide(DBL_MIN, 1e10), DBL_MIN / 1e10); // underflow stays quiet
+    EXPECT_THROW(runtime::divide(7, 0), EDivByZero);
+    EXPECT_THROW(runtime::modulo(7u, 0u), EDivByZero);
+    EXPECT_EQ(runtime::divide(7, 2), 3);
     try {
-        rt::divide(1, 0);
+        runtime::divide(1, 0);
     } catch (const Exception& e) {
         EXPECT_EQ(e.message(), QStringLiteral("Division by zero"));
     }
@@ -55,18 +57,18 @@ TEST(Arithmetic, FaultsBecomeTheProgramsFailures)
 
 TEST(OsErrors, ReasonsMapToWindowsNumbersWhoseMessagesAreTrue)
 {
-    EXPECT_EQ(rt::windowsErrorCode(ENOENT), 2);
-    EXPECT_EQ(rt::windowsErrorCode(ENOENT, true), 3);
-    EXPECT_EQ(rt::windowsErrorCode(ENOTDIR), 3);
-    EXPECT_EQ(rt::windowsErrorCode(EMFILE), 4);
-    EXPECT_EQ(rt::windowsErrorCode(ENFILE), 4);
+    EXPECT_EQ(codeFor(ENOENT), 2);
+    EXPECT_EQ(codeFor(ENOENT, true), 3);
+    EXPECT_EQ(codeFor(ENOTDIR), 3);
+    EXPECT_EQ(codeFor(EMFILE), 4);
+    EXPECT_EQ(codeFor(ENFILE), 4);
     for (int e : {EACCES, EPERM, EROFS, EISDIR})
-        EXPECT_EQ(rt::windowsErrorCode(e), 5) << e;
-    EXPECT_EQ(rt::windowsErrorCode(ENOSPC), 112);
+        EXPECT_EQ(codeFor(e), 5) << e;
+    EXPECT_EQ(codeFor(ENOSPC), 112);
     // errno 5 is EIO: a device fault, never "File access denied".
-    EXPECT_NE(rt::windowsErrorCode(EIO), 5);
+    EXPECT_NE(codeFor(EIO), 5);
     for (int e = 1; e < 134; ++e) {
-        const int code = rt::windowsErrorCode(e);
+        const int code = codeFor(e);
         if (code == 5) {
             EXPECT_TRUE(e == EACCES || e == EPERM || e == EROFS || e == EISDIR) << e;
         }

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(StrToInt, ValidTextsAndTheirValues)
+TEST(WholeNumber, ValidTextsAndTheirValues)
 {
     const struct
     {
@@ -35,11 +35,11 @@ TEST(StrToInt, ValidTextsAndTheirValues)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(rt::StrToInt(QString::fromUtf8(c.text)), c.value);
+        EXPECT_EQ(runtime::parseWholeNumber(QString::fromUtf8(c.text)), c.value);
     }
 }
 
-TEST(StrToInt, InvalidTextsFailNamingTheWholeText)
+TEST(WholeNumber, InvalidTextsFailNamingTheWholeText)
 {
     const char* cases[] = {
         "",    "abc", "5 ",         "- 5",         "  ",         "$",    "0x",  "x",   "-$5", "+0x5",
@@ -49,7 +49,7 @@ TEST(StrToInt, InvalidTextsFailNamingTheWholeText)
         SCOPED_TRACE(text);
         const QString t = QString::fromUtf8(text);
         try {
-            rt::StrToInt(t);
+            runtime::parseWholeNumber(t);
             ADD_FAILURE() << "accepted";
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(t));

@@ -9,12 +9,12 @@
 TEST(Password, OnlyTheExactPasswordMatches)
 {
     TempSettings settings;
-    EXPECT_FALSE(prep::passwordIsSet());
-    EXPECT_FALSE(prep::checkPassword(QString())) << "no password set: nothing opens the editor";
-    EXPECT_FALSE(prep::checkPassword(QStringLiteral("0000")));
+    EXPECT_FALSE(preparation::passwordIsSet());
+    EXPECT_FALSE(preparation::checkPassword(QString())) << "no password set: nothing opens the editor";
+    EXPECT_FALSE(preparation::checkPassword(QStringLiteral("0000")));
 
-    prep::storePassword(QStringLiteral("Ключ7"));
-    EXPECT_TRUE(prep::passwordIsSet());
+    preparation::storePassword(QStringLiteral("Ключ7"));
+    EXPECT_TRUE(preparation::passwordIsSet());
     const struct
     {
         const char* typed;
@@ -23,24 +23,24 @@ TEST(Password, OnlyTheExactPasswordMatches)
                  {"КЛЮЧ7", false}, {"", false},       {"Ключ", false},   {"Ключ77", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(prep::checkPassword(QString::fromUtf8(c.typed)), c.match);
+        EXPECT_EQ(preparation::checkPassword(QString::fromUtf8(c.typed)), c.match);
     }
 }
 
 TEST(Password, OnlyASaltedHashIsStored)
 {
     TempSettings settings;
-    prep::storePassword(QStringLiteral("4821"));
+    preparation::storePassword(QStringLiteral("4821"));
     QFile f(settings.file());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << settings.file().toStdString();
     const QByteArray stored = f.readAll();
     EXPECT_FALSE(stored.contains("4821"));
     EXPECT_TRUE(stored.contains("$argon2id$"));
     f.close();
-    prep::storePassword(QStringLiteral("4821"));
+    preparation::storePassword(QStringLiteral("4821"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_NE(f.readAll(), stored) << "salted: the same password hashes differently each time";
-    EXPECT_TRUE(prep::checkPassword(QStringLiteral("4821")));
+    EXPECT_TRUE(preparation::checkPassword(QStringLiteral("4821")));
 }
 
 namespace {
@@ -71,13 +71,14 @@ TEST(PasswordCommand, SetsExactlyThePasswordReadFromStandardInput)
     const ToolRun set = runTool(settings, {}, " пароль 5\r\n");
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
     EXPECT_FALSE(set.out.contains("пароль") || set.err.contains("пароль")) << "never shown";
-    EXPECT_TRUE(prep::checkPassword(QStringLiteral(" пароль 5")));
-    EXPECT_FALSE(prep::checkPassword(QStringLiteral("пароль 5")));
+    EXPECT_TRUE(preparation::checkPassword(QStringLiteral(" пароль 5")));
+    EXPECT_FALSE(preparation::checkPassword(QStringLiteral("пароль 5")));
     EXPECT_EQ(runTool(settings, {QStringLiteral("--is-set")}, {}).exitCode, 0);
 
     const ToolRun empty = runTool(settings, {}, "\n");
     EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_TRUE(prep::checkPassword(QStringLiteral(" пароль 5"))) << "a refused password changes nothing";
+    EXPECT_TRUE(preparation::checkPassword(QStringLiteral(" пароль 5")))
+        << "a refused password changes nothing";
     EXPECT_EQ(runTool(settings, {QStringLiteral("--bogus")}, {}).exitCode, 2);
 }
 
@@ -90,5 +91,5 @@ TEST(PasswordCommand, RandomPasswordIsFourDigitsShownOnce)
     ASSERT_EQ(shown.size(), 4);
     for (QChar c : shown)
         EXPECT_TRUE(c.isDigit());
-    EXPECT_TRUE(prep::checkPassword(shown));
+    EXPECT_TRUE(preparation::checkPassword(shown));
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-QByteArray fieldBytes(const TShortString70& f)
+QByteArray fieldBytes(const Text70& f)
 {
     return QByteArray(reinterpret_cast<const char*>(&f), sizeof f);
 }
@@ -13,9 +13,9 @@ QByteArray fieldBytes(const TShortString70& f)
 
 TEST(TextField, StoresLengthCharactersAndZeroFiller)
 {
-    TShortString70 f;
-    f.Length = 9;
-    f.Chars.fill(0xEE); // what an earlier, longer text left behind
+    Text70 f;
+    f.length = 9;
+    f.chars.fill(0xEE); // what an earlier, longer text left behind
     storeText(f, QStringLiteral("abc"));
     EXPECT_EQ(fieldBytes(f), QByteArray::fromHex("03616263") + QByteArray(67, '\0'));
     EXPECT_EQ(storedText(f), QStringLiteral("abc"));
@@ -24,7 +24,7 @@ TEST(TextField, StoresLengthCharactersAndZeroFiller)
 TEST(TextField, CutsToSeventyCharacters)
 {
     const QString seventy(70, u'x');
-    TShortString70 f;
+    Text70 f;
     storeText(f, seventy);
     EXPECT_EQ(fieldBytes(f), QByteArray(1, char(70)) + QByteArray(70, 'x'));
     storeText(f, seventy + QStringLiteral("y"));
@@ -36,8 +36,8 @@ TEST(TextField, CutsToSeventyCharacters)
 TEST(TextField, LengthByteAboveSeventyReadsAsSeventyCharacters)
 {
     TQuestionRec rec = zeroRecord();
-    rec.Answer5.Length = 200;
-    rec.Answer5.Chars.fill('q');
+    rec.Answer5.length = 200;
+    rec.Answer5.chars.fill('q');
     rec.RightAnswer = 'Z';
     EXPECT_EQ(storedBytes(rec.Answer5), QByteArray(70, 'q')) << "never past the field";
 }
@@ -53,18 +53,18 @@ TEST(CodePage, EveryCyrillicLetterBothWays)
     }
     letters += QStringLiteral("Ёё");
     bytes += "\xA8\xB8";
-    EXPECT_EQ(rt::toCp1251(letters), bytes);
-    EXPECT_EQ(rt::fromCp1251(bytes), letters);
+    EXPECT_EQ(runtime::toCp1251(letters), bytes);
+    EXPECT_EQ(runtime::fromCp1251(bytes), letters);
 }
 
 TEST(CodePage, UnrepresentableCharacterIsStoredAsQuestionMark)
 {
-    EXPECT_EQ(rt::toCp1251(QStringLiteral("a中b")), QByteArray("a?b"));
-    EXPECT_EQ(rt::toCp1251(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"))
+    EXPECT_EQ(runtime::toCp1251(QStringLiteral("a中b")), QByteArray("a?b"));
+    EXPECT_EQ(runtime::toCp1251(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"))
         << "one ? per character";
-    EXPECT_EQ(rt::toCp1251(QStringLiteral("€№")), QByteArray("\x88\xB9"));
+    EXPECT_EQ(runtime::toCp1251(QStringLiteral("€№")), QByteArray("\x88\xB9"));
     // A real control character 1A stays itself, while its neighbour becomes "?".
-    EXPECT_EQ(rt::toCp1251(QString(QChar(char16_t(0x1A))) + QStringLiteral("中")), QByteArray("\x1A?"));
+    EXPECT_EQ(runtime::toCp1251(QString(QChar(char16_t(0x1A))) + QStringLiteral("中")), QByteArray("\x1A?"));
 }
 
 TEST(QuestionRecord, FieldsByIndexFollowTheFileOrder)

@@ -43,7 +43,7 @@ template <typename Op> int failureCode(Op&& op, QString* message = nullptr)
     } catch (const EInOutError& e) {
         if (message)
             *message = e.message();
-        return e.ErrorCode();
+        return static_cast<int>(e.code());
     }
     return -1;
 }

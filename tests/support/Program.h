@@ -5,6 +5,7 @@
 #include "preparation/Pw.h"
 #include "quiz/Ans.h"
 #include "shell/Main.h"
+#include "shell/Startup.h"
 #include "support/TempFolder.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #pragma once
 // Finding and driving controls the way a person sees them: by name, text, state and colour.
 
-#include "shell/Controls.h"
+#include "shell/toolkit/Controls.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,6 +2,7 @@
 // (test discovery runs this binary without the tests' environment).
 
 #include "shell/Main.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

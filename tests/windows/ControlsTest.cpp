@@ -1,4 +1,4 @@
-#include "shell/Controls.h"
+#include "shell/toolkit/Controls.h"
 #include "runtime/Failures.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
@@ -32,7 +32,7 @@ protected:
     {
         ++closes;
         if (failClose)
-            throw EInOutError(103);
+            throw EInOutError(runtime::IoCode::FileNotOpen);
     }
 };
 
@@ -49,7 +49,7 @@ TEST(Label, SizesItselfToTextAndFontAndShowsAccelerators)
     EXPECT_EQ(label.width(), fm.size(Qt::TextSingleLine, QStringLiteral("Вопрос №: 12")).width());
     EXPECT_EQ(label.pos(), QPoint(5, 5));
     const int narrow = label.height();
-    label.setFont(pixelFont(QStringLiteral("Baltica"), 27));
+    label.setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 27));
     EXPECT_GT(label.height(), narrow);
     label.setFont(QFont());
     label.setText(QStringLiteral("A&B&&C"));
@@ -62,7 +62,7 @@ TEST(Label, FillsItsExtentWithItsOwnColour)
     parent.resize(300, 60);
     TLabel label(&parent);
     label.move(10, 10);
-    label.setFont(pixelFont(QStringLiteral("Baltica"), 20, true));
+    label.setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 20, true));
     label.setText(QStringLiteral(" Правильно "));
     label.setColor(clGreen);
     label.setFontColor(clAqua);

@@ -1,7 +1,7 @@
-#include "shell/ErrorBox.h"
-#include "runtime/Arith.h"
+#include "shell/toolkit/ErrorBox.h"
+#include "runtime/Division.h"
 #include "runtime/Failures.h"
-#include "shell/Guard.h"
+#include "shell/toolkit/Guard.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
 
@@ -31,7 +31,7 @@ TEST(ErrorBoxText, AddsAFullStopAfterCharactersAboveIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        EXPECT_EQ(shell::errorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown));
+        EXPECT_EQ(toolkit::errorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown));
     }
 }
 
@@ -43,8 +43,8 @@ TEST(Guard, FailureIsShownInTheErrorBoxAndTheProgramGoesOn)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     BoxCatcher catcher;
     bool after = false;
-    const bool ok = shell::guarded([&] {
-        throw EInOutError(103);
+    const bool ok = toolkit::guarded([&] {
+        throw EInOutError(runtime::IoCode::FileNotOpen);
         after = true;
     });
     EXPECT_FALSE(ok);
@@ -58,13 +58,13 @@ TEST(Guard, FailureIsShownInTheErrorBoxAndTheProgramGoesOn)
     EXPECT_EQ(box.enabledWindows, 0) << "the program's windows are disabled while the box is up";
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window that was active is again";
-    EXPECT_TRUE(shell::guarded([] {}));
+    EXPECT_TRUE(toolkit::guarded([] {}));
 }
 
 TEST(Guard, DivisionByZeroInAHandlerIsAFailureNotASignal)
 {
     BoxCatcher catcher;
     volatile int zero = 0;
-    shell::guarded([&] { (void)rt::divide(1, static_cast<int>(zero)); });
+    toolkit::guarded([&] { (void)runtime::divide(1, static_cast<int>(zero)); });
     EXPECT_EQ(catcher.lastText(), QStringLiteral("Division by zero."));
 }

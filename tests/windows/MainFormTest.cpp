@@ -1,5 +1,5 @@
 #include "runtime/Failures.h"
-#include "shell/Jpeg.h"
+#include "shell/toolkit/Jpeg.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
@@ -48,8 +48,8 @@ TEST(Jpeg, DamagedPictureIsRefused)
     QFile f(QStringLiteral(":/pictures/banner.jpg"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
-    EXPECT_THROW(shell::decodeJpeg(whole.left(whole.size() / 2)), Exception);
-    EXPECT_THROW(shell::decodeJpeg(QByteArray("not a picture")), Exception);
+    EXPECT_THROW(toolkit::decodeJpeg(whole.left(whole.size() / 2)), Exception);
+    EXPECT_THROW(toolkit::decodeJpeg(QByteArray("not a picture")), Exception);
 }
 
 TEST_F(MainWindow, KeyboardCyclesBetweenTheButtonsAndPressesTheFocusedOne)

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        prep::storePassword(kPassword);
+        preparation::storePassword(kPassword);
     }
     TEdit* field() { return control<TEdit>(PassDlg, "Password"); }
     void open()

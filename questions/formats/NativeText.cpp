@@ -1,11 +1,12 @@
-#include "questions/QuestionText.h"
+#include "questions/formats/NativeText.h"
 
 #include "runtime/CodePage.h"
 
 #include <QStringDecoder>
+#include <QStringList>
 #include <optional>
 
-namespace qtext {
+namespace questions::formats {
 namespace {
 
 // Starts a question line that would otherwise read as a blank line, an answer or the answer line.
@@ -166,16 +167,16 @@ public:
     }
 
 private:
-    bool store(TShortString70& field, const QString& text, int line)
+    bool store(Text70& field, const QString& text, int line)
     {
-        const QByteArray bytes = rt::toCp1251(text);
+        const QByteArray bytes = runtime::toCp1251(text);
         // The converter writes "?" for what windows-1251 lacks: only more "?" than the text has
         // calls for finding which character it was.
         if (bytes.count('?') != text.count(u'?')) {
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
                 const QString one = text.mid(i, len);
-                if (one != QStringLiteral("?") && rt::toCp1251(one) == QByteArrayLiteral("?")) {
+                if (one != QStringLiteral("?") && runtime::toCp1251(one) == QByteArrayLiteral("?")) {
                     const QString hex =
                         QStringLiteral("%1").arg(one.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
                     problem(
@@ -213,7 +214,7 @@ QString decodeText(const QByteArray& bytes)
     QString text = utf8.decode(view);
     if (!utf8.hasError())
         return text;
-    return rt::fromCp1251(view);
+    return runtime::fromCp1251(view);
 }
 
 ParseResult parse(const QString& text, ParseOptions options)
@@ -275,6 +276,21 @@ QByteArray format(const std::vector<TQuestionRec>& records)
     return out.toUtf8();
 }
 
+QString NativeText::name() const
+{
+    return QStringLiteral("text");
+}
+
+ParseResult NativeText::read(const QString& text, ParseOptions options) const
+{
+    return parse(text, options);
+}
+
+QByteArray NativeText::write(const std::vector<TQuestionRec>& records) const
+{
+    return format(records);
+}
+
 std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trailingBytes)
 {
     std::vector<Problem> problems;
@@ -284,24 +300,24 @@ std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trai
         const TQuestionRec& rec = records[r];
         const QString where = QStringLiteral("вопрос %1: ").arg(r + 1);
         for (int f = 0; f < kQuestionLineCount + kAnswerCount; ++f) {
-            const TShortString70& field =
+            const Text70& field =
                 f < kQuestionLineCount ? rec.questionLine(f) : rec.answer(f - kQuestionLineCount);
-            if (field.Length > kTextCapacity)
+            if (field.length > kTextCapacity)
                 problems.push_back(
                     {0, where + QStringLiteral("%1: длина %2 больше 70, читается только 70 знаков")
                                     .arg(QString::fromUtf8(fieldNames[f]))
-                                    .arg(field.Length)});
+                                    .arg(field.length)});
         }
         bool anyAnswer = false;
         for (int a = 0; a < kAnswerCount; ++a)
-            anyAnswer |= rec.answer(a).Length != 0;
+            anyAnswer |= rec.answer(a).length != 0;
         if (!anyAnswer)
             problems.push_back({0, where + QStringLiteral("все варианты ответа пусты: ответить нельзя")});
         else if (rec.RightAnswer < 1 || rec.RightAnswer > kAnswerCount)
             problems.push_back({0, where + QStringLiteral("правильный ответ %1 — не от 1 до 5: "
                                                           "правильно ответить нельзя")
                                                .arg(rec.RightAnswer)});
-        else if (rec.answer(rec.RightAnswer - 1).Length == 0)
+        else if (rec.answer(rec.RightAnswer - 1).length == 0)
             problems.push_back({0, where + QStringLiteral("правильный ответ %1 — пустой вариант: "
                                                           "правильно ответить нельзя")
                                                .arg(rec.RightAnswer)});
@@ -314,4 +330,4 @@ std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trai
     return problems;
 }
 
-} // namespace qtext
+} // namespace questions::formats

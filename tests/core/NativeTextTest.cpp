@@ -1,4 +1,4 @@
-#include "questions/QuestionText.h"
+#include "questions/formats/NativeText.h"
 #include "questions/QuestionFiles.h"
 #include "runtime/Failures.h"
 #include "support/ChildProcess.h"
@@ -53,7 +53,7 @@ TEST(QuestionText, ReadsTheThreeLabelSetsIntoExactRecords)
                                         "2)\n"
                                         "3) нет\n"
                                         "ОТВЕТ: 3");
-    const auto result = qtext::parse(text);
+    const auto result = questions::formats::parse(text);
     ASSERT_TRUE(result.problems.empty()) << result.problems[0].line << result.problems[0].what.toStdString();
     ASSERT_EQ(result.records.size(), 3u);
     EXPECT_EQ(bytesOf(result.records[0]),
@@ -102,7 +102,7 @@ TEST(QuestionText, MalformedInputsNameTheirLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto result = qtext::parse(QString::fromUtf8(c.text));
+        const auto result = questions::formats::parse(QString::fromUtf8(c.text));
         ASSERT_FALSE(result.problems.empty());
         EXPECT_TRUE(result.records.empty() || result.problems.size() == 1u);
         EXPECT_EQ(result.problems[0].line, c.line);
@@ -113,7 +113,7 @@ TEST(QuestionText, MalformedInputsNameTheirLine)
 TEST(QuestionText, LongTextIsCutOnlyWhenAllowed)
 {
     const QString text = QStringLiteral("Q\nA) ") + QString(75, u'ж') + QStringLiteral("\nANSWER: A\n");
-    const auto result = qtext::parse(text, {true});
+    const auto result = questions::formats::parse(text, {true});
     ASSERT_TRUE(result.problems.empty());
     EXPECT_EQ(storedBytes(result.records[0].Answer1), QByteArray(70, '\xE6'));
 }
@@ -133,7 +133,7 @@ TEST(QuestionText, DetectsTheEncodingAndLineEnds)
         bytesOf(question({QStringLiteral("Ёлка?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 1));
     for (const QByteArray& bytes : forms) {
         SCOPED_TRACE(bytes.toHex().toStdString());
-        const auto result = qtext::parse(qtext::decodeText(bytes));
+        const auto result = questions::formats::parse(questions::formats::decodeText(bytes));
         ASSERT_TRUE(result.problems.empty());
         ASSERT_EQ(result.records.size(), 1u);
         EXPECT_EQ(bytesOf(result.records[0]), expected);
@@ -151,22 +151,23 @@ TEST(QuestionText, RoundTripKeepsEveryQuestion)
         question({QString(), QString(), QStringLiteral("только третья строка")}, {QStringLiteral("x")}, 1),
         question({QStringLiteral("   ")}, {QStringLiteral("Ёё")}, 1),
     };
-    const QByteArray text = qtext::format(records);
-    const auto back = qtext::parse(qtext::decodeText(text));
+    const QByteArray text = questions::formats::format(records);
+    const auto back = questions::formats::parse(questions::formats::decodeText(text));
     ASSERT_TRUE(back.problems.empty()) << back.problems[0].line << back.problems[0].what.toStdString() << "\n"
                                        << text.toStdString();
     EXPECT_EQ(fileOf(back.records), fileOf(records));
-    EXPECT_EQ(qtext::format(back.records), text);
+    EXPECT_EQ(questions::formats::format(back.records), text);
     // The same through windows-1251.
     QStringEncoder cp1251("windows-1251");
-    const auto viaCp1251 = qtext::parse(qtext::decodeText(cp1251.encode(QString::fromUtf8(text))));
+    const auto viaCp1251 =
+        questions::formats::parse(questions::formats::decodeText(cp1251.encode(QString::fromUtf8(text))));
     EXPECT_EQ(fileOf(viaCp1251.records), fileOf(records));
 }
 
 TEST(QuestionText, CheckReportsWhatTheQuizWouldMeet)
 {
     TQuestionRec longText = question({QStringLiteral("q")}, {QStringLiteral("a")}, 1);
-    longText.QuestionLine2.Length = 200;
+    longText.QuestionLine2.length = 200;
     const std::vector<TQuestionRec> records = {
         question({QStringLiteral("хороший")}, {QStringLiteral("a")}, 1),
         longText,
@@ -174,7 +175,7 @@ TEST(QuestionText, CheckReportsWhatTheQuizWouldMeet)
         question({QStringLiteral("q")}, {QStringLiteral("a"), QString(), QStringLiteral("c")}, 2),
         question({QStringLiteral("q")}, {}, 1),
     };
-    const auto problems = qtext::check(records, 100);
+    const auto problems = questions::formats::check(records, 100);
     std::vector<QString> texts;
     for (const auto& p : problems)
         texts.push_back(p.what);
@@ -187,7 +188,7 @@ TEST(QuestionText, CheckReportsWhatTheQuizWouldMeet)
                   QStringLiteral("в конце файла 100 байт — часть записи; опрос сочтёт её вопросом и "
                                  "покажет «Read beyond end of file»"),
               }));
-    EXPECT_TRUE(qtext::check({records[0]}, 0).empty());
+    EXPECT_TRUE(questions::formats::check({records[0]}, 0).empty());
 }
 
 TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
@@ -197,7 +198,7 @@ TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
     folder.write(QStringLiteral("tovi.rec"), numberedQuestions(2) + QByteArray(5, 'p'));
     ::chmod(QFile::encodeName(target).constData(), 0640);
     const std::vector<TQuestionRec> records = {question({QStringLiteral("новый")}, {QStringLiteral("a")}, 1)};
-    qfiles::writeReplacing(target, records);
+    questions::writeReplacing(target, records);
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), fileOf(records));
     EXPECT_EQ(QFileInfo(target).permissions() & 0x7777, QFileInfo(target).permissions() & 0x7777);
     struct stat st;
@@ -208,7 +209,7 @@ TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
 
     qint64 trailing = -1;
     folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3) + QByteArray(5, 'p'));
-    EXPECT_EQ(qfiles::readAll(target, &trailing).size(), 3u);
+    EXPECT_EQ(questions::readAll(target, &trailing).size(), 3u);
     EXPECT_EQ(trailing, 5);
 }
 
@@ -223,7 +224,7 @@ TEST(QuestionFiles, RefusedWriteLeavesTheOldFile)
         if (!dropToNobody())
             return 90;
         try {
-            qfiles::writeReplacing(target, {zeroRecord()});
+            questions::writeReplacing(target, {zeroRecord()});
         } catch (const Exception&) {
             return 0;
         }

@@ -10,31 +10,13 @@
 // "\A) ..." a question line that starts like an answer. One blank after an answer's label
 // belongs to the label; any further blanks are part of the text.
 
-#include "questions/QuestionRec.h"
+#include "questions/formats/Format.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
-namespace qtext {
-
-struct Problem
-{
-    int line; // 1-based; 0 when the problem is not on a line
-    QString what;
-};
-
-struct ParseResult
-{
-    std::vector<TQuestionRec> records;
-    std::vector<Problem> problems; // nothing may be written while there is one
-};
-
-struct ParseOptions
-{
-    bool allowCut = false; // store the first 70 characters of a longer text instead of refusing it
-};
+namespace questions::formats {
 
 // UTF-8 (with or without a byte-order mark) or windows-1251, told apart by whether the bytes
 // are valid UTF-8.
@@ -45,7 +27,16 @@ ParseResult parse(const QString& text, ParseOptions options = {});
 // The text form of the records, in UTF-8 with LF line ends.
 QByteArray format(const std::vector<TQuestionRec>& records);
 
+// The same as one of the formats behind QuestionFormat.
+class NativeText final : public QuestionFormat
+{
+public:
+    QString name() const override;
+    ParseResult read(const QString& text, ParseOptions options) const override;
+    QByteArray write(const std::vector<TQuestionRec>& records) const override;
+};
+
 // What the quiz would meet in a questions file of these records and a trailing part of a record.
 std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trailingBytes);
 
-} // namespace qtext
+} // namespace questions::formats

@@ -4,13 +4,13 @@
 // through Qt. Window code never calls QObject::connect for a handler directly.
 
 #include "runtime/Failures.h"
-#include "shell/ErrorBox.h"
+#include "shell/toolkit/ErrorBox.h"
 
 #include <QObject>
 #include <exception>
 #include <utility>
 
-namespace shell {
+namespace toolkit {
 
 // Runs one handler; returns false when it failed (after the error box was dismissed).
 template <typename Handler> bool guarded(Handler&& handler) noexcept
@@ -37,4 +37,4 @@ QMetaObject::Connection connectHandler(Sender* sender, Signal signal, Form* form
     return QObject::connect(sender, signal, form, [form, handler] { guarded([&] { (form->*handler)(); }); });
 }
 
-} // namespace shell
+} // namespace toolkit

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace shell {
+namespace toolkit {
 
 // The application title, derived once at start-up; the caption of the error box.
 const QString& applicationTitle();
@@ -16,4 +16,4 @@ QString errorBoxText(const QString& message);
 // program's windows are disabled while it is up; afterwards the window that was active is again.
 void showErrorBox(const QString& message);
 
-} // namespace shell
+} // namespace toolkit

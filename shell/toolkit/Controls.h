@@ -21,10 +21,12 @@ constexpr QColor clGreen{0, 128, 0};
 constexpr QColor clAqua{0, 255, 255};
 constexpr QColor clBlack{0, 0, 0};
 
+namespace toolkit {
 // A font given by its character height in pixels, as the layouts record it.
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
 // Families the layouts name that a Linux desktop lacks, mapped to Debian's Cyrillic fonts.
 void installFontFallbacks();
+} // namespace toolkit
 
 class TForm : public QWidget
 {

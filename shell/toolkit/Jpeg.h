@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace shell {
+namespace toolkit {
 
 // Decodes a JPEG picture (greyscale or three-component) with libjpeg. A file that is not a
 // whole JPEG picture fails with an Exception naming what is wrong.
@@ -12,4 +12,4 @@ QImage decodeJpeg(const QByteArray& bytes);
 // A picture from the program's resources, e.g. ":/pictures/banner.jpg".
 QImage loadJpegResource(const QString& path);
 
-} // namespace shell
+} // namespace toolkit

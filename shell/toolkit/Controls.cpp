@@ -1,6 +1,6 @@
-#include "shell/Controls.h"
+#include "shell/toolkit/Controls.h"
 
-#include "shell/Guard.h"
+#include "shell/toolkit/Guard.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -19,7 +19,7 @@ QColor clBtnFace()
     return QApplication::palette().color(QPalette::Button);
 }
 
-QFont pixelFont(const QString& family, int pixelHeight, bool bold)
+QFont toolkit::pixelFont(const QString& family, int pixelHeight, bool bold)
 {
     QFont font(family);
     font.setPixelSize(pixelHeight);
@@ -27,7 +27,7 @@ QFont pixelFont(const QString& family, int pixelHeight, bool bold)
     return font;
 }
 
-void installFontFallbacks()
+void toolkit::installFontFallbacks()
 {
     QFont::insertSubstitution(QStringLiteral("Baltica"), QStringLiteral("PT Sans"));
     QFont::insertSubstitution(QStringLiteral("Kudriashov"), QStringLiteral("PT Serif"));
@@ -70,7 +70,7 @@ void TForm::setWindowFont(const QFont& font)
 void TForm::showForm()
 {
     if (isHidden()) {
-        shell::guarded([this] { FormShow(); });
+        toolkit::guarded([this] { FormShow(); });
         if (!m_shownBefore) {
             m_shownBefore = true;
             centreOnScreen();
@@ -139,7 +139,7 @@ void TForm::closeEvent(QCloseEvent* event)
     m_fitToFramePending = false;
     // A close by the user: a failing close handler keeps the window open.
     event->ignore();
-    if (shell::guarded([this] { FormClose(); }))
+    if (toolkit::guarded([this] { FormClose(); }))
         finishClose();
 }
 

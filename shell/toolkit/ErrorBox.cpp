@@ -1,4 +1,4 @@
-#include "shell/ErrorBox.h"
+#include "shell/toolkit/ErrorBox.h"
 
 #include "runtime/CodePage.h"
 
@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <vector>
 
-namespace shell {
+namespace toolkit {
 namespace {
 QString& titleStorage()
 {
@@ -31,7 +31,7 @@ QString errorBoxText(const QString& message)
 {
     if (message.isEmpty())
         return message;
-    const QByteArray last = rt::toCp1251(message.right(message.back().isLowSurrogate() ? 2 : 1));
+    const QByteArray last = runtime::toCp1251(message.right(message.back().isLowSurrogate() ? 2 : 1));
     if (!last.isEmpty() && static_cast<unsigned char>(last.back()) > static_cast<unsigned char>('.'))
         return message + u'.';
     return message;
@@ -70,4 +70,4 @@ void showErrorBox(const QString& message)
         active->activateWindow();
 }
 
-} // namespace shell
+} // namespace toolkit

@@ -1,4 +1,4 @@
-#include "shell/Jpeg.h"
+#include "shell/toolkit/Jpeg.h"
 
 #include "runtime/Failures.h"
 
@@ -10,7 +10,7 @@ extern "C" {
 #include <jpeglib.h>
 }
 
-namespace shell {
+namespace toolkit {
 namespace {
 
 struct ErrorManager
@@ -81,4 +81,4 @@ QImage loadJpegResource(const QString& path)
     return decodeJpeg(file.readAll());
 }
 
-} // namespace shell
+} // namespace toolkit

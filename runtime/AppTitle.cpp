@@ -1,6 +1,6 @@
-#include "shell/AppTitle.h"
+#include "runtime/AppTitle.h"
 
-namespace shell {
+namespace runtime {
 
 QString applicationTitle(const QString& executablePath, QChar separator)
 {
@@ -13,4 +13,4 @@ QString applicationTitle(const QString& executablePath, QChar separator)
     return name.left(1) + name.mid(1).toLower();
 }
 
-} // namespace shell
+} // namespace runtime

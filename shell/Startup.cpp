@@ -1,0 +1,126 @@
+// The composition root: creates the four windows, hidden, and runs the program from start to exit
+// code. Everything that knows all four windows lives here and nowhere below.
+
+#include "shell/Startup.h"
+
+#include "preparation/Data.h"
+#include "preparation/Pw.h"
+#include "quiz/Ans.h"
+#include "runtime/AppTitle.h"
+#include "runtime/Failures.h"
+#include "shell/Main.h"
+#include "shell/toolkit/ErrorBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+#include <csignal>
+#include <cstdio>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+namespace shell {
+
+void createWindows()
+{
+    MainForm = new TMainForm;
+    MainForm->winId(); // the main window's own window exists from the start, still hidden
+    DataForm = new TDataForm;
+    AnsForm = new TAnsForm;
+    PassDlg = new TPassDlg;
+}
+
+void destroyWindows()
+{
+    for (TForm* w : std::initializer_list<TForm*>{MainForm, DataForm, AnsForm, PassDlg}) {
+        if (w)
+            w->hide();
+    }
+    delete PassDlg;
+    delete AnsForm;
+    delete DataForm;
+    delete MainForm;
+    PassDlg = nullptr;
+    AnsForm = nullptr;
+    DataForm = nullptr;
+    MainForm = nullptr;
+}
+
+namespace {
+
+QString failureKind(const std::exception& e)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : typeid(e).name());
+}
+
+void startupFailure(const QString& kind, const QString& message)
+{
+    const QString text = startupFailureText(kind, QCoreApplication::applicationFilePath(), message);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("ApplicationError"));
+    box.exec();
+}
+
+bool haveDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+} // namespace
+
+QString startupFailureText(const QString& kind, const QString& module, const QString& message)
+{
+    return QStringLiteral("Exception %1 in module %2.\n%3").arg(kind, module, toolkit::errorBoxText(message));
+}
+
+void configureApplication(const QString& title)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Only the main window's close ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    toolkit::setApplicationTitle(title);
+    toolkit::installFontFallbacks();
+}
+
+int runProgram(int argc, char** argv)
+{
+    if (!haveDisplay()) {
+        std::fprintf(stderr,
+                     "There is no display to show the program's windows on.\n"
+                     "Run it on a desktop, or under a virtual one: xvfb-run -a %s\n",
+                     argc > 0 ? argv[0] : "Quiz");
+        return 1;
+    }
+    // A file-size limit makes a write fail ("Disk full") instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    // The program takes no arguments: not even Qt's own options are looked at.
+    static char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    static int oneArgument = argc > 0 ? 1 : 0;
+    QApplication app(oneArgument, programOnly);
+    QGuiApplication::setDesktopFileName(QStringLiteral("velt-quiz"));
+    configureApplication(runtime::applicationTitle(QCoreApplication::applicationFilePath()));
+
+    try {
+        createWindows();
+    } catch (const Exception& e) {
+        startupFailure(failureKind(e), e.message());
+        return 1;
+    } catch (const std::exception& e) {
+        startupFailure(failureKind(e), QString::fromLocal8Bit(e.what()));
+        return 1;
+    }
+
+    MainForm->showForm();
+    MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::exec();
+    destroyWindows();
+    return 0;
+}
+
+} // namespace shell
