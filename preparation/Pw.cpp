@@ -2,11 +2,12 @@
 
 #include "preparation/Data.h"
 #include "preparation/PasswordCheck.h"
+#include "runtime/Installation.h"
 #include "shell/toolkit/Guard.h"
 
 TPassDlg* PassDlg = nullptr;
 
-TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
+TPassDlg::TPassDlg(QWidget* parent) : TForm(parent), m_settingsFile(runtime::installationSettingsPath())
 {
     setupUi(this);
     // A dialog frame: the close box only, no icon, no minimise or maximise box.
@@ -29,7 +30,7 @@ TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
 void TPassDlg::OKBtnClick()
 {
     const QString typed = Password->text();
-    if (preparation::checkPassword(typed))
+    if (preparation::checkPassword(m_settingsFile, typed))
         DataForm->showForm();
     closeForm();
     Password->setText(QString());

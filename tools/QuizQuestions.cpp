@@ -5,6 +5,7 @@
 #include "questions/QuestionFiles.h"
 #include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
+#include "runtime/Version.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -172,6 +173,8 @@ int checkFile(const QStringList& list)
 
 int main(int argc, char** argv)
 {
+    if (runtime::versionRequested(argc, argv))
+        return runtime::printVersion("quiz-questions");
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);

@@ -1,15 +1,14 @@
 #pragma once
-// Points the installation's settings at a fresh folder for one test.
+// A settings file of its own for one test, in a fresh folder; the code under test is given its
+// path (the program itself reads only the installation's file).
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 class TempSettings
 {
 public:
-    TempSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_dir.path()); }
-    QString path() const { return m_dir.path(); }
     QString file() const { return m_dir.filePath(QStringLiteral("velt/quiz.ini")); }
+    QString folder() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;

@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        preparation::storePassword(kPassword);
+        PassDlg->setSettingsFile(settings.file());
+        preparation::storePassword(settings.file(), kPassword);
     }
     TEdit* field() { return control<TEdit>(PassDlg, "Password"); }
     void open()
@@ -167,6 +168,7 @@ TEST_F(PasswordDialog, FailingEditorShowStillClosesTheDialog)
 TEST_F(PasswordDialog, NoPasswordSetOpensNothing)
 {
     TempSettings none;
+    PassDlg->setSettingsFile(none.file());
     open();
     typeAndEnter(QString());
     EXPECT_FALSE(DataForm->isVisible());

@@ -25,6 +25,20 @@ TEST(Startup, WithoutADisplayItSaysSoAndHowToRunIt)
     EXPECT_TRUE(p.readAllStandardError().contains("xvfb-run -a"));
 }
 
+TEST(Startup, AnswersHelpAndVersionWithoutADisplay)
+{
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(QStringLiteral(QUIZ_PROGRAM), {QStringLiteral("--version")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("Quiz (Velt quiz) "));
+    p.start(QStringLiteral(QUIZ_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("Использование: Quiz"));
+}
+
 TEST(Startup, IgnoresItsCommandLineQtsOwnOptionsIncluded)
 {
     TempFolder folder;
