@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the RUNPATH and RPATH of every ELF binary of a build tree (readelf -d), and of the same
-# tree installed into a scratch prefix (or of an installed tree given as the second argument).
+# tree installed into a scratch prefix; or, with --installed, of an installed tree alone.
 # A built binary may search only absolute folders inside the build tree or the system's library
 # folders (an empty entry means the working folder); an installed one may have no search path.
-# Usage: check-runpaths.sh BUILD_DIR [INSTALLED_ROOT]
+# Usage: check-runpaths.sh BUILD_DIR | --installed ROOT
 set -euo pipefail
-build=$(cd "$1" && pwd)
-installed=${2:-}
+build=
+installed=
+if [ "${1:-}" = --installed ]; then
+    installed=$(cd "$2" && pwd)
+else
+    build=$(cd "$1" && pwd)
+fi
 
 failures=0
 checked=0
@@ -54,9 +59,11 @@ checkInstalled() {
     fi
 }
 
-while IFS= read -r -d '' file; do
-    isElf "$file" && checkBuilt "$file"
-done < <(find "$build" -type f -perm -u+x ! -path '*/CMakeFiles/*' ! -path "$build/runpath-install/*" -print0)
+if [ -n "$build" ]; then
+    while IFS= read -r -d '' file; do
+        if isElf "$file"; then checkBuilt "$file"; fi
+    done < <(find "$build" -type f -perm -u+x ! -path '*/CMakeFiles/*' ! -path "$build/runpath-install/*" -print0)
+fi
 
 root=$installed
 if [ -z "$root" ]; then

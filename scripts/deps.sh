@@ -8,6 +8,8 @@ packages=(
     xvfb xauth xdotool imagemagick strace
     fonts-paratype fonts-liberation2 fonts-dejavu-core
     python3-pil
+    debhelper dpkg-dev fakeroot lintian help2man appstream desktop-file-utils librsvg2-bin x11-utils file
+    libqt6sql6-sqlite libqt6sql6-psql libxcursor1
 )
 
 missing=()

@@ -16,3 +16,4 @@ cmake --build "$build" -j"$(nproc)"
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+bash scripts/package-test.sh
