@@ -80,6 +80,10 @@ for size in 16 22 32 48 64 128 256; do
     file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}px icon"
 done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/org.velt.Quiz.svg" ] || fail "no scalable icon"
+for sql in "$top"/sql/*.sql; do
+    [ -e "$sql" ] || continue
+    cmp -s "$sql" "$root/usr/share/velt-quiz/$(basename "$sql")" || fail "$(basename "$sql") is not in /usr/share/velt-quiz"
+done
 
 # 4. The quiz itself, from the extracted tree, with the hook that quits at its first paint.
 step "building the first-paint hook"
@@ -198,7 +202,7 @@ if [ "$(id -u)" -ne 0 ] || ! unshare --mount true 2>/dev/null; then
     fail "installing the package needs root and mount namespaces (unshare --mount)"
 fi
 mkdir -p "$scratch/overlay"
-DEB=$deb OVERLAY=$scratch/overlay unshare --mount --propagation private bash -s <<'INSTALL' || fail "install and purge"
+DEB=$deb OVERLAY=$scratch/overlay DESKTOP_PATH=$(sed -n 's/^Path=//p' "$desktop") unshare --mount --propagation private bash -s <<'INSTALL' || fail "install and purge"
 set -euo pipefail
 for top in etc usr var; do
     mkdir -p "$OVERLAY/$top/upper" "$OVERLAY/$top/work"
@@ -218,7 +222,8 @@ if getent group velt-teachers >/dev/null; then groupdel velt-teachers; fi
 installPackage
 [ "$(stat -c '%a %U %G' "$folder")" = "2775 root velt-teachers" ] || bad "folder is $(stat -c '%a %U %G' "$folder")"
 [ "$(stat -c '%a %U %G' "$settings")" = "644 root root" ] || bad "settings file is $(stat -c '%a %U %G' "$settings")"
-say "group velt-teachers, $folder 2775 root:velt-teachers, $settings 0644"
+[ "$DESKTOP_PATH" = "$folder" ] || bad "the desktop entry starts the program in $DESKTOP_PATH, not $folder"
+say "group velt-teachers, $folder 2775 root:velt-teachers (the desktop entry's Path), $settings 0644"
 
 # A teacher (a member of the group) may write the test there, a pupil may not; an
 # administrator's change of mode survives a reinstall.
