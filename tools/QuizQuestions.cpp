@@ -5,6 +5,7 @@
 #include "questions/QuestionFiles.h"
 #include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
+#include "tools/QuestionBackups.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -183,6 +184,10 @@ int main(int argc, char** argv)
             return exportText(rest);
         if (command == QStringLiteral("check"))
             return checkFile(rest);
+        if (command == QStringLiteral("backups"))
+            return tools::listBackups(rest);
+        if (command == QStringLiteral("restore"))
+            return tools::restoreBackup(rest);
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
             std::fputs(kMainHelp, stdout);
             return kOk;
