@@ -3,6 +3,8 @@
 // quiz would meet in a file. Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
 
 #include "questions/QuestionFiles.h"
+#include "questions/QuestionsFolder.h"
+#include "questions/ReplacingWriter.h"
 #include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
 #include "tools/QuestionBackups.h"
@@ -101,7 +103,8 @@ int importText(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional[0];
-    const QString target = a.output.isEmpty() ? QStringLiteral("tovi.rec") : a.output;
+    const QString target = a.output.isEmpty() ? questions::questionsFileName() : a.output;
+    questions::refuseSameFile(source, target);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(source, in.errorString()));
@@ -132,7 +135,7 @@ int exportText(const QStringList& list)
     const Args a = parseArgs(list, kExportHelp, 0, 1, false, true);
     if (a.exitNow)
         return *a.exitNow;
-    const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
+    const QString source = a.positional.value(0, questions::questionsFileName());
     qint64 trailing = 0;
     const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
     if (trailing > 0)
@@ -159,7 +162,7 @@ int checkFile(const QStringList& list)
     const Args a = parseArgs(list, kCheckHelp, 0, 1, false, false);
     if (a.exitNow)
         return *a.exitNow;
-    const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
+    const QString source = a.positional.value(0, questions::questionsFileName());
     qint64 trailing = 0;
     const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
     print(stdout, QStringLiteral("%1: вопросов: %2\n").arg(source).arg(records.size()));
@@ -174,6 +177,7 @@ int checkFile(const QStringList& list)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    questions::ignoreFileSizeSignal();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);
