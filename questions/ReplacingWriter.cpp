@@ -265,8 +265,8 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
     const auto notKept = [&](const QString& what, int err) {
         return ReplaceError(
             Kind::AccessNotKept, target,
-            QStringLiteral("%1 не заменён: новому файлу не дать %2 (%3); запустите команду от "
-                           "имени владельца файла или администратора")
+            QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Запустите команду от "
+                           "имени владельца файла или администратора.")
                 .arg(target, what, systemCause(err)),
             err);
     };
@@ -276,12 +276,12 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
         if (::fchown(newFd, now.st_uid == old.st_uid ? uid_t(-1) : old.st_uid,
                      now.st_gid == old.st_gid ? gid_t(-1) : old.st_gid) != 0)
-            throw notKept(QStringLiteral("владельца и группу прежнего, %1:%2")
+            throw notKept(QStringLiteral("владельца и группу прежнего (%1:%2)")
                               .arg(userName(old.st_uid), groupName(old.st_gid)),
                           errno);
     }
     if (::fchmod(newFd, old.st_mode & 07777) != 0)
-        throw notKept(QStringLiteral("права прежнего, %1").arg(old.st_mode & 07777, 4, 8, QLatin1Char('0')),
+        throw notKept(QStringLiteral("права прежнего (%1)").arg(old.st_mode & 07777, 4, 8, QLatin1Char('0')),
                       errno);
 
     const std::vector<QByteArray> names = attributeNames(oldFd, resolved);
@@ -289,8 +289,9 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
         // What the new file got from its folder (a default ACL) but the old one had not.
         if (std::find(names.begin(), names.end(), name) == names.end() &&
             ::fremovexattr(newFd, name.constData()) != 0 && !name.startsWith("security."))
-            throw notKept(QStringLiteral("атрибуты прежнего (лишний %1)").arg(QString::fromLatin1(name)),
-                          errno);
+            throw notKept(
+                QStringLiteral("атрибуты прежнего (у нового лишний %1)").arg(QString::fromLatin1(name)),
+                errno);
     }
     for (const QByteArray& name : names) {
         QByteArray value, present;
