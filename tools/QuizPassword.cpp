@@ -1,6 +1,7 @@
 // quiz-password: sets the password that opens the question editor. Only a salted hash is
 // written, to the installation's settings file; the password itself is never stored or shown.
 
+#include "preparation/Passphrase.h"
 #include "preparation/PasswordCheck.h"
 #include "runtime/Failures.h"
 
@@ -21,7 +22,7 @@ void usage(FILE* out)
                "\n"
                "  (no option)  read the new password: at a terminal twice, without echo;\n"
                "               otherwise one line from standard input\n"
-               "  --random     set a random four-digit password and print it once\n"
+               "  --random     set a random passphrase (four groups of letters) and print it once\n"
                "  --is-set     exit 0 when a password is set, 1 when none is\n"
                "  --help       show this text\n"
                "\n"
@@ -83,9 +84,7 @@ int main(int argc, char** argv)
         if (args == QStringList{QStringLiteral("--is-set")})
             return preparation::passwordIsSet() ? 0 : 1;
         if (args == QStringList{QStringLiteral("--random")}) {
-            if (sodium_init() < 0)
-                return 1;
-            const QString password = QString::asprintf("%04u", randombytes_uniform(10000));
+            const QString password = preparation::randomPassphrase();
             preparation::storePassword(password);
             std::printf("%s\n", password.toLatin1().constData());
             return 0;

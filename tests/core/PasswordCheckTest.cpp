@@ -1,9 +1,11 @@
 #include "preparation/PasswordCheck.h"
+#include "preparation/Passphrase.h"
 #include "support/QtPrint.h"
 #include "support/Settings.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(Password, OnlyTheExactPasswordMatches)
@@ -82,14 +84,18 @@ TEST(PasswordCommand, SetsExactlyThePasswordReadFromStandardInput)
     EXPECT_EQ(runTool(settings, {QStringLiteral("--bogus")}, {}).exitCode, 2);
 }
 
-TEST(PasswordCommand, RandomPasswordIsFourDigitsShownOnce)
+TEST(PasswordCommand, RandomPassphraseIsShownOnceAndOpensTheEditor)
 {
     TempSettings settings;
     const ToolRun r = runTool(settings, {QStringLiteral("--random")}, {});
     ASSERT_EQ(r.exitCode, 0);
     const QString shown = QString::fromLatin1(r.out).trimmed();
-    ASSERT_EQ(shown.size(), 4);
-    for (QChar c : shown)
-        EXPECT_TRUE(c.isDigit());
+    // Four groups of two consonant-vowel syllables: typeable on any layout, far from four digits.
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^([bdfghjkmnprstvwz][aeiou]){2}(-([bdfghjkmnprstvwz][aeiou]){2}){3}$"))
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
     EXPECT_TRUE(preparation::checkPassword(shown));
+    EXPECT_NE(preparation::randomPassphrase(), preparation::randomPassphrase());
 }
