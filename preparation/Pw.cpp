@@ -7,7 +7,7 @@
 
 TPassDlg* PassDlg = nullptr;
 
-TPassDlg::TPassDlg(QWidget* parent) : TForm(parent), m_settingsFile(runtime::installationSettingsPath())
+TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
     // A dialog frame: the close box only, no icon, no minimise or maximise box.
@@ -30,7 +30,7 @@ TPassDlg::TPassDlg(QWidget* parent) : TForm(parent), m_settingsFile(runtime::ins
 void TPassDlg::OKBtnClick()
 {
     const QString typed = Password->text();
-    if (preparation::checkPassword(m_settingsFile, typed))
+    if (preparation::checkPassword(runtime::installationSettingsPath(), typed))
         DataForm->showForm();
     closeForm();
     Password->setText(QString());

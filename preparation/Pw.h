@@ -12,13 +12,6 @@ public:
     explicit TPassDlg(QWidget* parent = nullptr);
     void OKBtnClick();
     void CancelBtnClick();
-
-    // The settings file whose password opens the editor: the installation's, unless a test
-    // gives its own.
-    void setSettingsFile(const QString& file) { m_settingsFile = file; }
-
-private:
-    QString m_settingsFile;
 };
 
 extern TPassDlg* PassDlg;

@@ -1,12 +1,12 @@
 #include "quiz/Ans.h"
 
+#include "questions/QuestionsFolder.h"
 #include "quiz/Grading.h"
 #include "shell/toolkit/Guard.h"
 
 TAnsForm* AnsForm = nullptr;
 
 namespace {
-const QString kFileName = QStringLiteral("tovi.rec");
 const QString kTotal = QStringLiteral("Всего вопросов: ");
 const QString kRight = QStringLiteral("Правильных ответов: ");
 
@@ -39,7 +39,7 @@ void TAnsForm::FormShow()
 {
     Label11->setText(kTotal);
     Label12->setText(kRight);
-    QuestionFile.AttachName(kFileName);
+    QuestionFile.AttachName(questions::questionsFileName());
     QuestionFile.OpenExisting(kRecordSize);
     for (TLabel* l : {Label1, Label2, Label3, Label4})
         l->setText(QString());

@@ -2,10 +2,25 @@
 #include "runtime/Installation.h"
 
 namespace runtime {
+namespace {
+
+// A function's own static, so that it exists before any other file's start-up code sets it.
+QString& chosenFile()
+{
+    static QString file;
+    return file;
+}
+
+} // namespace
 
 QString installationSettingsPath()
 {
-    return QStringLiteral(QUIZ_SETTINGS_FILE);
+    return chosenFile().isEmpty() ? QStringLiteral(QUIZ_SETTINGS_FILE) : chosenFile();
+}
+
+void setInstallationSettingsPath(const QString& file)
+{
+    chosenFile() = file;
 }
 
 } // namespace runtime

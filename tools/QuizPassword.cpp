@@ -3,6 +3,7 @@
 // Exit codes: 0 done (for --is-set: a password is set), 1 refused or failed (for --is-set: none is
 // set), 2 wrong usage.
 
+#include "preparation/Passphrase.h"
 #include "preparation/PasswordCheck.h"
 #include "runtime/Failures.h"
 #include "runtime/Installation.h"
@@ -32,8 +33,8 @@ void usage(FILE* out, const QString& settingsFile)
                  "\n"
                  "  (без параметров)  прочитать новый пароль: с терминала дважды, без показа\n"
                  "                    на экране; иначе одну строку со стандартного ввода\n"
-                 "  --random          задать случайный пароль из четырёх цифр и один раз\n"
-                 "                    показать его\n"
+                 "  --random          задать случайную парольную фразу (четыре группы букв)\n"
+                 "                    и один раз показать её\n"
                  "  --is-set          код выхода 0, если пароль задан, 1, если нет\n"
                  "  --help            показать эту справку\n"
                  "  --version         показать версию\n"
@@ -100,15 +101,8 @@ int main(int argc, char** argv)
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-password");
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    QString settingsFile = runtime::installationSettingsPath();
-#ifdef QUIZ_SETTINGS_OPTION
-    // Only the tests' build of this command may be pointed at another settings file.
-    if (args.size() >= 2 && args.first() == QStringLiteral("--settings")) {
-        settingsFile = args.at(1);
-        args = args.mid(2);
-    }
-#endif
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString settingsFile = runtime::installationSettingsPath();
     try {
         if (args == QStringList{QStringLiteral("--help")}) {
             usage(stdout, settingsFile);
@@ -117,9 +111,7 @@ int main(int argc, char** argv)
         if (args == QStringList{QStringLiteral("--is-set")})
             return preparation::passwordIsSet(settingsFile) ? kOk : kRefused;
         if (args == QStringList{QStringLiteral("--random")}) {
-            if (sodium_init() < 0)
-                return kRefused;
-            const QString password = QString::asprintf("%04u", randombytes_uniform(10000));
+            const QString password = preparation::randomPassphrase();
             preparation::storePassword(settingsFile, password);
             std::printf("%s\n", password.toLatin1().constData());
             return kOk;

@@ -3,9 +3,12 @@
 // quiz would meet in a file. Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
 
 #include "questions/QuestionFiles.h"
+#include "questions/QuestionsFolder.h"
+#include "questions/ReplacingWriter.h"
 #include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
 #include "runtime/Version.h"
+#include "tools/QuestionBackups.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -101,7 +104,8 @@ int importText(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional[0];
-    const QString target = a.output.isEmpty() ? QStringLiteral("tovi.rec") : a.output;
+    const QString target = a.output.isEmpty() ? questions::questionsFileName() : a.output;
+    questions::refuseSameFile(source, target);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(source, in.errorString()));
@@ -132,7 +136,7 @@ int exportText(const QStringList& list)
     const Args a = parseArgs(list, kExportHelp, 0, 1, false, true);
     if (a.exitNow)
         return *a.exitNow;
-    const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
+    const QString source = a.positional.value(0, questions::questionsFileName());
     qint64 trailing = 0;
     const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
     if (trailing > 0)
@@ -159,7 +163,7 @@ int checkFile(const QStringList& list)
     const Args a = parseArgs(list, kCheckHelp, 0, 1, false, false);
     if (a.exitNow)
         return *a.exitNow;
-    const QString source = a.positional.value(0, QStringLiteral("tovi.rec"));
+    const QString source = a.positional.value(0, questions::questionsFileName());
     qint64 trailing = 0;
     const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
     print(stdout, QStringLiteral("%1: вопросов: %2\n").arg(source).arg(records.size()));
@@ -176,6 +180,7 @@ int main(int argc, char** argv)
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-questions");
     QCoreApplication app(argc, argv);
+    questions::ignoreFileSizeSignal();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);
@@ -186,6 +191,10 @@ int main(int argc, char** argv)
             return exportText(rest);
         if (command == QStringLiteral("check"))
             return checkFile(rest);
+        if (command == QStringLiteral("backups"))
+            return tools::listBackups(rest);
+        if (command == QStringLiteral("restore"))
+            return tools::restoreBackup(rest);
         if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
             std::fputs(kMainHelp, stdout);
             return kOk;

@@ -1,9 +1,11 @@
 #include "preparation/PasswordCheck.h"
+#include "preparation/Passphrase.h"
 #include "support/QtPrint.h"
 #include "support/Settings.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(Password, OnlyTheExactPasswordMatches)
@@ -92,9 +94,11 @@ struct ToolRun
 ToolRun runTool(const TempSettings& settings, const QStringList& args, const QByteArray& input)
 {
     QProcess p;
-    // The tests' build of the command, which takes the settings file as its first arguments.
-    p.start(QStringLiteral(QUIZ_PASSWORD_TEST_TOOL),
-            QStringList{QStringLiteral("--settings"), settings.file()} + args);
+    // The tests' build of the command, told its settings file by the tests' variable.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), settings.file());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUIZ_PASSWORD_TEST_TOOL), args);
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(30000);
@@ -120,16 +124,20 @@ TEST(PasswordCommand, SetsExactlyThePasswordReadFromStandardInput)
     EXPECT_EQ(runTool(settings, {QStringLiteral("--bogus")}, {}).exitCode, 2);
 }
 
-TEST(PasswordCommand, RandomPasswordIsFourDigitsShownOnce)
+TEST(PasswordCommand, RandomPassphraseIsShownOnceAndOpensTheEditor)
 {
     TempSettings settings;
     const ToolRun r = runTool(settings, {QStringLiteral("--random")}, {});
     ASSERT_EQ(r.exitCode, 0);
     const QString shown = QString::fromLatin1(r.out).trimmed();
-    ASSERT_EQ(shown.size(), 4);
-    for (QChar c : shown)
-        EXPECT_TRUE(c.isDigit());
+    // Four groups of two consonant-vowel syllables: typeable on any layout, far from four digits.
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^([bdfghjkmnprstvwz][aeiou]){2}(-([bdfghjkmnprstvwz][aeiou]){2}){3}$"))
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
     EXPECT_TRUE(preparation::checkPassword(settings.file(), shown));
+    EXPECT_NE(preparation::randomPassphrase(), preparation::randomPassphrase());
 }
 
 TEST(PasswordCommand, RefusesWhatCannotBeTypedWithTheReason)
@@ -164,18 +172,20 @@ TEST(PasswordCommand, RefusesWhatCannotBeTypedWithTheReason)
 TEST(PasswordCommand, NoEnvironmentPointsItAtAnotherSettingsFile)
 {
     // A settings file a pupil wrote, with a password hash, and an empty folder: were the
-    // installed command led by XDG_CONFIG_DIRS, it would answer differently for the two.
+    // installed command led by XDG_CONFIG_DIRS (or by the tests' own variable), it would answer
+    // differently for the two.
     TempSettings planted, empty;
     preparation::storePassword(planted.file(), QStringLiteral("1111"));
-    auto isSetWith = [](const QString& configDirs) {
+    auto isSetWith = [](const TempSettings& settings) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), configDirs);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), configDirs);
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), settings.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+        env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), settings.file());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(QUIZ_PASSWORD_TOOL), {QStringLiteral("--is-set")});
         p.waitForFinished(30000);
         return p.exitCode();
     };
-    EXPECT_EQ(isSetWith(planted.folder()), isSetWith(empty.folder()));
+    EXPECT_EQ(isSetWith(planted), isSetWith(empty));
 }

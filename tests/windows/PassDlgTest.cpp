@@ -20,7 +20,6 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        PassDlg->setSettingsFile(settings.file());
         preparation::storePassword(settings.file(), kPassword);
     }
     TEdit* field() { return control<TEdit>(PassDlg, "Password"); }
@@ -168,7 +167,6 @@ TEST_F(PasswordDialog, FailingEditorShowStillClosesTheDialog)
 TEST_F(PasswordDialog, NoPasswordSetOpensNothing)
 {
     TempSettings none;
-    PassDlg->setSettingsFile(none.file());
     open();
     typeAndEnter(QString());
     EXPECT_FALSE(DataForm->isVisible());
