@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
+#include <memory>
+#include <sqlite3.h>
 
 namespace results {
 namespace {
@@ -18,8 +21,46 @@ QString plainTime(const QString& column)
     return column;
 }
 
-const sqlrows::Dialect kDialect{QStringLiteral("attempts"), QStringLiteral("answers"), QString(), plainTime,
-                                plainTime};
+QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(statement, column) : 0);
+}
+
+void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVisitor& visit)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3* native = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.data())
+                          : nullptr;
+    if (!native)
+        throw Exception(QStringLiteral("the SQLite connection is not open"));
+    const QByteArray sql = QByteArray("SELECT ") + sqlrows::kAnswerScan + " FROM " + table.toUtf8() +
+                           " ORDER BY attempt_id, seq";
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(native, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) !=
+        SQLITE_OK)
+        throw Exception(QStringLiteral("reading answers: %1").arg(QString::fromUtf8(sqlite3_errmsg(native))));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);
+    int rc;
+    sqlrows::AnswerRow row;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        row.attemptId = columnBytes(statement, 0);
+        row.seq = sqlite3_column_int(statement, 1);
+        row.recordNo = sqlite3_column_int(statement, 2);
+        row.recordHash = columnBytes(statement, 3);
+        row.firstLine = columnBytes(statement, 4);
+        row.rightAnswer = sqlite3_column_int(statement, 5);
+        row.answer = sqlite3_column_int(statement, 6);
+        row.right = sqlite3_column_int(statement, 7) != 0;
+        visit(row);
+    }
+    if (rc != SQLITE_DONE)
+        throw Exception(QStringLiteral("reading answers: %1").arg(QString::fromUtf8(sqlite3_errmsg(native))));
+}
+
+const sqlrows::Dialect kDialect{
+    QStringLiteral("attempts"), QStringLiteral("answers"), QString(), plainTime, plainTime, scanAnswers};
 
 // Each entry brings the schema from its index to the next version. Later versions append to
 // this list and never change what is already in it.

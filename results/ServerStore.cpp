@@ -4,7 +4,11 @@
 #include "results/SqlRows.h"
 #include "runtime/Failures.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <memory>
 
 namespace results {
 namespace {
@@ -21,8 +25,53 @@ QString uuidText(const QString& column)
     return column + QStringLiteral("::text");
 }
 
-const sqlrows::Dialect kDialect{QStringLiteral("quiz.attempts"), QStringLiteral("quiz.answers"),
-                                QStringLiteral(" ON CONFLICT DO NOTHING"), utcTime, uuidText};
+QByteArrayView valueBytes(const PGresult* result, int row, int column)
+{
+    return QByteArrayView(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+}
+
+int valueInt(const PGresult* result, int row, int column)
+{
+    return std::atoi(PQgetvalue(result, row, column));
+}
+
+void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVisitor& visit)
+{
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type after libpq's struct.
+    const bool isPq = handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 ||
+                                           qstrcmp(handle.typeName(), "pg_conn*") == 0);
+    PGconn* native = isPq ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
+    if (!native)
+        throw Exception(QStringLiteral("the results server connection is not open"));
+    const QByteArray sql = QByteArray("SELECT ") +
+                           QByteArray(sqlrows::kAnswerScan).replace("attempt_id,", "attempt_id::text,") +
+                           "::int FROM " + table.toUtf8() + " ORDER BY attempt_id, seq";
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(native, sql.constData()), PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw Exception(
+            QStringLiteral("reading answers: %1").arg(QString::fromUtf8(PQerrorMessage(native)).trimmed()));
+    const PGresult* r = result.get();
+    sqlrows::AnswerRow row;
+    for (int i = 0, n = PQntuples(r); i < n; ++i) {
+        row.attemptId = valueBytes(r, i, 0);
+        row.seq = valueInt(r, i, 1);
+        row.recordNo = valueInt(r, i, 2);
+        row.recordHash = valueBytes(r, i, 3);
+        row.firstLine = valueBytes(r, i, 4);
+        row.rightAnswer = valueInt(r, i, 5);
+        row.answer = valueInt(r, i, 6);
+        row.right = valueInt(r, i, 7) != 0;
+        visit(row);
+    }
+}
+
+const sqlrows::Dialect kDialect{QStringLiteral("quiz.attempts"),
+                                QStringLiteral("quiz.answers"),
+                                QStringLiteral(" ON CONFLICT DO NOTHING"),
+                                utcTime,
+                                uuidText,
+                                scanAnswers};
 
 } // namespace
 

@@ -45,6 +45,9 @@ Exception failure(const char* what, const QSqlError& e)
 
 } // namespace
 
+const char* const kAnswerScan = "attempt_id, seq, record_no, record_hash, first_line, right_answer, "
+                                "coalesce(answer, 0), is_right";
+
 void exec(QSqlQuery& query, const char* what)
 {
     if (!query.exec())
@@ -146,35 +149,37 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
     if (attempts.empty())
         return attempts;
 
-    QSqlQuery r(db);
-    r.setForwardOnly(true);
-    // Answers of attempts the condition left out are skipped here rather than joined in SQL:
-    // one pass over the answers stays fast for tens of thousands of attempts.
-    if (!r.exec(QStringLiteral("SELECT %1, seq, record_no, record_hash, first_line, right_answer, answer, "
-                               "is_right FROM %2 ORDER BY attempt_id, seq")
-                    .arg(d.idColumn(QStringLiteral("attempt_id")), d.answers)))
-        throw failure("reading answers", r.lastError());
-    QString lastId;
+    // Texts repeat from attempt to attempt; each distinct one is made once and shared.
+    QHash<QByteArray, QString> texts;
+    auto shared = [&texts](QByteArrayView bytes) {
+        const QByteArray key = bytes.toByteArray();
+        auto it = texts.find(key);
+        if (it == texts.end())
+            it = texts.insert(key, QString::fromUtf8(bytes));
+        return *it;
+    };
+    QByteArray lastId;
     Attempt* current = nullptr;
-    while (r.next()) {
-        const QString id = r.value(0).toString();
-        if (id != lastId) {
-            lastId = id;
-            const auto it = byId.constFind(id);
+    d.scanAnswers(db, d.answers, [&](const AnswerRow& row) {
+        if (row.attemptId != lastId) {
+            lastId = row.attemptId.toByteArray();
+            const auto it = byId.constFind(QString::fromLatin1(lastId));
             current = it == byId.constEnd() ? nullptr : &attempts[static_cast<size_t>(*it)];
         }
+        // Answers of attempts the condition left out are skipped here rather than joined in
+        // SQL: one pass over the answers stays fast.
         if (!current)
-            continue;
+            return;
         AskedQuestion question;
-        question.seq = r.value(1).toInt();
-        question.recordNo = r.value(2).toInt();
-        question.recordHash = r.value(3).toString();
-        question.firstLine = r.value(4).toString();
-        question.rightAnswer = r.value(5).toInt();
-        question.answer = r.value(6).isNull() ? 0 : r.value(6).toInt();
-        question.right = r.value(7).toBool();
+        question.seq = row.seq;
+        question.recordNo = row.recordNo;
+        question.recordHash = shared(row.recordHash);
+        question.firstLine = shared(row.firstLine);
+        question.rightAnswer = row.rightAnswer;
+        question.answer = row.answer;
+        question.right = row.right;
         current->questions.push_back(std::move(question));
-    }
+    });
     return attempts;
 }
 

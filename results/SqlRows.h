@@ -7,8 +7,25 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
 
 namespace results::sqlrows {
+
+// One answer row, its texts as UTF-8 bytes valid only during the call.
+struct AnswerRow
+{
+    QByteArrayView attemptId;
+    int seq = 0;
+    int recordNo = 0;
+    QByteArrayView recordHash;
+    QByteArrayView firstLine;
+    int rightAnswer = 0;
+    int answer = 0; // 0 for none
+    bool right = false;
+};
+using AnswerVisitor = std::function<void(const AnswerRow&)>;
+// The columns the scan reads, in this order, ordered by attempt and question number.
+extern const char* const kAnswerScan;
 
 struct Dialect
 {
@@ -19,6 +36,9 @@ struct Dialect
     // SELECT expressions for a time column and an id, given the column's name.
     QString (*timeColumn)(const QString& column);
     QString (*idColumn)(const QString& column);
+    // Reads every answer row through the driver's own library: a report reads hundreds of
+    // thousands of them, several times faster so than through QSqlQuery.
+    void (*scanAnswers)(QSqlDatabase& db, const QString& answersTable, const AnswerVisitor& visit);
 };
 
 // Runs the prepared query; a failure throws an Exception naming `what`.

@@ -8,7 +8,7 @@ packages=(
     xvfb xauth xdotool imagemagick strace acl
     fonts-paratype fonts-liberation2 fonts-dejavu-core
     python3-pil
-    libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql chromium
+    libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev postgresql chromium
 )
 
 missing=()
