@@ -35,8 +35,7 @@ void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVi
                           : nullptr;
     if (!native)
         throw Exception(QStringLiteral("the SQLite connection is not open"));
-    const QByteArray sql = QByteArray("SELECT ") + sqlrows::kAnswerScan + " FROM " + table.toUtf8() +
-                           " ORDER BY attempt_id, seq";
+    const QByteArray sql = QByteArray("SELECT ") + sqlrows::kAnswerScan + " FROM " + table.toUtf8();
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(native, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) !=
         SQLITE_OK)

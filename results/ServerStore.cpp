@@ -46,7 +46,7 @@ void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVi
         throw Exception(QStringLiteral("the results server connection is not open"));
     const QByteArray sql = QByteArray("SELECT ") +
                            QByteArray(sqlrows::kAnswerScan).replace("attempt_id,", "attempt_id::text,") +
-                           "::int FROM " + table.toUtf8() + " ORDER BY attempt_id, seq";
+                           "::int FROM " + table.toUtf8();
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(native, sql.constData()), PQclear);
     if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
         throw Exception(

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSqlError>
 #include <QVariant>
+#include <algorithm>
+#include <array>
 
 namespace results::sqlrows {
 namespace {
@@ -149,13 +151,29 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
     if (attempts.empty())
         return attempts;
 
-    // Texts repeat from attempt to attempt; each distinct one is made once and shared.
+    // Texts repeat from attempt to attempt, mostly at the same question number; each distinct
+    // one is made once and shared.
+    struct Seen
+    {
+        QByteArray bytes;
+        QString text;
+    };
     QHash<QByteArray, QString> texts;
-    auto shared = [&texts](QByteArrayView bytes) {
+    std::vector<std::array<Seen, 2>> lastAt; // by question number: hash, first line
+    auto shared = [&](QByteArrayView bytes, int seq, int column) {
+        if (seq >= 0 && seq < 4096) {
+            if (static_cast<size_t>(seq) >= lastAt.size())
+                lastAt.resize(static_cast<size_t>(seq) + 1);
+            Seen& seen = lastAt[static_cast<size_t>(seq)][static_cast<size_t>(column)];
+            if (seen.bytes == bytes)
+                return seen.text;
+        }
         const QByteArray key = bytes.toByteArray();
         auto it = texts.find(key);
         if (it == texts.end())
             it = texts.insert(key, QString::fromUtf8(bytes));
+        if (seq >= 0 && seq < 4096)
+            lastAt[static_cast<size_t>(seq)][static_cast<size_t>(column)] = {key, *it};
         return *it;
     };
     QByteArray lastId;
@@ -173,13 +191,18 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
         AskedQuestion question;
         question.seq = row.seq;
         question.recordNo = row.recordNo;
-        question.recordHash = shared(row.recordHash);
-        question.firstLine = shared(row.firstLine);
+        question.recordHash = shared(row.recordHash, row.seq, 0);
+        question.firstLine = shared(row.firstLine, row.seq, 1);
         question.rightAnswer = row.rightAnswer;
         question.answer = row.answer;
         question.right = row.right;
         current->questions.push_back(std::move(question));
     });
+    for (Attempt& a : attempts) {
+        auto bySeq = [](const AskedQuestion& x, const AskedQuestion& y) { return x.seq < y.seq; };
+        if (!std::is_sorted(a.questions.begin(), a.questions.end(), bySeq))
+            std::sort(a.questions.begin(), a.questions.end(), bySeq);
+    }
     return attempts;
 }
 

@@ -24,7 +24,8 @@ struct AnswerRow
     bool right = false;
 };
 using AnswerVisitor = std::function<void(const AnswerRow&)>;
-// The columns the scan reads, in this order, ordered by attempt and question number.
+// The columns the scan reads, in this order. Rows come in the table's own order (no sorting
+// on the server); the reader puts each attempt's answers in order.
 extern const char* const kAnswerScan;
 
 struct Dialect

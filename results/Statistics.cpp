@@ -86,7 +86,8 @@ Summary summarise(const std::vector<Attempt>& attempts)
         if (a.mark && *a.mark >= 2 && *a.mark <= 5)
             ++s.marks[static_cast<size_t>(*a.mark)];
         for (const AskedQuestion& q : a.questions) {
-            if (index.contains(q.recordHash))
+            const auto it = index.constFind(q.recordHash);
+            if (it != index.constEnd())
                 continue;
             index.insert(q.recordHash, static_cast<int>(s.questions.size()));
             QuestionStats stats;
