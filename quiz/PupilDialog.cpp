@@ -1,6 +1,6 @@
 #include "quiz/PupilDialog.h"
 
-#include "shell/Guard.h"
+#include "shell/toolkit/Guard.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -33,8 +33,8 @@ PupilDialog::PupilDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(m_start, 0, Qt::AlignRight);
 
-    shell::connectHandler(m_name, &QLineEdit::textChanged, this, &PupilDialog::textChanged);
-    shell::connectHandler(m_start, &QPushButton::clicked, this, &PupilDialog::startClick);
+    toolkit::connectHandler(m_name, &QLineEdit::textChanged, this, &PupilDialog::textChanged);
+    toolkit::connectHandler(m_start, &QPushButton::clicked, this, &PupilDialog::startClick);
 }
 
 void PupilDialog::textChanged()

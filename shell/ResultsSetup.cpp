@@ -4,10 +4,14 @@
 #include "quiz/PupilDialog.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
+#include <utility>
 
 namespace shell {
 namespace {
@@ -19,6 +23,29 @@ void onEndSignal(int)
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
+
+// Waits for a window's first paint, then queues `then` once.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget* window, std::function<void()> then) : m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_then) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(qApp, std::exchange(m_then, nullptr), Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -55,6 +82,14 @@ void ResultsSetup::attach(TAnsForm* form)
         return;
     form->setAttemptObserver(m_recorder.get());
     m_recorder->setPupilAsker([form] { return quiz::askPupilName(form); });
+}
+
+void ResultsSetup::sendAfterFirstPaint(QWidget* mainWindow)
+{
+    if (!m_recorder || !mainWindow)
+        return;
+    results::Recorder* recorder = m_recorder.get();
+    m_paintWatch = std::make_unique<FirstPaint>(mainWindow, [recorder] { recorder->sendPending(); });
 }
 
 void ResultsSetup::catchEndSignals()

@@ -12,6 +12,7 @@
 
 class TAnsForm;
 class QSocketNotifier;
+class QWidget;
 
 namespace shell {
 
@@ -25,6 +26,8 @@ public:
 
     // Gives the quiz window its observer and, when asked for, the pupil's name dialog.
     void attach(TAnsForm* form);
+    // Sends attempts left pending by an earlier run once `mainWindow` has been painted.
+    void sendAfterFirstPaint(QWidget* mainWindow);
     results::Recorder* recorder() const { return m_recorder.get(); }
 
 private:
@@ -32,6 +35,7 @@ private:
 
     std::unique_ptr<results::Recorder> m_recorder;
     std::unique_ptr<QSocketNotifier> m_signals;
+    std::unique_ptr<QObject> m_paintWatch;
 };
 
 } // namespace shell

@@ -2,7 +2,7 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
-#include "preparation/PasswordCheck.h"
+#include "questions/QuestionsFolder.h"
 #include "results/Attempt.h"
 #include "results/LocalStore.h"
 #include "results/Report.h"
@@ -183,7 +183,7 @@ QString helpWith(const char* text, unsigned options)
 
 results::Settings settingsFor(const Args& a)
 {
-    const QString file = a.settingsFile.isEmpty() ? prep::passwordSettingsFile() : a.settingsFile;
+    const QString file = a.settingsFile.isEmpty() ? questions::installationSettingsFile() : a.settingsFile;
     results::Settings s = results::readSettings(file);
     if (!a.database.isEmpty())
         s.localFile = a.database;
@@ -363,8 +363,9 @@ int showStatus(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     const results::Settings s = settingsFor(a);
-    print(stdout, QStringLiteral("Файл настроек: %1\n")
-                      .arg(a.settingsFile.isEmpty() ? prep::passwordSettingsFile() : a.settingsFile));
+    print(stdout,
+          QStringLiteral("Файл настроек: %1\n")
+              .arg(a.settingsFile.isEmpty() ? questions::installationSettingsFile() : a.settingsFile));
     switch (s.store) {
     case results::StoreKind::Off:
         print(stdout, QStringLiteral("Результаты не записываются (results/store=off).\n"));
