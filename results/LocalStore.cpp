@@ -4,6 +4,7 @@
 #include "runtime/Failures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -90,9 +91,14 @@ static_assert(LocalStore::kSchemaVersion == 1, "one migration per version");
 
 LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows::newConnectionName("sqlite"))
 {
+    // Results are the pupil's own: a folder or file made here is for the account alone.
     const QFileInfo info(file);
+    const bool newFolder = !info.dir().exists();
     if (!QDir().mkpath(info.absolutePath()))
         throw Exception(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    if (newFolder)
+        QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool newFile = !info.exists();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid())
         throw Exception(QStringLiteral("Qt SQL has no SQLite driver (Debian package libqt6sql6-sqlite)"));
@@ -100,6 +106,8 @@ LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw Exception(QStringLiteral("cannot open %1: %2").arg(file, db.lastError().text()));
+    if (newFile)
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), "setting up the database");
     exec(db, QStringLiteral("PRAGMA synchronous = FULL"), "setting up the database");
     migrate();
@@ -183,10 +191,23 @@ std::vector<Attempt> LocalStore::kept()
 
 int LocalStore::pendingCount()
 {
+    return count(QStringLiteral("pending"));
+}
+
+int LocalStore::keptCount()
+{
+    return count(QStringLiteral("kept"));
+}
+
+int LocalStore::count(const QString& state)
+{
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM attempts WHERE state = 'pending'")) || !q.next())
-        throw Exception(QStringLiteral("cannot count pending attempts in %1").arg(m_file));
+    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE state = ?"));
+    q.addBindValue(state);
+    exec(q, "counting attempts");
+    if (!q.next())
+        throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
     return q.value(0).toInt();
 }
 

@@ -47,6 +47,7 @@ public:
 
     // Attempts kept for good, oldest first.
     std::vector<Attempt> kept();
+    int keptCount();
 
     void noteFailure(const QString& message);
     FailureSummary failures();
@@ -54,6 +55,7 @@ public:
 private:
     void migrate();
     void save(const Attempt& attempt, const QString& state);
+    int count(const QString& state);
 
     QString m_file;
     QString m_connection;

@@ -388,7 +388,7 @@ int showStatus(const QStringList& list)
         return kOk;
     }
     results::LocalStore store(s.localFile);
-    print(stdout, QStringLiteral("Сохранено попыток: %1\n").arg(store.kept().size()));
+    print(stdout, QStringLiteral("Сохранено попыток: %1\n").arg(store.keptCount()));
     print(stdout, QStringLiteral("Ждут отправки: %1\n").arg(store.pendingCount()));
     const results::FailureSummary f = store.failures();
     if (f.count == 0)

@@ -6,6 +6,7 @@
 #include "support/QtPrint.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -105,6 +106,8 @@ TEST(LocalStore, KeepsEveryFieldAndTellsKeptFromPending)
         store.keep(a);
         store.addPending(left);
     }
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0) << "the account's alone";
+    EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, 0);
     LocalStore store(file);
     const std::vector<Attempt> kept = store.kept();
     ASSERT_EQ(kept.size(), 1u);
