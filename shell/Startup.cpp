@@ -5,11 +5,15 @@
 
 #include "preparation/Data.h"
 #include "preparation/Pw.h"
+#include "questions/QuestionsFolder.h"
 #include "quiz/Ans.h"
+#include "results/Settings.h"
 #include "runtime/AppTitle.h"
 #include "runtime/Failures.h"
+#include "runtime/Installation.h"
 #include "runtime/Version.h"
 #include "shell/Main.h"
+#include "shell/ResultsSetup.h"
 #include "shell/toolkit/ErrorBox.h"
 
 #include <QApplication>
@@ -137,6 +141,11 @@ int runProgram(int argc, char** argv)
         startupFailure(failureKind(e), QString::fromLocal8Bit(e.what()));
         return 1;
     }
+
+    // Lives past the windows: an attempt still running at the end is kept as unfinished.
+    ResultsSetup recording(results::readSettings(runtime::installationSettingsPath()));
+    recording.attach(AnsForm);
+    recording.sendAfterFirstPaint(MainForm);
 
     MainForm->showForm();
     MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
