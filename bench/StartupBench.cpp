@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,10 +79,13 @@ void pressQuestion(benchmark::State& state)
     AnsForm->showForm();
     if (!QTest::qWaitForWindowExposed(AnsForm))
         state.SkipWithError("quiz window not shown");
+    // Marks in a system-call trace where the presses begin and end (scripts/bench-syscalls.sh).
+    ::access("pressQuestion-begin", F_OK);
     for (auto _ : state) {
         AnsForm->Button1->click();
         QCoreApplication::processEvents(); // the repaint a person would see
     }
+    ::access("pressQuestion-end", F_OK);
     shell::destroyWindows();
 }
 
@@ -90,6 +94,8 @@ void pressQuestion(benchmark::State& state)
 BENCHMARK(startUp)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(startUpRecording)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(pressQuestion)->Unit(benchmark::kMicrosecond);
+// A known number of presses, for counting their system requests.
+BENCHMARK(pressQuestion)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Start-up against a bare Qt program: the time from starting the process to the main window's
+# first paint (a preloaded library ends either program there), in interleaved pairs, offscreen
+# and on Xvfb; then the peak memory of both (/usr/bin/time -v). Prints min/median/max of the
+# program-to-reference ratios.  Usage: scripts/bench-startup.sh [PAIRS]   (default 50)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD_DIR:-build}
+pairs=${1:-50}
+cmake --build "$build" --target Quiz startup_reference quit_at_first_paint >/dev/null
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QUIZ_BENCH_PROGRAM=$PWD/$build/Quiz
+export QUIZ_BENCH_REFERENCE=$PWD/$build/bench/startup_reference
+export QUIZ_BENCH_PRELOAD=$PWD/$build/bench/libquit_at_first_paint.so
+export QUIZ_BENCH_WORK=$work
+
+measure() { # LABEL: pairs of timed runs in the current environment
+    python3 - "$1" "$pairs" <<'PY'
+import os, statistics, subprocess, sys, time
+label, pairs = sys.argv[1], int(sys.argv[2])
+env = dict(os.environ, LD_PRELOAD=os.environ["QUIZ_BENCH_PRELOAD"])
+progs = {"program": os.environ["QUIZ_BENCH_PROGRAM"], "reference": os.environ["QUIZ_BENCH_REFERENCE"]}
+def run(path):
+    start = time.perf_counter()
+    done = subprocess.run([path], env=env, cwd=os.environ["QUIZ_BENCH_WORK"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    took = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit(f"{path} ended with {done.returncode}")
+    return took * 1000
+for p in progs.values():  # warm the caches
+    run(p)
+times = {k: [] for k in progs}
+ratios = []
+for i in range(pairs):
+    order = ["program", "reference"] if i % 2 == 0 else ["reference", "program"]
+    got = {k: run(progs[k]) for k in order}
+    for k in got:
+        times[k].append(got[k])
+    ratios.append(got["program"] / got["reference"])
+med = statistics.median
+print(f"{label}: program {med(times['program']):.1f} ms, reference {med(times['reference']):.1f} ms "
+      f"(medians of {pairs} pairs); ratio min {min(ratios):.2f} median {med(ratios):.2f} max {max(ratios):.2f}")
+PY
+}
+
+peak() { # PATH: median of five peak resident sizes in kB
+    local path=$1 sizes=()
+    for _ in 1 2 3 4 5; do
+        sizes+=("$(cd "$work" && LD_PRELOAD=$QUIZ_BENCH_PRELOAD /usr/bin/time -v "$path" 2>&1 >/dev/null |
+            awk -F': ' '/Maximum resident set size/ {print $2}')")
+    done
+    printf '%s\n' "${sizes[@]}" | sort -n | sed -n 3p
+}
+
+QT_QPA_PLATFORM=offscreen measure offscreen
+
+display=:$((100 + RANDOM % 800))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do
+    [ -S "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+done
+(unset QT_QPA_PLATFORM WAYLAND_DISPLAY; DISPLAY=$display measure Xvfb)
+
+program_kb=$(QT_QPA_PLATFORM=offscreen peak "$QUIZ_BENCH_PROGRAM")
+reference_kb=$(QT_QPA_PLATFORM=offscreen peak "$QUIZ_BENCH_REFERENCE")
+awk -v p="$program_kb" -v r="$reference_kb" 'BEGIN {
+    printf "peak memory (offscreen): program %.1f MB, reference %.1f MB, ratio %.2f\n", p / 1024, r / 1024, p / r }'
