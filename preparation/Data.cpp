@@ -14,7 +14,7 @@ TDataForm::TDataForm(QWidget* parent) : TForm(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(455, 404);
     setWindowFont(toolkit::pixelFont(QStringLiteral("Baltica"), 16));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.ico")));
+    setWindowIcon(toolkit::programIcon());
     toolkit::connectHandler(Button1, &QPushButton::clicked, this, &TDataForm::Button1Click);
 }
 

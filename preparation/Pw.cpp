@@ -19,8 +19,8 @@ TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
         b->setMargin(2);
         b->setSpacing(-1);
     }
-    OKBtn->setGlyph(QImage(QStringLiteral(":/pictures/ok.bmp")));
-    CancelBtn->setGlyph(QImage(QStringLiteral(":/pictures/cancel.bmp")));
+    OKBtn->setGlyphResource(QStringLiteral(":/pictures/ok.bmp"));
+    CancelBtn->setGlyphResource(QStringLiteral(":/pictures/cancel.bmp"));
     setDefaultButton(OKBtn);
     setCancelButton(CancelBtn);
     toolkit::connectHandler(OKBtn, &QPushButton::clicked, this, &TPassDlg::OKBtnClick);

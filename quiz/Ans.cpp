@@ -2,6 +2,7 @@
 
 #include "questions/QuestionsFolder.h"
 #include "quiz/Grading.h"
+#include "quiz/ShownText.h"
 #include "shell/toolkit/Guard.h"
 
 #include <QFileInfo>
@@ -22,8 +23,8 @@ TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
     setOuterSize(QSize(435, 338));
-    setWindowFont(toolkit::pixelFont(QStringLiteral("Baltica"), 16));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.ico")));
+    setWindowFont(toolkit::pixelFont(QString::fromLatin1(quiz::kShownFont.family), quiz::shownPixels(16)));
+    setWindowIcon(toolkit::programIcon());
     Label10->setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 20, true));
     Label10->setFontColor(clAqua);
     Label10->setColor(clBtnFace()); // its own colour, not the window's
@@ -104,7 +105,7 @@ void TAnsForm::questionStep()
     if (m_observer)
         m_observer->questionRead(AskedCount, m_recordNo,
                                  QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
-    setLabel3Look(16, clBlack);
+    setLabel3Look(quiz::shownPixels(16), clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
     for (int i = 0; i < kQuestionLineCount; ++i)
         lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
@@ -124,12 +125,12 @@ void TAnsForm::endStep()
     Label2->setText(QString());
     if (AskedCount == 0) {
         // A file without questions has no mark to give.
-        setLabel3Look(16, clBlack);
+        setLabel3Look(quiz::shownPixels(16), clBlack);
         Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
     } else {
         Grade = quiz::markFor(RightCount, AskedCount);
         const quiz::Rgb c = quiz::markColour(Grade);
-        setLabel3Look(27, QColor(c.red, c.green, c.blue));
+        setLabel3Look(quiz::shownPixels(27), QColor(c.red, c.green, c.blue));
         Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
     }
     for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})

@@ -3,7 +3,6 @@
 #include "preparation/Pw.h"
 #include "quiz/Ans.h"
 #include "shell/toolkit/Guard.h"
-#include "shell/toolkit/Jpeg.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -15,19 +14,19 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(573, 214);
     setWindowFont(toolkit::pixelFont(QStringLiteral("Kudriashov"), 13));
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/icon.ico")));
+    setWindowIcon(toolkit::programIcon());
 
     // A picture button lies above both pictures, and the emblem above the banner.
     Image1->stackUnder(BitBtn1);
     Logotip->stackUnder(Image1);
-    Logotip->setPicture(toolkit::loadJpegResource(QStringLiteral(":/pictures/banner.jpg")));
-    Image1->setPicture(toolkit::loadJpegResource(QStringLiteral(":/pictures/emblem.jpg")));
+    Logotip->setPictureResource(QStringLiteral(":/pictures/banner.jpg"));
+    Image1->setPictureResource(QStringLiteral(":/pictures/emblem.jpg"));
 
     const QFont captionFont = toolkit::pixelFont(QStringLiteral("Times New Roman"), 17);
     BitBtn1->setFont(captionFont);
     BitBtn2->setFont(captionFont);
-    BitBtn1->setGlyph(QImage(QStringLiteral(":/pictures/question.bmp")));
-    BitBtn2->setGlyph(QImage(QStringLiteral(":/pictures/keyboard.bmp")));
+    BitBtn1->setGlyphResource(QStringLiteral(":/pictures/question.bmp"));
+    BitBtn2->setGlyphResource(QStringLiteral(":/pictures/keyboard.bmp"));
 
     toolkit::connectHandler(BitBtn1, &QPushButton::clicked, this, &TMainForm::BitBtn1Click);
     toolkit::connectHandler(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);

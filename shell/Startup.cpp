@@ -18,13 +18,20 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
 #include <QStyleFactory>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <typeinfo>
+#include <unistd.h>
+#include <vector>
 
 namespace shell {
 
@@ -35,6 +42,9 @@ void createWindows()
     DataForm = new TDataForm;
     AnsForm = new TAnsForm;
     PassDlg = new TPassDlg;
+    // The others are the main window's own: one task bar entry for the program.
+    for (TForm* w : std::initializer_list<TForm*>{DataForm, AnsForm, PassDlg})
+        w->setOwner(MainForm);
 }
 
 void destroyWindows()
@@ -77,7 +87,176 @@ bool haveDisplay()
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+void sayNoDisplay(const char* program, const char* where)
+{
+    std::fprintf(stderr,
+                 "There is no display to show the program's windows on%s.\n"
+                 "Run it on a desktop, or under a virtual one: xvfb-run -a %s\n",
+                 where, program);
+}
+
+// While the application object comes up, Qt ends the process (abort, a core file) when no
+// platform answers: a DISPLAY naming a server that is not there. That becomes the program's own
+// message and exit code 1; what Qt says on the way is kept back and passed on only if it comes up.
+class PlatformWatch
+{
+public:
+    explicit PlatformWatch(const char* program)
+    {
+        s_program = program;
+        s_previous = qInstallMessageHandler(&PlatformWatch::onMessage);
+    }
+    ~PlatformWatch()
+    {
+        qInstallMessageHandler(s_previous);
+        for (const Held& m : s_held)
+            s_previous(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category), m.text);
+        s_held.clear();
+    }
+    PlatformWatch(const PlatformWatch&) = delete;
+    PlatformWatch& operator=(const PlatformWatch&) = delete;
+
+private:
+    struct Held
+    {
+        QtMsgType type;
+        const char* category;
+        QString text;
+    };
+
+    static void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtFatalMsg) {
+            s_held.push_back({type, context.category, text});
+            return;
+        }
+        const QByteArray display = qgetenv("DISPLAY");
+        const QByteArray where = display.isEmpty() ? QByteArray() : ": none answers at DISPLAY=" + display;
+        sayNoDisplay(s_program, where.constData());
+        std::_Exit(1); // inside Qt's constructor: nothing can be unwound or torn down from here
+    }
+
+    static inline const char* s_program = "Quiz";
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::vector<Held> s_held;
+};
+
+std::vector<std::function<void()>>& shutdownHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+bool g_loopRunning = false;
+
+void runShutdownHooks() noexcept
+{
+    g_loopRunning = false;
+    for (const auto& hook : shutdownHooks()) {
+        try {
+            hook();
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+        }
+    }
+}
+
+// Qt ends the process with exit() when its display connection breaks (the X server went away
+// with the session); the hooks still run then, with the windows as they are.
+void atExit()
+{
+    if (g_loopRunning)
+        runShutdownHooks();
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onEndSignal(int signo)
+{
+    const char byte = static_cast<char>(signo);
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+    std::signal(signo, SIG_DFL); // a second one ends the process at once
+}
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+// The ways a desktop or the system ends a program, each made the end of the event loop that the
+// main window's close is: a quit from the platform or the session manager, which Qt would first
+// put to every window (and every window but the main one refuses to close), and the signals.
+class SessionEnd : public QObject
+{
+public:
+    SessionEnd()
+    {
+        qApp->installEventFilter(this);
+        if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+            m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+            connect(m_notifier.get(), &QSocketNotifier::activated, this, [] {
+                char bytes[16];
+                while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+                }
+                QCoreApplication::exit(0);
+            });
+            struct sigaction action = {};
+            action.sa_handler = onEndSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+                ::sigaction(kEndSignals[i], &action, &m_previous[i]);
+        }
+        // Nothing of a run is worth restoring at the next login.
+        connect(qApp, &QGuiApplication::saveStateRequest, this,
+                [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
+    }
+    ~SessionEnd() override
+    {
+        if (m_notifier) {
+            for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+                ::sigaction(kEndSignals[i], &m_previous[i], nullptr);
+            m_notifier.reset();
+            ::close(g_signalPipe[0]);
+            ::close(g_signalPipe[1]);
+            g_signalPipe[0] = g_signalPipe[1] = -1;
+        }
+    }
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (receiver == qApp && event->type() == QEvent::Quit) {
+            QCoreApplication::exit(0);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    struct sigaction m_previous[std::size(kEndSignals)] = {};
+};
+
 } // namespace
+
+void atShutdown(std::function<void()> hook)
+{
+    shutdownHooks().push_back(std::move(hook));
+}
+
+int runEventLoop()
+{
+    SessionEnd sessionEnd;
+    g_loopRunning = true;
+    return QApplication::exec();
+}
+
+void shutdown()
+{
+    runShutdownHooks();
+    destroyWindows();
+}
 
 QString startupFailureText(const QString& kind, const QString& module, const QString& message)
 {
@@ -114,11 +293,9 @@ int runProgram(int argc, char** argv)
     }
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("Quiz");
+    const char* program = argc > 0 ? argv[0] : "Quiz";
     if (!haveDisplay()) {
-        std::fprintf(stderr,
-                     "There is no display to show the program's windows on.\n"
-                     "Run it on a desktop, or under a virtual one: xvfb-run -a %s\n",
-                     argc > 0 ? argv[0] : "Quiz");
+        sayNoDisplay(program, "");
         return 1;
     }
     // A file-size limit makes a write fail ("Disk full") instead of ending the program.
@@ -127,7 +304,10 @@ int runProgram(int argc, char** argv)
     // The program takes no arguments: not even Qt's own options are looked at.
     static char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     static int oneArgument = argc > 0 ? 1 : 0;
+    std::optional<PlatformWatch> watch(std::in_place, program);
     QApplication app(oneArgument, programOnly);
+    watch.reset();
+    std::atexit(atExit);
     // The desktop entry's id: the launcher and the window are matched by it (Wayland's app id).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velt.Quiz"));
     configureApplication(runtime::applicationTitle(QCoreApplication::applicationFilePath()));
@@ -149,8 +329,8 @@ int runProgram(int argc, char** argv)
 
     MainForm->showForm();
     MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
-    QApplication::exec();
-    destroyWindows();
+    runEventLoop();
+    shutdown();
     return 0;
 }
 

@@ -1,14 +1,17 @@
 #include "shell/toolkit/Controls.h"
 
+#include "shell/toolkit/Desktop.h"
 #include "shell/toolkit/Guard.h"
+#include "shell/toolkit/Jpeg.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -32,6 +35,28 @@ void toolkit::installFontFallbacks()
     QFont::insertSubstitution(QStringLiteral("Baltica"), QStringLiteral("PT Sans"));
     QFont::insertSubstitution(QStringLiteral("Kudriashov"), QStringLiteral("PT Serif"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+}
+
+const QIcon& toolkit::programIcon()
+{
+    static const QIcon icon(QPixmap::fromImage(readResource(QStringLiteral(":/pictures/icon.ico"))));
+    return icon;
+}
+
+QImage toolkit::readResource(const QString& path)
+{
+    // Left to find the format itself, Qt asks every image plugin about the data (and loads them).
+    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QString toolkit::doubleDensityPath(const QString& path)
+{
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return dot > slash ? path.left(dot) + QStringLiteral("@2x") + path.mid(dot)
+                       : path + QStringLiteral("@2x");
 }
 
 namespace {
@@ -73,6 +98,7 @@ void TForm::showForm()
         toolkit::guarded([this] { FormShow(); });
         if (!m_shownBefore) {
             m_shownBefore = true;
+            layOut(); // the labels take their sizes before the window is fitted to them
             centreOnScreen();
             m_fitToFramePending = true;
         }
@@ -95,13 +121,66 @@ void TForm::centreOnScreen()
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_frameUsed = frame;
     if (m_outerSize.isValid())
-        resize(m_outerSize.shrunkBy(frame).expandedTo(QSize(1, 1)));
+        resize(clientSizeFor(frame));
     const QSize outer = size().grownBy(frame);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->geometry() : QRect(0, 0, outer.width(), outer.height());
     const int left = std::max(0, (area.width() - outer.width()) / 2);
     const int top = std::max(0, (area.height() - outer.height()) / 2);
     move(area.left() + left, area.top() + top);
+}
+
+QRect TForm::controlsBox() const
+{
+    QRect box;
+    for (QObject* child : children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (w && !w->isWindow() && !(w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()))
+            box |= w->geometry();
+    }
+    return box;
+}
+
+QSize TForm::clientSizeFor(const QMargins& frame) const
+{
+    // The layout's outer size leaves less room inside a desktop's frame than its controls take;
+    // the window grows by what they need.
+    const QSize layout = m_outerSize.isValid() ? m_outerSize.shrunkBy(frame) : size();
+    const QRect box = controlsBox();
+    return layout.expandedTo(QSize(box.right() + 1, box.bottom() + 1)).expandedTo(QSize(1, 1));
+}
+
+void TForm::layOut()
+{
+    if (m_laidOut)
+        return;
+    m_laidOut = true;
+    for (TLabel* label : findChildren<TLabel*>()) {
+        if (label->m_fitPending)
+            label->fitToText();
+    }
+    for (TEdit* edit : findChildren<TEdit*>())
+        edit->takeUpFont();
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    layOut();
+    QWidget::showEvent(event);
+    // The quiz window, the editor and the dialog belong to the main window: only it has an entry
+    // on the task bar.
+    if (m_owner && windowHandle()) {
+        m_owner->winId();
+        windowHandle()->setTransientParent(m_owner->windowHandle());
+        toolkit::keepOffTaskBar(this);
+        if (!m_ownerWatched) {
+            m_ownerWatched = true;
+            connect(windowHandle(), &QWindow::visibleChanged, this, [this](bool visible) {
+                if (visible && m_owner)
+                    toolkit::keepWithOwner(this, m_owner);
+            });
+        }
+    }
 }
 
 bool TForm::event(QEvent* event)
@@ -161,20 +240,52 @@ void TForm::keyPressEvent(QKeyEvent* event)
 
 // --- TLabel --------------------------------------------------------------------------------
 
+namespace {
+// Measuring text opens its font, which a window not yet shown has no need of.
+bool waitsForFirstShowing(const QWidget* control)
+{
+    const auto* form = qobject_cast<const TForm*>(control->window());
+    return form && !form->laidOut();
+}
+
+// What a screen reader says: the text as shown, without the accelerator marks ("&x" is "x").
+QString withoutMarks(const QString& text)
+{
+    if (!text.contains(u'&'))
+        return text;
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] != u'\n')
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+} // namespace
+
 TLabel::TLabel(QWidget* parent) : QWidget(parent)
 {
-    setAutoFillBackground(true);
+    fitToText();
+}
+
+void TLabel::fitToText()
+{
+    if (waitsForFirstShowing(this)) {
+        m_fitPending = true;
+        return;
+    }
+    m_fitPending = false;
     resize(sizeHint());
 }
 
 void TLabel::setText(const QString& text)
 {
+    if (text == m_text)
+        return;
     m_text = text;
-    // What a screen reader says: the text as shown, without the accelerator marks.
-    QString shown = text;
-    shown.replace(QRegularExpression(QStringLiteral("&(.)")), QStringLiteral("\\1"));
-    setAccessibleName(shown);
-    resize(sizeHint());
+    setAccessibleName(withoutMarks(text));
+    fitToText();
     update();
 }
 
@@ -186,6 +297,7 @@ QColor TLabel::color() const
 void TLabel::setColor(const QColor& colour)
 {
     setPaletteColour(this, QPalette::Window, colour);
+    setAutoFillBackground(true);
 }
 
 QColor TLabel::fontColor() const
@@ -216,7 +328,7 @@ void TLabel::paintEvent(QPaintEvent*)
 void TLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
-        resize(sizeHint());
+        fitToText();
     QWidget::changeEvent(event);
 }
 
@@ -258,12 +370,16 @@ QPixmap glyphImage(const QImage& twoImages, int index)
     if (twoImages.isNull())
         return {};
     const int w = twoImages.width() / 2;
-    const QImage part =
-        twoImages.copy(index * w, 0, w, twoImages.height()).convertToFormat(QImage::Format_ARGB32);
+    QImage part = twoImages.copy(index * w, 0, w, twoImages.height()).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = twoImages.pixel(0, twoImages.height() - 1);
-    QPixmap pixmap = QPixmap::fromImage(part);
-    pixmap.setMask(QBitmap::fromImage(part.createMaskFromColor(key, Qt::MaskInColor)));
-    return pixmap;
+    for (int y = 0; y < part.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            if (row[x] == key)
+                row[x] = 0;
+        }
+    }
+    return QPixmap::fromImage(part);
 }
 
 TBitBtn::TBitBtn(QWidget* parent) : TButton(parent) {}
@@ -272,7 +388,33 @@ void TBitBtn::setGlyph(const QImage& twoImages)
 {
     m_normal = glyphImage(twoImages, 0);
     m_disabled = glyphImage(twoImages, 1);
+    m_resource.clear();
+    m_denseNormal = m_denseDisabled = QPixmap();
+    m_denseRead = false;
     update();
+}
+
+void TBitBtn::setGlyphResource(const QString& path)
+{
+    setGlyph(toolkit::readResource(path));
+    m_resource = path;
+}
+
+const QPixmap& TBitBtn::shownGlyph()
+{
+    if (devicePixelRatioF() > 1 && !m_resource.isEmpty()) {
+        if (!m_denseRead) {
+            m_denseRead = true;
+            const QImage dense = toolkit::readResource(toolkit::doubleDensityPath(m_resource));
+            m_denseNormal = glyphImage(dense, 0);
+            m_denseDisabled = glyphImage(dense, 1);
+            m_denseNormal.setDevicePixelRatio(2);
+            m_denseDisabled.setDevicePixelRatio(2);
+        }
+        if (!m_denseNormal.isNull())
+            return isEnabled() ? m_denseNormal : m_denseDisabled;
+    }
+    return isEnabled() ? m_normal : m_disabled;
 }
 
 void TBitBtn::layoutContents(QRect* glyph, QRect* caption) const
@@ -321,7 +463,7 @@ void TBitBtn::paintEvent(QPaintEvent*)
     layoutContents(&g, &t);
     if (isDown())
         g.translate(1, 1), t.translate(1, 1);
-    const QPixmap& glyph = isEnabled() ? m_normal : m_disabled;
+    const QPixmap& glyph = shownGlyph();
     if (!glyph.isNull())
         p.drawPixmap(g.topLeft(), glyph);
     p.drawItemText(t, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic, palette(),
@@ -355,6 +497,25 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
     setFrame(true);
 }
 
+void TEdit::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && waitsForFirstShowing(this)) {
+        m_fontPending = true;
+        QWidget::changeEvent(event);
+        return;
+    }
+    QLineEdit::changeEvent(event);
+}
+
+void TEdit::takeUpFont()
+{
+    if (!m_fontPending)
+        return;
+    m_fontPending = false;
+    QEvent change(QEvent::FontChange);
+    QLineEdit::changeEvent(&change);
+}
+
 void TEdit::setPasswordChar(QChar mask)
 {
     QStyle* previous = m_maskStyle;
@@ -376,14 +537,55 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
 void TImage::setPicture(const QImage& picture)
 {
     m_picture = picture;
+    m_resource.clear();
+    m_dense = QImage();
+    m_denseRead = false;
+    m_shown = QPixmap();
     update();
+}
+
+void TImage::setPictureResource(const QString& path)
+{
+    setPicture(toolkit::loadJpegResource(path));
+    m_resource = path;
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
     if (m_picture.isNull())
         return;
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    if (m_shown.size() != device || m_shown.devicePixelRatio() != ratio) {
+        const QImage* source = &m_picture;
+        if (ratio > 1 && !m_resource.isEmpty()) {
+            if (!m_denseRead) {
+                m_denseRead = true;
+                const QString dense = toolkit::doubleDensityPath(m_resource);
+                try {
+                    if (QFile::exists(dense))
+                        m_dense = toolkit::loadJpegResource(dense);
+                } catch (const std::exception&) {
+                    // a damaged drawing for dense screens: the ordinary one is stretched instead
+                }
+            }
+            if (!m_dense.isNull())
+                source = &m_dense;
+        }
+        // Stretched once, the way a paint would stretch it, and then only copied. In bands: Qt
+        // hands a fill of more than 96 rows to a pool of threads, which it would start for this.
+        QImage shown(device, QImage::Format_RGB32);
+        QPainter stretch(&shown);
+        stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF target{QPointF(), QSizeF(device)};
+        for (int top = 0; top < device.height(); top += 64) {
+            stretch.setClipRect(QRect(0, top, device.width(), 64));
+            stretch.drawImage(target, *source);
+        }
+        stretch.end();
+        shown.setDevicePixelRatio(ratio);
+        m_shown = QPixmap::fromImage(std::move(shown));
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(rect(), m_picture);
+    p.drawPixmap(0, 0, m_shown);
 }

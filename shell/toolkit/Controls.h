@@ -4,6 +4,7 @@
 // picture buttons, edit fields with a mask character, and stretching picture boxes.
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
@@ -26,6 +27,12 @@ namespace toolkit {
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
 // Families the layouts name that a Linux desktop lacks, mapped to Debian's Cyrillic fonts.
 void installFontFallbacks();
+// The program's icon, decoded once and shared by every window that shows it.
+const QIcon& programIcon();
+// A picture of the resources read in the format its name gives, with no other format tried.
+QImage readResource(const QString& path);
+// Where the resources keep the drawing of `path` for screens of twice the pixel density.
+QString doubleDensityPath(const QString& path);
 } // namespace toolkit
 
 class TForm : public QWidget
@@ -45,8 +52,18 @@ public:
     void closeForm();
 
     void setMainForm(bool main) { m_main = main; }
-    // Windows whose layout gives the outer size (frame and title bar included).
+    // The window this one belongs to (not as a Qt parent, which would lay this one out with it):
+    // the desktop keeps it with its owner and gives it no task bar entry of its own.
+    void setOwner(TForm* owner) { m_owner = owner; }
+    TForm* owner() const { return m_owner; }
+    // Windows whose layout gives the outer size (frame and title bar included). Whatever frame
+    // the desktop adds, the client area at the first showing holds every control whole.
     void setOuterSize(QSize size) { m_outerSize = size; }
+    // The client size the first showing gives under a frame of these margins.
+    QSize clientSizeFor(const QMargins& frame) const;
+    // Nothing of a window is on the screen before its first showing: until then its labels wait
+    // to size themselves to their texts, and its edit fields to take up a new font.
+    bool laidOut() const { return m_laidOut; }
     // Enter (with no modifier) presses the default button from any control that does not take
     // Enter itself; Esc presses the cancel button from anywhere in the window.
     void setDefaultButton(QPushButton* button) { m_default = button; }
@@ -61,26 +78,34 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void finishClose();
     void centreOnScreen();
+    void layOut();
+    QRect controlsBox() const;
 
     // The frame a window manager adds is known only once the window is on the screen; the first
     // showing is fitted to it then.
     QMargins m_frameUsed;
     bool m_fitToFramePending = false;
+    bool m_ownerWatched = false;
 
     bool m_main = false;
     bool m_shownBefore = false;
+    bool m_laidOut = false;
+    TForm* m_owner = nullptr;
     QSize m_outerSize;
     QPushButton* m_default = nullptr;
     QPushButton* m_cancel = nullptr;
 };
 
-// A label sized to its text at every change of text or font, filling its extent with its own
-// background colour, on one line. "&" marks the next character with an underline and "&&" shows
-// one "&"; no shortcut is registered.
+// A label sized to its text at every change of text or font, on one line. A label given a colour
+// of its own fills its extent with it; one that has none shows its window's background through,
+// so that where labels overlap, none paints over another's letters. "&" marks the next character
+// with an underline and "&&" shows one "&"; no shortcut is registered. In a window not yet shown
+// the sizing waits for the first showing.
 class TLabel : public QWidget
 {
     Q_OBJECT
@@ -102,7 +127,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    friend class TForm;
+    void fitToText();
+
     QString m_text;
+    bool m_fitPending = false;
 };
 
 // A push button pressed by a click, by Space, or by Enter while it has the focus; the arrow keys
@@ -127,6 +156,9 @@ class TBitBtn : public TButton
 public:
     explicit TBitBtn(QWidget* parent = nullptr);
     void setGlyph(const QImage& twoImages);
+    // The glyph bitmap of the resources; a screen of more than one device pixel per pixel gets
+    // its drawing for twice the density, read when first painted there.
+    void setGlyphResource(const QString& path);
     void setMargin(int margin)
     {
         m_margin = margin;
@@ -147,14 +179,20 @@ protected:
 
 private:
     void layoutContents(QRect* glyph, QRect* caption) const;
+    const QPixmap& shownGlyph();
 
     QPixmap m_normal;
     QPixmap m_disabled;
+    QString m_resource;
+    QPixmap m_denseNormal;
+    QPixmap m_denseDisabled;
+    bool m_denseRead = false;
     int m_margin = -1;
     int m_spacing = 4;
 };
 
 // A single-line edit field; with a mask character set it shows that for every character typed.
+// In a window not yet shown, a change of font reaches the field's text only at the first showing.
 class TEdit : public QLineEdit
 {
     Q_OBJECT
@@ -162,17 +200,28 @@ public:
     explicit TEdit(QWidget* parent = nullptr);
     void setPasswordChar(QChar mask);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    friend class TForm;
+    void takeUpFont();
+
     QStyle* m_maskStyle = nullptr;
+    bool m_fontPending = false;
 };
 
-// A picture box that stretches its picture to fill the whole box.
+// A picture box that stretches its picture to fill the whole box. The stretched picture is made
+// once for the box's size on the screen and kept.
 class TImage : public QWidget
 {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
+    // A JPEG picture of the resources; on a screen of more than one device pixel per pixel its
+    // drawing for twice the density, when there is one, is read at the first painting there.
+    void setPictureResource(const QString& path);
     const QImage& picture() const { return m_picture; }
 
 protected:
@@ -180,6 +229,10 @@ protected:
 
 private:
     QImage m_picture;
+    QString m_resource;
+    QImage m_dense;
+    bool m_denseRead = false;
+    QPixmap m_shown;
 };
 
 // The two glyph images of a bitmap, each with the bottom-left pixel's colour made transparent.
