@@ -67,13 +67,17 @@ void pressQuestion(benchmark::State& state)
     QDir::setCurrent(dir.path());
     QFile f(QStringLiteral("tovi.rec"));
     f.open(QIODevice::WriteOnly);
-    TQuestionRec rec = zeroRecord();
-    storeText(rec.QuestionLine1, QStringLiteral("Какой город является столицей России?"));
-    for (int i = 0; i < kAnswerCount; ++i)
-        storeText(rec.answer(i), QStringLiteral("Вариант ответа %1").arg(i + 1));
-    rec.RightAnswer = 2;
-    for (int i = 0; i < 100000; ++i)
+    // Every question differs from the one before, as in a real quiz: each press changes the texts.
+    for (int i = 0; i < 100000; ++i) {
+        TQuestionRec rec = zeroRecord();
+        storeText(rec.QuestionLine1,
+                  QStringLiteral("Вопрос %1: какой город является столицей России?").arg(i));
+        storeText(rec.QuestionLine2, QStringLiteral("Выберите один ответ из предложенных ниже."));
+        for (int k = 0; k < kAnswerCount; ++k)
+            storeText(rec.answer(k), QStringLiteral("Вариант ответа %1.%2").arg(i).arg(k + 1));
+        rec.RightAnswer = 2;
         f.write(reinterpret_cast<const char*>(&rec), sizeof rec);
+    }
     f.close();
     shell::createWindows();
     AnsForm->showForm();

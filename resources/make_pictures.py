@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """Draws the program's pictures, glyphs and icon into resources/pictures/.
 
+Each is drawn twice: "name.ext" at its size, and "name@2x.ext" at twice the size from the same
+drawing, for screens of twice the pixel density. The pixel-art glyphs keep their pixels (each
+becomes a 2 x 2 block); the lines, the discs and the pictures are drawn finer.
+
 Run with Debian's /usr/bin/python3 (it has PIL: package python3-pil). The results are committed,
 so the build never needs this script; run it again after changing a drawing.
 """
@@ -68,8 +72,9 @@ def write_ico4(path, img, transparent):
         f.write(struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", w, h, 16, 0, 1, 4, len(dib), 22) + dib)
 
 
-def disabled_of(normal, size):
-    """The greyed second image: the outline and the dark details in grey over a white shadow."""
+def disabled_of(normal, size, s=1):
+    """The greyed second image: the outline and the dark details in grey over a white shadow.
+    At scale s the outline is s pixels thick and the shadow s pixels off, one pixel of the glyph."""
     out = Image.new("RGB", size, OLIVE)
     w, h = size
 
@@ -80,13 +85,13 @@ def disabled_of(normal, size):
         r, g, b = normal.getpixel((x, y))
         return 0.299 * r + 0.587 * g + 0.114 * b < 128
 
-    marked = [[drawn(x, y) and (dark(x, y) or not all(drawn(x + dx, y + dy) for dx, dy in
-                                                      ((1, 0), (-1, 0), (0, 1), (0, -1))))
+    steps = [(d * dx, d * dy) for d in range(1, s + 1) for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))]
+    marked = [[drawn(x, y) and (dark(x, y) or not all(drawn(x + dx, y + dy) for dx, dy in steps))
                for x in range(w)] for y in range(h)]
     for y in range(h):
         for x in range(w):
-            if marked[y][x] and x + 1 < w and y + 1 < h:
-                out.putpixel((x + 1, y + 1), WHITE)
+            if marked[y][x] and x + s < w and y + s < h:
+                out.putpixel((x + s, y + s), WHITE)
     for y in range(h):
         for x in range(w):
             if marked[y][x]:
@@ -94,30 +99,51 @@ def disabled_of(normal, size):
     return out
 
 
-def two_image_glyph(path, normal):
+def two_image_glyph(path, normal, s=1):
     w, h = normal.size
     sheet = Image.new("RGB", (2 * w, h), OLIVE)
     sheet.paste(normal, (0, 0))
-    sheet.paste(disabled_of(normal, (w, h)), (w, 0))
+    sheet.paste(disabled_of(normal, (w, h), s), (w, 0))
     sheet.putpixel((0, h - 1), OLIVE)  # the transparent colour is the bottom-left pixel's
     write_bmp4(path, sheet)
 
 
-def question_glyph():
-    g = Image.new("RGB", (16, 16), OLIVE)
-    for y in range(16):
-        for x in range(16):
-            if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= 7.4 ** 2:
-                g.putpixel((x, y), YELLOW if (x + y) % 2 == 0 else WHITE)
+def double(path):
+    """The name of the drawing for twice the pixel density: "name@2x.ext"."""
+    stem, ext = os.path.splitext(path)
+    return stem + "@2x" + ext
+
+
+def block(img, x, y, colour, s):
+    """One pixel of a pixel-art drawing: an s x s block at scale s."""
+    for dy in range(s):
+        for dx in range(s):
+            img.putpixel((x * s + dx, y * s + dy), colour)
+
+
+def at(points, s):
+    """Pixel coordinates of a drawing at scale s: the centre of each pixel stays its centre."""
+    return [(x * s + (s - 1) / 2, y * s + (s - 1) / 2) for x, y in points]
+
+
+def question_glyph(s=1):
+    n = 16 * s
+    c = (n - 1) / 2
+    g = Image.new("RGB", (n, n), OLIVE)
+    for y in range(n):
+        for x in range(n):
+            # The disc's edge follows the circle at every scale; its dither keeps the glyph's pixels.
+            if (x - c) ** 2 + (y - c) ** 2 <= (7.4 * s) ** 2:
+                g.putpixel((x, y), YELLOW if (x // s + y // s) % 2 == 0 else WHITE)
     mark = ["..RRRR..", ".RR..RR.", ".....RR.", "....RR..", "...RR...", "...RR...", "........", "...RR..."]
     for dy, line in enumerate(mark):
-        for dx, c in enumerate(line):
-            if c == "R":
-                g.putpixel((4 + dx, 4 + dy), RED)
+        for dx, ch in enumerate(line):
+            if ch == "R":
+                block(g, 4 + dx, 4 + dy, RED, s)
     return g
 
 
-def keyboard_glyph():
+def keyboard_glyph(s=1):
     # A keyboard slanting away from the eye, rows of white keys in black, its cable at the back.
     art = [
         "...........##...",
@@ -137,28 +163,28 @@ def keyboard_glyph():
         "................",
         "................",
     ]
-    g = Image.new("RGB", (16, 16), OLIVE)
+    g = Image.new("RGB", (16 * s, 16 * s), OLIVE)
     for y, row in enumerate(art):
         for x, c in enumerate(row):
             if c != ".":
-                g.putpixel((x, y), BLACK if c == "#" else WHITE)
+                block(g, x, y, BLACK if c == "#" else WHITE, s)
     return g
 
 
-def check_glyph():
-    g = Image.new("RGB", (18, 18), OLIVE)
+def check_glyph(s=1):
+    g = Image.new("RGB", (18 * s, 18 * s), OLIVE)
     d = ImageDraw.Draw(g)
-    d.line([(3, 9), (7, 13), (15, 4)], fill=(0, 128, 0), width=3)
+    d.line(at([(3, 9), (7, 13), (15, 4)], s), fill=(0, 128, 0), width=3 * s)
     return g
 
 
-def cross_glyph():
-    g = Image.new("RGB", (18, 18), OLIVE)
+def cross_glyph(s=1):
+    g = Image.new("RGB", (18 * s, 18 * s), OLIVE)
     d = ImageDraw.Draw(g)
-    d.line([(4, 4), (13, 13)], fill=(128, 0, 0), width=3)
-    d.line([(13, 4), (4, 13)], fill=(128, 0, 0), width=3)
-    d.line([(4, 4), (13, 13)], fill=RED, width=1)
-    d.line([(13, 4), (4, 13)], fill=RED, width=1)
+    d.line(at([(4, 4), (13, 13)], s), fill=(128, 0, 0), width=3 * s)
+    d.line(at([(13, 4), (4, 13)], s), fill=(128, 0, 0), width=3 * s)
+    d.line(at([(4, 4), (13, 13)], s), fill=RED, width=s)
+    d.line(at([(13, 4), (4, 13)], s), fill=RED, width=s)
     return g
 
 
@@ -191,7 +217,7 @@ def icon():
 
 
 def banner():
-    scale = 3
+    scale = 3  # drawn at three times the size and reduced: smooth edges at either density
     w, h = 640 * scale, 110 * scale
     img = Image.new("L", (w, h), 255)
     d = ImageDraw.Draw(img)
@@ -200,8 +226,9 @@ def banner():
         box = d.textbbox((0, 0), line, font=font)
         x = (w - (box[2] - box[0])) // 2 - box[0]
         d.text((x, (8 + i * 50) * scale), line, font=font, fill=0)
-    img = img.resize((640, 110), Image.LANCZOS)
-    img.save(os.path.join(HERE, "banner.jpg"), quality=90, progressive=False, optimize=False)
+    for size, name in (((640, 110), "banner.jpg"), ((1280, 220), "banner@2x.jpg")):
+        img.resize(size, Image.LANCZOS).save(os.path.join(HERE, name), quality=90, progressive=False,
+                                             optimize=False)
 
 
 def emblem():
@@ -251,16 +278,18 @@ def emblem():
     small = ImageFont.truetype(os.path.join(FONTS, "PTS55F.ttf"), 13 * scale)
     box = d.textbbox((0, 0), "ЗНАНИЕ — СИЛА", font=small)
     d.text((cx - (box[2] - box[0]) / 2 - box[0], cy + 64 * scale), "ЗНАНИЕ — СИЛА", font=small, fill=(0, 0, 0))
-    img = img.resize((300, 301), Image.LANCZOS)
-    img.save(os.path.join(HERE, "emblem.jpg"), quality=90, progressive=False, optimize=False, subsampling=2)
+    for size, name in (((300, 301), "emblem.jpg"), ((600, 602), "emblem@2x.jpg")):
+        img.resize(size, Image.LANCZOS).save(os.path.join(HERE, name), quality=90, progressive=False,
+                                             optimize=False, subsampling=2)
 
 
 if __name__ == "__main__":
     os.makedirs(HERE, exist_ok=True)
-    two_image_glyph(os.path.join(HERE, "question.bmp"), question_glyph())
-    two_image_glyph(os.path.join(HERE, "keyboard.bmp"), keyboard_glyph())
-    two_image_glyph(os.path.join(HERE, "ok.bmp"), check_glyph())
-    two_image_glyph(os.path.join(HERE, "cancel.bmp"), cross_glyph())
+    for name, drawing in (("question.bmp", question_glyph), ("keyboard.bmp", keyboard_glyph),
+                          ("ok.bmp", check_glyph), ("cancel.bmp", cross_glyph)):
+        for s in (1, 2):
+            path = os.path.join(HERE, name)
+            two_image_glyph(path if s == 1 else double(path), drawing(s), s)
     icon()
     banner()
     emblem()

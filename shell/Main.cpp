@@ -32,6 +32,12 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent)
     toolkit::connectHandler(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
 }
 
+void TMainForm::waitForPictures() const
+{
+    Logotip->picture();
+    Image1->picture();
+}
+
 void TMainForm::BitBtn1Click()
 {
     AnsForm->showForm();

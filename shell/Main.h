@@ -17,6 +17,8 @@ class TMainForm : public TForm, public Ui::TMainForm
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
+    // The pictures are decoded while the other windows are made; a damaged one fails here.
+    void waitForPictures() const;
     void BitBtn2Click();
     void BitBtn1Click();
 };

@@ -45,6 +45,7 @@ void createWindows()
     // The others are the main window's own: one task bar entry for the program.
     for (TForm* w : std::initializer_list<TForm*>{DataForm, AnsForm, PassDlg})
         w->setOwner(MainForm);
+    MainForm->waitForPictures();
 }
 
 void destroyWindows()

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
@@ -22,9 +23,29 @@ QColor clBtnFace()
     return QApplication::palette().color(QPalette::Button);
 }
 
+namespace {
+struct StandIn
+{
+    const char* named;
+    const char* debian;
+};
+constexpr StandIn kStandIns[] = {
+    {"Baltica", "PT Sans"},
+    {"Kudriashov", "PT Serif"},
+    {"Times New Roman", "Liberation Serif"},
+};
+} // namespace
+
 QFont toolkit::pixelFont(const QString& family, int pixelHeight, bool bold)
 {
-    QFont font(family);
+    // A family this system lacks is asked for by its stand-in's name at once: looking for the
+    // missing one and its fallbacks first costs a millisecond for each face at start-up.
+    QString shown = family;
+    for (const StandIn& s : kStandIns) {
+        if (family == QLatin1String(s.named) && !QFontDatabase::hasFamily(family))
+            shown = QString::fromLatin1(s.debian);
+    }
+    QFont font(shown);
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
@@ -32,9 +53,8 @@ QFont toolkit::pixelFont(const QString& family, int pixelHeight, bool bold)
 
 void toolkit::installFontFallbacks()
 {
-    QFont::insertSubstitution(QStringLiteral("Baltica"), QStringLiteral("PT Sans"));
-    QFont::insertSubstitution(QStringLiteral("Kudriashov"), QStringLiteral("PT Serif"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    for (const StandIn& s : kStandIns)
+        QFont::insertSubstitution(QString::fromLatin1(s.named), QString::fromLatin1(s.debian));
 }
 
 const QIcon& toolkit::programIcon()
@@ -170,16 +190,21 @@ void TForm::showEvent(QShowEvent* event)
     // The quiz window, the editor and the dialog belong to the main window: only it has an entry
     // on the task bar.
     if (m_owner && windowHandle()) {
+        toolkit::keepOffTaskBar(this);
+        // Qt makes a dialog the transient of the whole program already; made the main window's,
+        // it would be shown with the main window's icon.
+        if (windowType() == Qt::Dialog)
+            return;
         m_owner->winId();
         windowHandle()->setTransientParent(m_owner->windowHandle());
-        toolkit::keepOffTaskBar(this);
-        if (!m_ownerWatched) {
-            m_ownerWatched = true;
-            connect(windowHandle(), &QWindow::visibleChanged, this, [this](bool visible) {
-                if (visible && m_owner)
+        // Once the window is mapped, which follows this event.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_owner && isVisible())
                     toolkit::keepWithOwner(this, m_owner);
-            });
-        }
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -536,6 +561,9 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
 
 void TImage::setPicture(const QImage& picture)
 {
+    if (m_preparing.valid())
+        m_preparing.wait();
+    m_preparing = {};
     m_picture = picture;
     m_resource.clear();
     m_dense = QImage();
@@ -546,14 +574,55 @@ void TImage::setPicture(const QImage& picture)
 
 void TImage::setPictureResource(const QString& path)
 {
-    setPicture(toolkit::loadJpegResource(path));
+    setPicture(QImage());
     m_resource = path;
+    const QSize box = size();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    m_preparing = std::async(std::launch::async, [path, box, ratio] {
+        Prepared ready;
+        ready.picture = toolkit::loadJpegResource(path);
+        ready.stretched = stretched(ready.picture, box, ratio);
+        return ready;
+    });
+}
+
+const QImage& TImage::picture() const
+{
+    if (m_preparing.valid()) {
+        Prepared ready = m_preparing.get(); // a failure leaves nothing to wait for next time
+        m_picture = std::move(ready.picture);
+        m_shown = QPixmap::fromImage(std::move(ready.stretched));
+    }
+    return m_picture;
+}
+
+QImage TImage::stretched(const QImage& source, QSize box, qreal ratio)
+{
+    // Stretched once, the way a paint would stretch it, and then only copied. In bands: Qt hands
+    // a fill of more than 96 rows to a pool of threads, which it would start for this.
+    const QSize device = (QSizeF(box) * ratio).toSize();
+    QImage shown(device, QImage::Format_RGB32);
+    QPainter stretch(&shown);
+    stretch.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF target{QPointF(), QSizeF(device)};
+    for (int top = 0; top < device.height(); top += 64) {
+        stretch.setClipRect(QRect(0, top, device.width(), 64));
+        stretch.drawImage(target, source);
+    }
+    stretch.end();
+    shown.setDevicePixelRatio(ratio);
+    return shown;
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    if (m_picture.isNull())
-        return;
+    try {
+        if (picture().isNull())
+            return;
+    } catch (const std::exception&) {
+        return; // reported where the picture was asked for; nothing to paint
+    }
     const qreal ratio = devicePixelRatioF();
     const QSize device = (QSizeF(size()) * ratio).toSize();
     if (m_shown.size() != device || m_shown.devicePixelRatio() != ratio) {
@@ -572,19 +641,7 @@ void TImage::paintEvent(QPaintEvent*)
             if (!m_dense.isNull())
                 source = &m_dense;
         }
-        // Stretched once, the way a paint would stretch it, and then only copied. In bands: Qt
-        // hands a fill of more than 96 rows to a pool of threads, which it would start for this.
-        QImage shown(device, QImage::Format_RGB32);
-        QPainter stretch(&shown);
-        stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF target{QPointF(), QSizeF(device)};
-        for (int top = 0; top < device.height(); top += 64) {
-            stretch.setClipRect(QRect(0, top, device.width(), 64));
-            stretch.drawImage(target, *source);
-        }
-        stretch.end();
-        shown.setDevicePixelRatio(ratio);
-        m_shown = QPixmap::fromImage(std::move(shown));
+        m_shown = QPixmap::fromImage(stretched(*source, size(), ratio));
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_shown);

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
+#include <future>
 
 class TButton;
 
@@ -90,7 +91,6 @@ private:
     // showing is fitted to it then.
     QMargins m_frameUsed;
     bool m_fitToFramePending = false;
-    bool m_ownerWatched = false;
 
     bool m_main = false;
     bool m_shownBefore = false;
@@ -219,20 +219,30 @@ class TImage : public QWidget
 public:
     explicit TImage(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
-    // A JPEG picture of the resources; on a screen of more than one device pixel per pixel its
+    // A JPEG picture of the resources, decoded and stretched to the box on another thread while
+    // the program goes on starting. On a screen of more than one device pixel per pixel its
     // drawing for twice the density, when there is one, is read at the first painting there.
     void setPictureResource(const QString& path);
-    const QImage& picture() const { return m_picture; }
+    // Waits for a picture still being decoded; its failure comes out here (Exception).
+    const QImage& picture() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    QImage m_picture;
+    struct Prepared
+    {
+        QImage picture;
+        QImage stretched;
+    };
+    static QImage stretched(const QImage& source, QSize box, qreal ratio);
+
+    mutable std::future<Prepared> m_preparing;
+    mutable QImage m_picture;
+    mutable QPixmap m_shown;
     QString m_resource;
     QImage m_dense;
     bool m_denseRead = false;
-    QPixmap m_shown;
 };
 
 // The two glyph images of a bitmap, each with the bottom-left pixel's colour made transparent.

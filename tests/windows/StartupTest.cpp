@@ -5,6 +5,7 @@
 #include "support/TempFolder.h"
 
 #include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,5 +79,45 @@ TEST(Startup, FailureTextNamesTheKindTheProgramAndTheMessage)
         EXPECT_EQ(shell::startupFailureText(QString::fromUtf8(c.kind), QStringLiteral("/usr/bin/Quiz"),
                                             QString::fromUtf8(c.message)),
                   QString::fromUtf8(c.text));
+    }
+}
+
+TEST(Startup, ADisplayThatNobodyAnswersIsSaidSoAndEndsWithOne)
+{
+    int number = 977;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    const QString display = QStringLiteral(":%1").arg(number);
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUIZ_PROGRAM), {});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "not Qt's abort";
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(said.contains(QStringLiteral("There is no display"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(display)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("platform plugin"))) << "Qt's own account is kept back";
+}
+
+TEST(Startup, TerminationSignalsEndTheProgramWithZero)
+{
+    for (int signo : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signo);
+        TempFolder folder;
+        QProcess p;
+        QProcessEnvironment env = withoutDisplay();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder.path());
+        p.start(QStringLiteral(QUIZ_PROGRAM), {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_FALSE(p.waitForFinished(1000)) << "it stopped: " << p.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), signo);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+        EXPECT_EQ(p.exitCode(), 0);
     }
 }
