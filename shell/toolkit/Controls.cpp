@@ -582,7 +582,10 @@ void TImage::setPictureResource(const QString& path)
     m_preparing = std::async(std::launch::async, [path, box, ratio] {
         Prepared ready;
         ready.picture = toolkit::loadJpegResource(path);
-        ready.stretched = stretched(ready.picture, box, ratio);
+        ready.denseRead = ratio > 1;
+        if (ready.denseRead)
+            ready.dense = denseOf(path);
+        ready.stretched = stretched(ready.dense.isNull() ? ready.picture : ready.dense, box, ratio);
         return ready;
     });
 }
@@ -592,9 +595,23 @@ const QImage& TImage::picture() const
     if (m_preparing.valid()) {
         Prepared ready = m_preparing.get(); // a failure leaves nothing to wait for next time
         m_picture = std::move(ready.picture);
+        m_dense = std::move(ready.dense);
+        m_denseRead = ready.denseRead;
         m_shown = QPixmap::fromImage(std::move(ready.stretched));
     }
     return m_picture;
+}
+
+QImage TImage::denseOf(const QString& path)
+{
+    const QString dense = toolkit::doubleDensityPath(path);
+    try {
+        if (QFile::exists(dense))
+            return toolkit::loadJpegResource(dense);
+    } catch (const std::exception&) {
+        // a damaged drawing for dense screens: the ordinary one is stretched instead
+    }
+    return {};
 }
 
 QImage TImage::stretched(const QImage& source, QSize box, qreal ratio)
@@ -630,13 +647,7 @@ void TImage::paintEvent(QPaintEvent*)
         if (ratio > 1 && !m_resource.isEmpty()) {
             if (!m_denseRead) {
                 m_denseRead = true;
-                const QString dense = toolkit::doubleDensityPath(m_resource);
-                try {
-                    if (QFile::exists(dense))
-                        m_dense = toolkit::loadJpegResource(dense);
-                } catch (const std::exception&) {
-                    // a damaged drawing for dense screens: the ordinary one is stretched instead
-                }
+                m_dense = denseOf(m_resource);
             }
             if (!m_dense.isNull())
                 source = &m_dense;

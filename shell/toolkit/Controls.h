@@ -233,16 +233,19 @@ private:
     struct Prepared
     {
         QImage picture;
+        QImage dense;
+        bool denseRead = false;
         QImage stretched;
     };
+    static QImage denseOf(const QString& path);
     static QImage stretched(const QImage& source, QSize box, qreal ratio);
 
     mutable std::future<Prepared> m_preparing;
     mutable QImage m_picture;
+    mutable QImage m_dense;
+    mutable bool m_denseRead = false;
     mutable QPixmap m_shown;
     QString m_resource;
-    QImage m_dense;
-    bool m_denseRead = false;
 };
 
 // The two glyph images of a bitmap, each with the bottom-left pixel's colour made transparent.

@@ -3,6 +3,7 @@
 // Screen tests a second time at twice the density (QT_SCALE_FACTOR=2).
 
 #include "shell/toolkit/Controls.h"
+#include "shell/toolkit/Jpeg.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
@@ -123,7 +124,7 @@ TEST_F(Screen, EveryControlLiesWhollyInsideItsWindow)
     EXPECT_EQ(AnsForm->clientSizeFor(QMargins(1, 20, 1, 5)).width(), 433);
 }
 
-TEST_F(Screen, GlyphsAreDrawnForTheScreensDensity)
+TEST_F(Screen, GlyphsAndPicturesAreDrawnForTheScreensDensity)
 {
     auto* button = control<TBitBtn>(MainForm, "BitBtn1");
     MainForm->showForm();
@@ -146,4 +147,15 @@ TEST_F(Screen, GlyphsAreDrawnForTheScreensDensity)
         }
     }
     EXPECT_GT(compared, 100);
+
+    // The emblem: its drawing for this density stretched over the box.
+    auto* emblem = control<TImage>(MainForm, "Image1");
+    const QString picture = ratio > 1 ? toolkit::doubleDensityPath(QStringLiteral(":/pictures/emblem.jpg"))
+                                      : QStringLiteral(":/pictures/emblem.jpg");
+    QImage expected((QSizeF(emblem->size()) * ratio).toSize(), QImage::Format_RGB32);
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(QPoint(), expected.size()), toolkit::loadJpegResource(picture));
+    p.end();
+    EXPECT_EQ(grabbed(emblem), expected);
 }
