@@ -73,7 +73,12 @@ for _ in $(seq 50); do
 done
 (unset QT_QPA_PLATFORM WAYLAND_DISPLAY; DISPLAY=$display measure Xvfb)
 
-program_kb=$(QT_QPA_PLATFORM=offscreen peak "$QUIZ_BENCH_PROGRAM")
-reference_kb=$(QT_QPA_PLATFORM=offscreen peak "$QUIZ_BENCH_REFERENCE")
-awk -v p="$program_kb" -v r="$reference_kb" 'BEGIN {
-    printf "peak memory (offscreen): program %.1f MB, reference %.1f MB, ratio %.2f\n", p / 1024, r / 1024, p / r }'
+memory() { # LABEL: peak memory of both in the current environment
+    local program_kb reference_kb
+    program_kb=$(peak "$QUIZ_BENCH_PROGRAM")
+    reference_kb=$(peak "$QUIZ_BENCH_REFERENCE")
+    awk -v l="$1" -v p="$program_kb" -v r="$reference_kb" 'BEGIN {
+        printf "peak memory (%s): program %.1f MB, reference %.1f MB, ratio %.2f\n", l, p / 1024, r / 1024, p / r }'
+}
+QT_QPA_PLATFORM=offscreen memory offscreen
+(unset QT_QPA_PLATFORM WAYLAND_DISPLAY; DISPLAY=$display memory Xvfb)
