@@ -619,6 +619,8 @@ QImage TImage::stretched(const QImage& source, QSize box, qreal ratio)
     // Stretched once, the way a paint would stretch it, and then only copied. In bands: Qt hands
     // a fill of more than 96 rows to a pool of threads, which it would start for this.
     const QSize device = (QSizeF(box) * ratio).toSize();
+    if (device.isEmpty() || source.isNull())
+        return {};
     QImage shown(device, QImage::Format_RGB32);
     QPainter stretch(&shown);
     stretch.setRenderHint(QPainter::SmoothPixmapTransform);

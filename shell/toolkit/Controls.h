@@ -56,7 +56,6 @@ public:
     // The window this one belongs to (not as a Qt parent, which would lay this one out with it):
     // the desktop keeps it with its owner and gives it no task bar entry of its own.
     void setOwner(TForm* owner) { m_owner = owner; }
-    TForm* owner() const { return m_owner; }
     // Windows whose layout gives the outer size (frame and title bar included). Whatever frame
     // the desktop adds, the client area at the first showing holds every control whole.
     void setOuterSize(QSize size) { m_outerSize = size; }
@@ -221,7 +220,7 @@ public:
     void setPicture(const QImage& picture);
     // A JPEG picture of the resources, decoded and stretched to the box on another thread while
     // the program goes on starting. On a screen of more than one device pixel per pixel its
-    // drawing for twice the density, when there is one, is read at the first painting there.
+    // drawing for twice the density, when there is one, is stretched instead.
     void setPictureResource(const QString& path);
     // Waits for a picture still being decoded; its failure comes out here (Exception).
     const QImage& picture() const;
