@@ -14,7 +14,7 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(573, 214);
     setWindowFont(toolkit::pixelFont(QStringLiteral("Kudriashov"), 13));
-    setWindowIcon(toolkit::programIcon());
+    toolkit::prepareProgramIcon(); // taken with the pictures, once the other windows are made
 
     // A picture button lies above both pictures, and the emblem above the banner.
     Image1->stackUnder(BitBtn1);
@@ -32,10 +32,11 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent)
     toolkit::connectHandler(BitBtn2, &QPushButton::clicked, this, &TMainForm::BitBtn2Click);
 }
 
-void TMainForm::waitForPictures() const
+void TMainForm::waitForPictures()
 {
     Logotip->picture();
     Image1->picture();
+    setWindowIcon(toolkit::programIcon());
 }
 
 void TMainForm::BitBtn1Click()

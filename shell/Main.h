@@ -17,8 +17,9 @@ class TMainForm : public TForm, public Ui::TMainForm
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
-    // The pictures are decoded while the other windows are made; a damaged one fails here.
-    void waitForPictures() const;
+    // The pictures and the icon are decoded while the other windows are made; a damaged picture
+    // fails here.
+    void waitForPictures();
     void BitBtn2Click();
     void BitBtn1Click();
 };

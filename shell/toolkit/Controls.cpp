@@ -57,9 +57,26 @@ void toolkit::installFontFallbacks()
         QFont::insertSubstitution(QString::fromLatin1(s.named), QString::fromLatin1(s.debian));
 }
 
+namespace {
+std::shared_future<QImage>& programIconImage()
+{
+    static std::shared_future<QImage> image;
+    return image;
+}
+} // namespace
+
+void toolkit::prepareProgramIcon()
+{
+    if (!programIconImage().valid())
+        programIconImage() = std::async(std::launch::async, [] {
+                                 return readResource(QStringLiteral(":/pictures/icon.ico"));
+                             }).share();
+}
+
 const QIcon& toolkit::programIcon()
 {
-    static const QIcon icon(QPixmap::fromImage(readResource(QStringLiteral(":/pictures/icon.ico"))));
+    prepareProgramIcon();
+    static const QIcon icon(QPixmap::fromImage(programIconImage().get()));
     return icon;
 }
 
