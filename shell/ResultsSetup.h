@@ -4,14 +4,13 @@
 // do alone. Start-up pays nothing for it: the database is opened at the first attempt's end,
 // and attempts left pending by an earlier run are sent from the event loop once the main window
 // is up. An attempt still running when the program ends is kept as unfinished: at the
-// application's quit, and on SIGTERM, SIGHUP or SIGINT (a session ending), which quit it.
+// application's quit, which a session's end or SIGTERM, SIGHUP or SIGINT bring about.
 
 #include "results/Recorder.h"
 
 #include <memory>
 
 class TAnsForm;
-class QSocketNotifier;
 class QWidget;
 
 namespace shell {
@@ -31,10 +30,7 @@ public:
     results::Recorder* recorder() const { return m_recorder.get(); }
 
 private:
-    void catchEndSignals();
-
-    std::unique_ptr<results::Recorder> m_recorder;
-    std::unique_ptr<QSocketNotifier> m_signals;
+    std::shared_ptr<results::Recorder> m_recorder;
     std::unique_ptr<QObject> m_paintWatch;
 };
 
