@@ -17,7 +17,8 @@ namespace questions {
 qint64 MemorySource::read(char* into, qint64 max)
 {
     const qint64 n = std::min<qint64>(max, m_bytes.size() - m_at);
-    std::memcpy(into, m_bytes.data() + m_at, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(into, m_bytes.data() + m_at, static_cast<size_t>(n));
     m_at += n;
     return n;
 }

@@ -18,9 +18,9 @@ cmake --build "$out/build" --target text_fuzz -j2 >/dev/null
 mkdir -p "$out/corpus"
 cp examples/questions.txt fuzz/corpus/* "$out/corpus/"
 # The seeds in the other encodings the import detects.
-iconv -f UTF-8 -t WINDOWS-1251 examples/questions.txt >"$out/corpus/cp1251.txt"
-iconv -f UTF-8 -t KOI8-R examples/questions.txt >"$out/corpus/koi8.txt"
-iconv -f UTF-8 -t CP866 examples/questions.txt >"$out/corpus/cp866.txt"
-{ printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE examples/questions.txt; } >"$out/corpus/utf16.txt"
+iconv -c -f UTF-8 -t WINDOWS-1251 examples/questions.txt >"$out/corpus/cp1251.txt"
+iconv -c -f UTF-8 -t KOI8-R examples/questions.txt >"$out/corpus/koi8.txt"
+iconv -c -f UTF-8 -t CP866 examples/questions.txt >"$out/corpus/cp866.txt"
+{ printf '\xff\xfe'; iconv -c -f UTF-8 -t UTF-16LE examples/questions.txt; } >"$out/corpus/utf16.txt"
 "$out/build/text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$out/" "$out/corpus"
