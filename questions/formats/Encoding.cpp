@@ -317,17 +317,23 @@ bool LineReader::nextBytes(TextLine& line)
     const qsizetype skip = len == avail                                                ? 0
                            : p[len] == u'\r' && len + 1 < avail && p[len + 1] == u'\n' ? 2
                                                                                        : 1;
-    // The same line in the bytes, for its length and for where a byte is wrong.
-    const char* b = m_chunk.constData() + m_chunkAt;
-    const qsizetype bytesLeft = m_chunk.size() - m_chunkAt;
-    const auto* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(bytesLeft)));
-    qsizetype bytesLen = nl ? nl - b : bytesLeft;
-    if (const auto* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<size_t>(bytesLen))))
-        bytesLen = cr - b;
-    const QByteArrayView bytes(b, bytesLen);
-    m_chunkAt += bytesLen + skip;
+    // The same line in the bytes, for where a byte is wrong: at the same place in a single-byte
+    // text, to be looked for in UTF-8 only when the block held a wrong byte.
+    QByteArrayView bytes;
+    if (m_encoding != Encoding::Utf8 || !m_decided) {
+        bytes = QByteArrayView(m_chunk.constData() + m_textAt, len);
+    } else if (!m_chunkValid) {
+        const char* b = m_chunk.constData() + m_chunkAt;
+        const qsizetype bytesLeft = m_chunk.size() - m_chunkAt;
+        const auto* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(bytesLeft)));
+        qsizetype bytesLen = nl ? nl - b : bytesLeft;
+        if (const auto* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<size_t>(bytesLen))))
+            bytesLen = cr - b;
+        bytes = QByteArrayView(b, bytesLen);
+        m_chunkAt += bytesLen + skip;
+    }
     ++m_number;
-    if (bytesLen > kMaxLineBytes) {
+    if (std::max(len, bytes.size()) > kMaxLineBytes) {
         stop(m_number, QStringLiteral("строка длиннее %1 байт: это не текст с вопросами").arg(kMaxLineBytes));
         return false;
     }

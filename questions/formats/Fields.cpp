@@ -11,7 +11,7 @@ namespace {
 struct Tables
 {
     std::array<char16_t, 256> chars{};
-    std::array<QByteArray, 256> utf8;
+    std::array<std::array<char, 4>, 256> utf8{}; // the bytes, then their count
     std::array<bool, 256> escape{};
     std::vector<std::int16_t> bytes = std::vector<std::int16_t>(0x10000, -1);
 
@@ -22,7 +22,9 @@ struct Tables
             const QString s = runtime::fromCp1251(QByteArrayView(&c, 1));
             const char16_t u = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
             chars[b] = u;
-            utf8[b] = QString(QChar(u)).toUtf8();
+            const QByteArray u8 = QString(QChar(u)).toUtf8();
+            std::copy(u8.begin(), u8.end(), utf8[b].begin());
+            utf8[b][3] = static_cast<char>(u8.size());
             if (u != 0xFFFD && runtime::toCp1251(QString(QChar(u))) == QByteArray(1, c))
                 bytes[u] = static_cast<std::int16_t>(b);
             escape[b] = b < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || bytes[u] != b;
@@ -200,38 +202,72 @@ QString fromStored(QByteArrayView bytes)
     return s;
 }
 
-void appendEscaped(QByteArray& out, QByteArrayView stored)
+void fromStored(QByteArrayView bytes, QString& out)
 {
     const Tables& t = tables();
+    out.resize(bytes.size());
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(t.chars[static_cast<std::uint8_t>(bytes[i])]);
+}
+
+qsizetype escapeInto(char* out, QByteArrayView stored)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const Tables& t = tables();
     const qsizetype n = stored.size();
+    char* d = out;
     for (qsizetype i = 0; i < n; ++i) {
         const auto b = static_cast<std::uint8_t>(stored[i]);
         const bool blankAtEnd = b == ' ' && (i == 0 || i == n - 1);
         const bool startsEscape = b == '\\' && i + 2 < n && stored[i + 1] == 'x' && stored[i + 2] == '{';
         if (t.escape[b] || blankAtEnd || startsEscape) {
-            static const char digits[] = "0123456789ABCDEF";
-            const char e[] = {'\\', 'x', '{', digits[b >> 4], digits[b & 15], '}'};
-            out.append(e, sizeof e);
+            *d++ = '\\';
+            *d++ = 'x';
+            *d++ = '{';
+            *d++ = digits[b >> 4];
+            *d++ = digits[b & 15];
+            *d++ = '}';
         } else if (b < 0x80) {
-            out += static_cast<char>(b);
+            *d++ = static_cast<char>(b);
         } else {
-            out += t.utf8[b];
+            const auto& u = t.utf8[b];
+            for (int k = 0; k < u[3]; ++k)
+                *d++ = u[static_cast<size_t>(k)];
         }
     }
+    return d - out;
+}
+
+void appendEscaped(QByteArray& out, QByteArrayView stored)
+{
+    char buffer[kTextCapacity * 6];
+    const QByteArrayView part = stored.first(std::min<qsizetype>(stored.size(), kTextCapacity));
+    out.append(buffer, escapeInto(buffer, part));
+}
+
+qsizetype plainInto(char* out, QByteArrayView stored)
+{
+    const Tables& t = tables();
+    char* d = out;
+    for (const char c : stored) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (t.escape[b])
+            return -1;
+        const auto& u = t.utf8[b];
+        for (int k = 0; k < u[3]; ++k)
+            *d++ = u[static_cast<size_t>(k)];
+    }
+    return d - out;
 }
 
 bool appendPlain(QByteArray& out, QByteArrayView stored)
 {
-    const Tables& t = tables();
-    for (const char c : stored) {
-        const auto b = static_cast<std::uint8_t>(c);
-        if (t.escape[b])
-            return false;
-        if (b < 0x80)
-            out += c;
-        else
-            out += t.utf8[b];
-    }
+    QByteArray part(stored.size() * 3, Qt::Uninitialized);
+    const qsizetype n = plainInto(part.data(), stored);
+    if (n < 0)
+        return false;
+    out.append(part.constData(), n);
     return true;
 }
 
@@ -283,6 +319,10 @@ bool buildRecord(const DraftQuestion& question, const ParseOptions& options, Pro
                  TQuestionRec& record)
 {
     thread_local std::vector<SourceLine> lines;
+    struct Release
+    {
+        ~Release() { lines.clear(); } // so that the texts' room is not shared when reused
+    } release;
     if (!wrapQuestion(question.lines, question.firstLine, options.fit, lines, sink))
         return false;
     bool ok = true;

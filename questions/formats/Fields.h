@@ -30,10 +30,19 @@ QStringView trimmed(QStringView text);
 // record cannot hold.
 bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why);
 QString fromStored(QByteArrayView bytes);
+void fromStored(QByteArrayView bytes, QString& out);
+inline QByteArrayView storedView(const Text70& field)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(field.chars.data()), storedLength(field));
+}
 // The field in the native text form: UTF-8, escaped where needed, so that reading it back gives
-// the same bytes (a blank at either end too).
+// the same bytes (a blank at either end too). `out` has room for 6 bytes a stored byte; returns
+// how many it wrote.
+qsizetype escapeInto(char* out, QByteArrayView stored);
 void appendEscaped(QByteArray& out, QByteArrayView stored);
-// The field as plain UTF-8; false when it holds a byte that must be escaped.
+// The field as plain UTF-8 (3 bytes a stored byte at most); -1 when it holds a byte that must be
+// escaped.
+qsizetype plainInto(char* out, QByteArrayView stored);
 bool appendPlain(QByteArray& out, QByteArrayView stored);
 
 struct SourceLine

@@ -1,5 +1,7 @@
 #include "questions/formats/NativeText.h"
 
+#include <cstring>
+
 namespace questions::formats {
 namespace {
 
@@ -117,48 +119,62 @@ std::unique_ptr<QuestionReader> NativeText::reader(const ParseOptions& options, 
 
 bool NativeText::write(const TQuestionRec& rec, QByteArray& out, QString*) const
 {
+    // The record's text is made in one buffer and appended at once: appending a character at a
+    // time would cost more than all the rest of the export.
+    constexpr qsizetype kLine = 1 + kTextCapacity * 6 + 1;
+    char text[kQuestionLineCount * kLine + kAnswerCount * (3 + kLine) + 16];
+    char* d = text;
+    thread_local QString shown;
     int lastLine = 0;
     for (int i = 0; i < kQuestionLineCount; ++i)
         if (storedLength(rec.questionLine(i)) > 0)
             lastLine = i;
-    QByteArray line;
     for (int i = 0; i <= lastLine; ++i) {
-        const QByteArray stored = storedBytes(rec.questionLine(i));
-        line.clear();
-        appendEscaped(line, stored);
-        bool marker =
-            line.isEmpty() || (line.startsWith('\\') && !escapeAtStart(QString::fromLatin1(line.left(6))));
-        if (!marker && !stored.isEmpty() && static_cast<unsigned char>(stored.at(0)) > ' ') {
-            const QString text = fromStored(stored);
-            const auto label = BlockReader::labelOf(text);
-            marker = answerLineOf(text) || (i > 0 && label && setsWith(label->key, 0));
+        const QByteArrayView stored = storedView(rec.questionLine(i));
+        char* line = d + 1; // room for the mark
+        const qsizetype n = escapeInto(line, stored);
+        bool marker = n == 0 || (line[0] == '\\' &&
+                                 !escapeAtStart(QString::fromLatin1(line, std::min<qsizetype>(n, 6))));
+        if (!marker && static_cast<unsigned char>(stored.front()) > ' ') {
+            fromStored(stored, shown);
+            const auto label = BlockReader::labelOf(shown);
+            marker = answerLineOf(shown) || (i > 0 && label && setsWith(label->key, 0));
         }
-        if (marker)
-            out += '\\';
-        out += line;
-        out += '\n';
+        if (marker) {
+            *d = '\\';
+            d += n + 1;
+        } else {
+            std::memmove(d, line, static_cast<size_t>(n));
+            d += n;
+        }
+        *d++ = '\n';
     }
     int lastAnswer = 0;
     for (int i = 0; i < kAnswerCount; ++i)
         if (storedLength(rec.answer(i)) > 0)
             lastAnswer = i + 1;
     for (int i = 0; i < lastAnswer; ++i) {
-        out += static_cast<char>('A' + i);
-        out += ')';
-        const QByteArray stored = storedBytes(rec.answer(i));
+        *d++ = static_cast<char>('A' + i);
+        *d++ = ')';
+        const QByteArrayView stored = storedView(rec.answer(i));
         if (!stored.isEmpty()) {
-            out += ' ';
-            appendEscaped(out, stored);
+            *d++ = ' ';
+            d += escapeInto(d, stored);
         }
-        out += '\n';
+        *d++ = '\n';
     }
-    out += "ANSWER: ";
+    std::memcpy(d, "ANSWER: ", 8);
+    d += 8;
     const int right = rec.RightAnswer;
-    if (right >= 1 && right <= kAnswerCount)
-        out += static_cast<char>('A' + right - 1);
-    else
-        out += QByteArray::number(right);
-    out += '\n';
+    if (right >= 1 && right <= kAnswerCount) {
+        *d++ = static_cast<char>('A' + right - 1);
+    } else {
+        const QByteArray number = QByteArray::number(right);
+        std::memcpy(d, number.constData(), static_cast<size_t>(number.size()));
+        d += number.size();
+    }
+    *d++ = '\n';
+    out.append(text, d - text);
     return true;
 }
 
@@ -189,6 +205,8 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
         return;
     m_lineBroken = broken;
     const auto value = answerLineOf(t);
+    const auto label = value ? std::nullopt : labelOf(t);
+    const bool firstLabel = label && setsWith(label->key, 0);
     if (m_open && !m_answers.empty()) {
         if (broken)
             m_bad = true;
@@ -202,14 +220,14 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
                                          : QStringLiteral("ожидался вариант ответа %1) или строка «ANSWER:»")
                                                .arg(expectedLabel());
         };
-        if (const auto l = labelOf(t)) {
+        if (label) {
             if (m_bad)
                 return;
-            const int sets = setsWith(l->key, index) & m_sets;
+            const int sets = setsWith(label->key, index) & m_sets;
             if (sets && index == kAnswerCount)
                 error(number, QStringLiteral("больше пяти вариантов ответа"));
             else if (sets)
-                addAnswer(*l, number, sets);
+                addAnswer(*label, number, sets);
             else
                 error(number, expected());
             return;
@@ -220,7 +238,7 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
             error(number, expected());
         drop();
         start(number, true);
-        questionLine(t, number);
+        questionLine(t, number, firstLabel);
         m_bad |= broken;
         return;
     }
@@ -245,14 +263,12 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
     }
     if (!m_open) {
         start(number, false);
-    } else if (const auto l = labelOf(t); l && !m_lines.empty()) {
-        if (const int sets = setsWith(l->key, 0)) {
-            m_bad |= broken;
-            addAnswer(*l, number, sets);
-            return;
-        }
+    } else if (firstLabel && !m_lines.empty()) {
+        m_bad |= broken;
+        addAnswer(*label, number, setsWith(label->key, 0));
+        return;
     }
-    questionLine(t, number);
+    questionLine(t, number, firstLabel);
     m_bad |= broken;
 }
 
@@ -275,29 +291,42 @@ void BlockReader::start(qint64 number, bool recovered)
     m_firstLooksLikeAnswer = false;
     m_sets = 0;
     m_first = number;
+    // The texts' room is kept for the next question's.
+    for (SourceLine& l : m_lines)
+        m_spare.push_back(std::move(l.bytes));
+    for (SourceLine& a : m_answers)
+        m_spare.push_back(std::move(a.bytes));
     m_lines.clear();
     m_answers.clear();
     m_questionAiken = true;
 }
 
-void BlockReader::questionLine(QStringView text, qint64 number)
+QByteArray BlockReader::spare()
+{
+    if (m_spare.empty())
+        return {};
+    QByteArray b = std::move(m_spare.back());
+    m_spare.pop_back();
+    return b;
+}
+
+void BlockReader::questionLine(QStringView text, qint64 number, bool looksLikeAnswer)
 {
     if (m_lines.size() == static_cast<size_t>(kQuestionLineCount)) {
         if (!m_bad)
             error(number, QStringLiteral("в вопросе больше четырёх строк"));
         return;
     }
-    if (m_lines.empty()) {
-        const auto l = labelOf(text);
-        m_firstLooksLikeAnswer = l && setsWith(l->key, 0);
-    } else {
+    if (m_lines.empty())
+        m_firstLooksLikeAnswer = looksLikeAnswer;
+    else {
         m_questionAiken = false;
     }
     if (text.startsWith(u'\\') && !escapeAtStart(text)) {
         text = text.sliced(1);
         m_questionAiken = false;
     }
-    SourceLine l{{}, number};
+    SourceLine l{spare(), number};
     store(text, number, l.bytes);
     m_lines.push_back(std::move(l));
 }
@@ -306,7 +335,7 @@ void BlockReader::addAnswer(const Label& label, qint64 number, int sets)
 {
     m_sets = sets;
     m_questionAiken &= label.aiken;
-    SourceLine a{{}, number};
+    SourceLine a{spare(), number};
     store(label.text, number, a.bytes);
     m_answers.push_back(std::move(a));
 }
@@ -428,7 +457,7 @@ bool BlockReader::store(QStringView text, qint64 number, QByteArray& out)
     QString why;
     if (toStored(text, true, out, &why))
         return true;
-    out.clear();
+    out.resize(0);
     if (m_lineBroken)
         m_bad = true;
     else

@@ -53,7 +53,8 @@ public:
 
 private:
     void start(qint64 number, bool recovered);
-    void questionLine(QStringView text, qint64 number);
+    void questionLine(QStringView text, qint64 number, bool looksLikeAnswer);
+    QByteArray spare();
     void addAnswer(const Label& label, qint64 number, int sets);
     void answerLine(QStringView value, qint64 number, bool aiken);
     void error(qint64 number, const QString& what);
@@ -68,11 +69,12 @@ private:
     bool m_recovered = false; // it began with a text line where an answer or "ANSWER:" was due
     bool m_firstLooksLikeAnswer = false;
     bool m_lineBroken = false; // the line being read is reported already
-    int m_sets = 0; // the label sets its labels so far fit, one bit each
+    int m_sets = 0;            // the label sets its labels so far fit, one bit each
     qint64 m_first = 0;
     DraftQuestion m_draft; // kept, so that its room serves the next question
     std::vector<SourceLine>& m_lines = m_draft.lines;
     std::vector<SourceLine>& m_answers = m_draft.answers;
+    std::vector<QByteArray> m_spare;
     bool m_plainAiken = true;
     bool m_questionAiken = true;
 };

@@ -5,11 +5,15 @@
 #include "questions/formats/Conversion.h"
 #include "questions/formats/Fields.h"
 #include "questions/formats/NativeText.h"
+#include "quiz/QuizScreen.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 
+#include <QFile>
 #include <QStringEncoder>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -301,3 +305,29 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
 }
 
 } // namespace
+
+TEST(QuizScreen, TheScreenFitMeasuresWhereTheQuizWindowDraws)
+{
+    QFile ui(QStringLiteral(QUIZ_SOURCE_DIR "/resources/Ans.ui"));
+    ASSERT_TRUE(ui.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ui);
+    std::map<QString, int> left;
+    int width = 0;
+    QString widget;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"widget")
+            widget = xml.attributes().value(QStringLiteral("name")).toString();
+        else if (xml.name() == u"x")
+            left[widget] = xml.readElementText().toInt();
+        else if (xml.name() == u"width" && widget == u"AnsForm")
+            width = xml.readElementText().toInt();
+    }
+    EXPECT_EQ(width, quiz::kQuizWindowWidth);
+    for (const char* label : {"Label1", "Label2", "Label3", "Label4"})
+        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kQuestionLineLeft) << label;
+    for (const char* label : {"Label5", "Label6", "Label7", "Label8", "Label9"})
+        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kAnswerLeft) << label;
+}
