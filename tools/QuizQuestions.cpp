@@ -338,7 +338,8 @@ public:
     void problem(const Problem& p) override { print(stdout, where(m_source, p)); }
     void key(qint64 number, const QString& key) override
     {
-        print(stdout, QStringLiteral("%1: вопрос %2: %3\n").arg(m_source).arg(number).arg(key));
+        print(stdout, m_source + QStringLiteral(": вопрос ") + QString::number(number) +
+                          QStringLiteral(": ") + key + u'\n');
     }
 
 private:

@@ -34,7 +34,8 @@ public:
 
 void RecordCheck::record(const TQuestionRec& rec, qint64 number, ProblemSink& sink) const
 {
-    const QString where = QStringLiteral("вопрос %1: ").arg(number);
+    const QString where = QStringLiteral("вопрос ") + QString::number(number) + QStringLiteral(": ");
+    const std::array<bool, 256>& escaped = escapedBytes();
     for (int f = 0; f < kQuestionLineCount + kAnswerCount; ++f) {
         const Text70& text = field(rec, f);
         const auto name = [f] { return QString::fromUtf8(kFieldNames[f]); };
@@ -43,8 +44,9 @@ void RecordCheck::record(const TQuestionRec& rec, qint64 number, ProblemSink& si
                                          .arg(name())
                                          .arg(text.length)});
         QStringList controls;
-        for (int i = 0; i < storedLength(text); ++i)
-            if (needsEscape(text.chars[static_cast<size_t>(i)]))
+        const int length = storedLength(text);
+        for (int i = 0; i < length; ++i)
+            if (escaped[text.chars[static_cast<size_t>(i)]])
                 controls << QStringLiteral("U+%1")
                                 .arg(static_cast<uint>(charOfByte(text.chars[static_cast<size_t>(i)])), 4, 16,
                                      QChar(u'0'))
@@ -82,14 +84,14 @@ QString RecordCheck::key(const TQuestionRec& rec)
 {
     QString question;
     for (int i = 0; i < kQuestionLineCount && question.isEmpty(); ++i)
-        question = fromStored(storedBytes(rec.questionLine(i))).trimmed();
+        question = fromStored(storedView(rec.questionLine(i))).trimmed();
     const int right = rec.RightAnswer;
-    const QString answer = right >= 1 && right <= kAnswerCount
-                               ? QStringLiteral("правильный ответ %1: «%2»")
-                                     .arg(right)
-                                     .arg(fromStored(storedBytes(rec.answer(right - 1))))
-                               : QStringLiteral("правильного ответа нет (%1)").arg(right);
-    return QStringLiteral("«%1» — %2").arg(question, answer);
+    const QString answer =
+        right >= 1 && right <= kAnswerCount
+            ? QStringLiteral("правильный ответ ") + QString::number(right) + QStringLiteral(": «") +
+                  fromStored(storedView(rec.answer(right - 1))) + QStringLiteral("»")
+            : QStringLiteral("правильного ответа нет (") + QString::number(right) + QStringLiteral(")");
+    return QStringLiteral("«") + question + QStringLiteral("» — ") + answer;
 }
 
 bool RecordCheck::readsBack(const TQuestionRec& rec, QString* why)

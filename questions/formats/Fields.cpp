@@ -14,6 +14,8 @@ struct Tables
     std::array<std::array<char, 4>, 256> utf8{}; // the bytes, then their count
     std::array<bool, 256> escape{};
     std::vector<std::int16_t> bytes = std::vector<std::int16_t>(0x10000, -1);
+    // The byte of a character that needs no second look (not a control, a tab or a "\\"), else -1.
+    std::vector<std::int16_t> plain = std::vector<std::int16_t>(0x10000, -1);
 
     Tables()
     {
@@ -28,6 +30,11 @@ struct Tables
             if (u != 0xFFFD && runtime::toCp1251(QString(QChar(u))) == QByteArray(1, c))
                 bytes[u] = static_cast<std::int16_t>(b);
             escape[b] = b < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || bytes[u] != b;
+        }
+        for (int u = 0; u < 0x10000; ++u) {
+            const bool control = u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F);
+            if (!control && u != u'\\')
+                plain[static_cast<size_t>(u)] = bytes[static_cast<size_t>(u)];
         }
     }
 };
@@ -130,6 +137,11 @@ bool needsEscape(std::uint8_t byte)
     return tables().escape[byte];
 }
 
+const std::array<bool, 256>& escapedBytes()
+{
+    return tables().escape;
+}
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -153,8 +165,8 @@ bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why)
     qsizetype n = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
-        if (u > 0x20 && u < 0x7F && u != u'\\') {
-            d[n++] = static_cast<char>(u);
+        if (const int b = t.plain[u]; b >= 0) {
+            d[n++] = static_cast<char>(b);
             continue;
         }
         if (escapes && u == u'\\' && i + 5 < text.size() && text.at(i + 1) == u'x' &&

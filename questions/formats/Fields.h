@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <vector>
 
 namespace questions::formats {
@@ -21,6 +22,8 @@ int byteOfChar(char16_t c);
 // A stored byte that a text line cannot show as itself: control characters and the one byte
 // windows-1251 leaves unassigned.
 bool needsEscape(std::uint8_t byte);
+// The same for every byte at once, for loops over many.
+const std::array<bool, 256>& escapedBytes();
 
 bool isBlank(QChar c); // a blank or a tab
 QStringView trimmed(QStringView text);
