@@ -1,8 +1,12 @@
 // Start-up in-process: the four windows created, the pictures decoded and the main window shown;
 // and one press of "Вопрос" on the quiz window.
 
+#include "questions/QuestionsFolder.h"
 #include "quiz/Ans.h"
+#include "results/Settings.h"
+#include "runtime/Installation.h"
 #include "shell/Main.h"
+#include "shell/ResultsSetup.h"
 #include "shell/Startup.h"
 #include "shell/toolkit/Controls.h"
 #include "shell/toolkit/ErrorBox.h"
@@ -26,6 +30,31 @@ void startUp(benchmark::State& state)
         QCoreApplication::processEvents();
         state.PauseTiming();
         shell::destroyWindows();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// The same with results recording set up as start-up does it (the local store, opened only at
+// the first attempt's end).
+void startUpRecording(benchmark::State& state)
+{
+    QTemporaryDir data;
+    results::Settings settings = results::readSettings(runtime::installationSettingsPath());
+    settings.store = results::StoreKind::Sqlite;
+    settings.localFile = data.filePath(QStringLiteral("results.sqlite"));
+    for (auto _ : state) {
+        shell::createWindows();
+        auto recording = std::make_unique<shell::ResultsSetup>(settings);
+        recording->attach(AnsForm);
+        recording->sendAfterFirstPaint(MainForm);
+        MainForm->showForm();
+        if (!QTest::qWaitForWindowExposed(MainForm))
+            state.SkipWithError("main window not shown");
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        shell::destroyWindows();
+        recording.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -59,6 +88,7 @@ void pressQuestion(benchmark::State& state)
 } // namespace
 
 BENCHMARK(startUp)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(startUpRecording)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(pressQuestion)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

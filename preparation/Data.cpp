@@ -1,5 +1,7 @@
 #include "preparation/Data.h"
 
+#include "questions/Backups.h"
+#include "questions/QuestionsFolder.h"
 #include "runtime/Numbers.h"
 #include "shell/toolkit/Guard.h"
 
@@ -18,8 +20,9 @@ TDataForm::TDataForm(QWidget* parent) : TForm(parent)
 
 void TDataForm::FormShow()
 {
-    QuestionFile.AttachName(QStringLiteral("tovi.rec"));
-    QuestionFile.CreateEmpty(kRecordSize);
+    QuestionFile.AttachName(questions::questionsFileName());
+    // A test is never emptied before its copy is kept: a failed copy fails the create.
+    QuestionFile.CreateEmpty(kRecordSize, questions::keepBackup);
 }
 
 void TDataForm::Button1Click()

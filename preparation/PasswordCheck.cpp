@@ -3,6 +3,7 @@
 #include "runtime/Failures.h"
 
 #include <QSettings>
+#include <QStringDecoder>
 #include <sodium.h>
 
 namespace preparation {
@@ -10,38 +11,27 @@ namespace {
 
 const QString kKey = QStringLiteral("editor/passwordHash");
 
-QSettings settings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::SystemScope, QStringLiteral("velt"),
-                     QStringLiteral("quiz"));
-}
-
 void initSodium()
 {
     if (sodium_init() < 0)
-        throw Exception(QStringLiteral("The password library cannot start"));
+        throw Exception(QStringLiteral("Не запускается библиотека паролей (libsodium)"));
 }
 
-QByteArray storedHash()
+QByteArray storedHash(const QString& settingsFile)
 {
-    return settings().value(kKey).toString().toLatin1();
+    return QSettings(settingsFile, QSettings::IniFormat).value(kKey).toString().toLatin1();
 }
 
 } // namespace
 
-QString passwordSettingsFile()
+bool passwordIsSet(const QString& settingsFile)
 {
-    return settings().fileName();
+    return !storedHash(settingsFile).isEmpty();
 }
 
-bool passwordIsSet()
+bool checkPassword(const QString& settingsFile, const QString& typed)
 {
-    return !storedHash().isEmpty();
-}
-
-bool checkPassword(const QString& typed)
-{
-    const QByteArray hash = storedHash();
+    const QByteArray hash = storedHash(settingsFile);
     if (hash.isEmpty())
         return false;
     initSodium();
@@ -52,7 +42,26 @@ bool checkPassword(const QString& typed)
     return match;
 }
 
-void storePassword(const QString& password)
+QString passwordProblem(const QByteArray& utf8)
+{
+    if (utf8.isEmpty())
+        return QStringLiteral("пароль пуст");
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decode(utf8);
+    if (decode.hasError())
+        return QStringLiteral("пароль — не текст в UTF-8");
+    const QList<uint> characters = text.toUcs4();
+    for (const uint c : characters) {
+        if (QChar::category(static_cast<char32_t>(c)) == QChar::Other_Control)
+            return QStringLiteral("в пароле управляющий знак U+%1, его не набрать в окне пароля")
+                .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
+    }
+    if (characters.size() > kMaxPasswordLength)
+        return QStringLiteral("пароль длиннее %1 знаков").arg(kMaxPasswordLength);
+    return {};
+}
+
+void storePassword(const QString& settingsFile, const QString& password)
 {
     initSodium();
     QByteArray bytes = password.toUtf8();
@@ -61,12 +70,12 @@ void storePassword(const QString& password)
                                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
     if (rc != 0)
-        throw Exception(QStringLiteral("Out of memory while hashing the password"));
-    QSettings s = settings();
+        throw Exception(QStringLiteral("Не хватает памяти, чтобы вычислить хеш пароля"));
+    QSettings s(settingsFile, QSettings::IniFormat);
     s.setValue(kKey, QString::fromLatin1(hash));
     s.sync();
     if (s.status() != QSettings::NoError)
-        throw Exception(QStringLiteral("Cannot write %1").arg(s.fileName()));
+        throw Exception(QStringLiteral("Не удаётся записать %1").arg(settingsFile));
 }
 
 } // namespace preparation

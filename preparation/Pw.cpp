@@ -2,6 +2,7 @@
 
 #include "preparation/Data.h"
 #include "preparation/PasswordCheck.h"
+#include "runtime/Installation.h"
 #include "shell/toolkit/Guard.h"
 
 TPassDlg* PassDlg = nullptr;
@@ -29,7 +30,7 @@ TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
 void TPassDlg::OKBtnClick()
 {
     const QString typed = Password->text();
-    if (preparation::checkPassword(typed))
+    if (preparation::checkPassword(runtime::installationSettingsPath(), typed))
         DataForm->showForm();
     closeForm();
     Password->setText(QString());

@@ -56,8 +56,6 @@ InputFile::InputFile(const QString& path) : m_path(path)
     }
     if (m_ownFd)
         ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
 }
 
 InputFile::~InputFile()
@@ -75,13 +73,6 @@ qint64 InputFile::read(char* into, qint64 max)
         if (errno != EINTR)
             throw EInOutError(runtime::ioCodeForErrno(errno));
     }
-}
-
-bool InputFile::isSameFile(const QString& other) const
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(other).constData(), &st) == 0 && st.st_dev == m_device &&
-           st.st_ino == m_inode;
 }
 
 } // namespace questions

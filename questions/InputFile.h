@@ -4,7 +4,6 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <sys/types.h>
 
 namespace questions {
 
@@ -41,15 +40,11 @@ public:
 
     qint64 read(char* into, qint64 max) override;
     const QString& path() const { return m_path; }
-    // Whether `other` names this very file (through any link); false when it does not exist.
-    bool isSameFile(const QString& other) const;
 
 private:
     QString m_path;
     int m_fd = -1;
     bool m_ownFd = false;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
 };
 
 } // namespace questions

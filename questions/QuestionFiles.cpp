@@ -1,17 +1,7 @@
 #include "questions/QuestionFiles.h"
 
 #include "questions/QuestionSlot.h"
-#include "runtime/Failures.h"
-#include "runtime/OsErrors.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "questions/ReplacingWriter.h"
 
 namespace questions {
 
@@ -32,41 +22,10 @@ std::vector<TQuestionRec> readAll(const QString& path, qint64* trailingBytes)
 
 void writeReplacing(const QString& path, const std::vector<TQuestionRec>& records)
 {
-    const QFileInfo target(path);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        throw Exception(
-            QStringLiteral("Cannot create a file in %1: %2").arg(target.absolutePath(), temp.errorString()));
-    const QString tempPath = temp.fileName();
-    const QByteArray tempName = QFile::encodeName(tempPath);
-    // The new file takes the permissions of the one it replaces, else the usual ones.
-    struct stat st;
-    mode_t mode;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(temp.handle(), mode);
-
-    QuestionSlot slot;
-    slot.AttachName(tempPath);
-    slot.CreateEmpty(kRecordSize);
+    ReplacingWriter writer(path);
     for (const TQuestionRec& rec : records)
-        slot.WriteNext(rec);
-    slot.CloseSlot();
-    if (::fsync(temp.handle()) != 0)
-        throw EInOutError(runtime::ioCodeForErrno(errno));
-    temp.setAutoRemove(false);
-    temp.close();
-    if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int err = errno;
-        ::unlink(tempName.constData());
-        throw EInOutError(runtime::ioCodeForErrno(err));
-    }
+        writer.write(reinterpret_cast<const char*>(&rec), kRecordSize);
+    writer.commit();
 }
 
 } // namespace questions

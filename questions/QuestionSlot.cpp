@@ -1,5 +1,6 @@
 #include "questions/QuestionSlot.h"
 
+#include "questions/FileLocks.h"
 #include "runtime/Failures.h"
 #include "runtime/OsErrors.h"
 
@@ -8,12 +9,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <stdexcept>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using questions::heldWithoutSharing;
+using questions::LockConflict;
+using questions::lockForWriting;
 using runtime::IoCode;
 constexpr IoCode kNotOpen = IoCode::FileNotOpen;       // AtEnd, ReadNext, CloseSlot on a closed slot
 constexpr IoCode kWriteNotOpen = IoCode::AccessDenied; // WriteNext on a closed slot
@@ -31,6 +34,14 @@ bool folderMissing(const QByteArray& name)
     if (::stat(folder.constData(), &st) != 0)
         return true;
     return st.st_nlink == 0; // the working folder was removed while the program ran
+}
+
+void checkOpen(bool open, int recordSize)
+{
+    if (open)
+        throw std::logic_error("open on an open slot");
+    if (recordSize <= 0 || recordSize > kRecordSize)
+        throw std::logic_error("a slot moves whole question records");
 }
 
 } // namespace
@@ -51,41 +62,70 @@ void QuestionSlot::AttachName(const QString& name)
 
 void QuestionSlot::OpenExisting(int recordSize)
 {
-    open(O_RDWR, false, recordSize);
+    checkOpen(isOpen(), recordSize);
+    const int fd = openFile(O_RDONLY);
+    if (heldWithoutSharing(fd)) {
+        ::close(fd);
+        throw EInOutError(IoCode::SharingViolation);
+    }
+    m_fd = fd;
+    m_recordSize = recordSize;
 }
 
-void QuestionSlot::CreateEmpty(int recordSize)
+void QuestionSlot::CreateEmpty(int recordSize, const BeforeEmptying& beforeEmptying)
 {
-    open(O_RDWR | O_CREAT, true, recordSize);
+    checkOpen(isOpen(), recordSize);
+    const QByteArray name = QFile::encodeName(m_name);
+    for (int attempt = 0;; ++attempt) {
+        const int fd = openFile(O_RDWR | O_CREAT);
+        // Emptying waits for the lock, so a refused create leaves the file as it was.
+        if (lockForWriting(fd, false) != LockConflict::None) {
+            ::close(fd);
+            throw EInOutError(IoCode::SharingViolation);
+        }
+        // A command may have put a new file in the old one's place between the open and the lock;
+        // the lock must be on the file the name names, else the records would go to one no one
+        // will read.
+        struct stat opened, named;
+        if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 ||
+            opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+            ::close(fd);
+            if (attempt < 3)
+                continue;
+            throw EInOutError(IoCode::SharingViolation);
+        }
+        try {
+            if (beforeEmptying && opened.st_size > 0)
+                beforeEmptying(m_name, fd);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+            const int err = errno;
+            ::close(fd);
+            failWithErrno(err);
+        }
+        m_fd = fd;
+        m_recordSize = recordSize;
+        return;
+    }
 }
 
-void QuestionSlot::open(int flags, bool truncate, int recordSize)
+int QuestionSlot::openFile(int flags) const
 {
-    if (isOpen())
-        throw std::logic_error("open on an open slot");
-    if (recordSize <= 0 || recordSize > kRecordSize)
-        throw std::logic_error("a slot moves whole question records");
     const QByteArray name = QFile::encodeName(m_name);
     int fd;
     do {
-        fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
+        // Not blocking keeps a FIFO put in the file's place from holding the window forever.
+        fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         const int err = errno;
         failWithErrno(err, err == ENOENT && folderMissing(name));
     }
-    // Linux has no sharing modes. Openers that share the file take a shared lock; one that holds
-    // it exclusively stands for a program that does not share it. A file system without locks
-    // shares everything. Emptying waits for this test, so a refused create leaves the file as it
-    // was.
-    const bool heldByAnother = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    if (heldByAnother || (truncate && ::ftruncate(fd, 0) != 0)) {
-        const int err = heldByAnother ? EWOULDBLOCK : errno;
-        ::close(fd);
-        failWithErrno(err);
-    }
-    m_fd = fd;
-    m_recordSize = recordSize;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool QuestionSlot::AtEnd()
@@ -145,7 +185,8 @@ void QuestionSlot::WriteNext(const TQuestionRec& record)
             ::lseek(m_fd, whole, SEEK_SET);
     }
     if (put < 0)
-        failWithErrno(err);
+        // A file the slot opened for reading only may not be written.
+        throw EInOutError(err == EBADF ? IoCode::AccessDenied : runtime::ioCodeForErrno(err));
     throw EInOutError(IoCode::DiskFull);
 }
 

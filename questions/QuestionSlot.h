@@ -3,10 +3,15 @@
 // needs the file has a slot of its own, so one window's position, writes and close never touch
 // another's. Every operation either succeeds or throws EInOutError; nothing is cached or
 // buffered, and each transfer is one system request of exactly one record.
+//
+// OpenExisting asks only for reading, so a file that may be read but not written serves the
+// quiz. CreateEmpty holds the writers' lock (questions/FileLocks.h) from its open to the close:
+// a second writer is refused with the sharing failure (32), readers never are.
 
 #include "questions/QuestionRec.h"
 
 #include <QString>
+#include <functional>
 
 class QuestionSlot
 {
@@ -19,8 +24,12 @@ public:
 
     // Only on a closed slot; an open file would otherwise be left unreachable.
     void AttachName(const QString& name);
+    // Called with the attached name and the open file, under the writers' lock, before a
+    // non-empty file is emptied; a failure it throws is the create's, and the file stays as it was.
+    using BeforeEmptying = std::function<void(const QString& name, int fd)>;
+
     void OpenExisting(int recordSize = kRecordSize);
-    void CreateEmpty(int recordSize = kRecordSize);
+    void CreateEmpty(int recordSize = kRecordSize, const BeforeEmptying& beforeEmptying = {});
     bool AtEnd();
     void ReadNext(TQuestionRec& buffer);
     void WriteNext(const TQuestionRec& record);
@@ -32,7 +41,7 @@ public:
     const QString& attachedName() const { return m_name; }
 
 private:
-    void open(int flags, bool truncate, int recordSize);
+    int openFile(int flags) const;
 
     QString m_name;
     int m_fd = -1;

@@ -1,10 +1,30 @@
 #include "questions/QuestionsFolder.h"
 
+#include "runtime/Installation.h"
+
+#include <QDir>
+#include <QSettings>
+
 namespace questions {
+
+QString questionsFolder(const QString& settingsFile)
+{
+    if (settingsFile.isEmpty())
+        return {};
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    return settings.value(QStringLiteral("questions/folder")).toString().trimmed();
+}
+
+QString questionsFileName(const QString& settingsFile)
+{
+    const QString name = QStringLiteral("tovi.rec");
+    const QString folder = questionsFolder(settingsFile);
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
 
 QString questionsFileName()
 {
-    return QStringLiteral("tovi.rec");
+    return questionsFileName(runtime::installationSettingsPath());
 }
 
 } // namespace questions

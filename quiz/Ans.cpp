@@ -1,12 +1,14 @@
 #include "quiz/Ans.h"
 
+#include "questions/QuestionsFolder.h"
 #include "quiz/Grading.h"
 #include "shell/toolkit/Guard.h"
+
+#include <QFileInfo>
 
 TAnsForm* AnsForm = nullptr;
 
 namespace {
-const QString kFileName = QStringLiteral("tovi.rec");
 const QString kTotal = QStringLiteral("Всего вопросов: ");
 const QString kRight = QStringLiteral("Правильных ответов: ");
 
@@ -39,8 +41,9 @@ void TAnsForm::FormShow()
 {
     Label11->setText(kTotal);
     Label12->setText(kRight);
-    QuestionFile.AttachName(kFileName);
+    QuestionFile.AttachName(questions::questionsFileName());
     QuestionFile.OpenExisting(kRecordSize);
+    m_recordNo = 0;
     for (TLabel* l : {Label1, Label2, Label3, Label4})
         l->setText(QString());
     Label5->setText(QStringLiteral("Для начала опроса нажмите кнопку..."));
@@ -62,7 +65,13 @@ void TAnsForm::FormClose()
 void TAnsForm::Button1Click()
 {
     Label10->setColor(clBtnFace());
-    if (!QuestionFile.AtEnd())
+    const bool more = !QuestionFile.AtEnd();
+    if (!m_attemptRunning) {
+        m_attemptRunning = true;
+        if (m_observer)
+            m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath());
+    }
+    if (more)
         questionStep();
     else
         endStep();
@@ -91,6 +100,10 @@ void TAnsForm::questionStep()
     Label11->setText(QStringLiteral("Вопрос №: ") + number(AskedCount));
     Label12->setText(kRight + number(RightCount));
     QuestionFile.ReadNext(CurrentQuestion);
+    ++m_recordNo;
+    if (m_observer)
+        m_observer->questionRead(AskedCount, m_recordNo,
+                                 QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
     setLabel3Look(16, clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
     for (int i = 0; i < kQuestionLineCount; ++i)
@@ -125,12 +138,17 @@ void TAnsForm::endStep()
     Button1->setEnabled(false);
     for (TButton* b : m_answerButtons)
         b->setVisible(false);
+    m_attemptRunning = false;
+    if (m_observer)
+        m_observer->attemptFinished(AskedCount, RightCount, AskedCount > 0 ? Grade : 0);
     AskedCount = 0;
     RightCount = 0;
 }
 
 void TAnsForm::answerStep(int n)
 {
+    if (m_observer)
+        m_observer->questionAnswered(n, CurrentQuestion.RightAnswer == n);
     if (CurrentQuestion.RightAnswer == n) {
         ++RightCount;
         Label10->setColor(clGreen);

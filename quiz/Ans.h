@@ -4,6 +4,7 @@
 
 #include "questions/QuestionRec.h"
 #include "questions/QuestionSlot.h"
+#include "quiz/AttemptObserver.h"
 #include "shell/toolkit/Controls.h"
 #include "ui_Ans.h"
 
@@ -31,6 +32,9 @@ public:
     std::uint16_t Grade = 0;
     QuestionSlot QuestionFile;
 
+    // Whoever keeps results hears of each attempt through this; none by default.
+    void setAttemptObserver(quiz::AttemptObserver* observer) { m_observer = observer; }
+
 protected:
     void FormShow() override;
     void FormClose() override;
@@ -43,6 +47,11 @@ private:
     void releaseFocus();
 
     std::array<TButton*, kAnswerCount> m_answerButtons{};
+    quiz::AttemptObserver* m_observer = nullptr;
+    // An attempt runs from the first "Вопрос" press on a fresh quiz to the end step, across
+    // closing and showing the window again.
+    bool m_attemptRunning = false;
+    int m_recordNo = 0; // records read since the file was opened
 };
 
 extern TAnsForm* AnsForm;

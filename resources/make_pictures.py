@@ -186,10 +186,8 @@ def icon():
     dd.rectangle([26, 12, 29, 29], fill=1)
     dd.polygon([(25, 10), (30, 10), (29, 12), (26, 12)], fill=1)
     dd.polygon([(27, 1), (31, 6), (29, 9), (26, 9), (24, 6)], fill=1)
+    # The window's icon only; the desktop's icons are drawn in icons/org.velt.Quiz.svg.
     write_ico4(os.path.join(HERE, "icon.ico"), img, lambda x, y: drawn.getpixel((x, y)) == 0)
-    rgba = img.convert("RGBA")
-    rgba.putalpha(drawn.convert("L").point(lambda v: 255 if v else 0))
-    rgba.resize((128, 128), Image.NEAREST).save(os.path.join(HERE, "icon.png"))  # for the desktop entry
 
 
 def banner():

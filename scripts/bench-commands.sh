@@ -49,7 +49,8 @@ for size in 10 100 1000; do
     measure "import $label" "$tool" import text.txt -o questions.rec --allow-many
     grep -q "Записано вопросов: $count " out.txt || { echo "import wrote the wrong count" >&2; exit 1; }
     rec=$(($(stat -c %s questions.rec) / 1000000))
-    measure "check its $rec MB questions file" "$tool" check questions.rec
+    # More questions than the quiz counts: check says so, with exit code 1.
+    measure "check its $rec MB questions file" bash -c '"$0" check "$1"; [ $? -le 1 ]' "$tool" questions.rec
     measure "export its $rec MB questions file" "$tool" export questions.rec -o back.txt
     rm -f text.txt questions.rec back.txt
 done

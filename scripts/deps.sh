@@ -5,9 +5,11 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config clang-format git
     qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev libjpeg62-turbo-dev libsodium-dev
-    xvfb xauth xdotool imagemagick strace
+    xvfb xauth xdotool imagemagick strace acl
     fonts-paratype fonts-liberation2 fonts-dejavu-core
     python3-pil
+    debhelper dpkg-dev fakeroot lintian help2man appstream desktop-file-utils librsvg2-bin x11-utils file
+    libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev postgresql chromium libxcursor1
 )
 
 missing=()

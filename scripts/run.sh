@@ -8,7 +8,7 @@ top=$PWD
 
 bash scripts/deps.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target Quiz quiz-password quiz-questions >/dev/null
+cmake --build build -j"$(nproc)" --target Quiz quiz-password quiz-questions quiz-results >/dev/null
 
 work=${QUIZ_WORK_DIR:-$top/run}
 mkdir -p "$work"
@@ -37,4 +37,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     exit 1
 fi
 cd "$work"
-exec "$top/build/Quiz"
+status=0
+"$top/build/Quiz" || status=$?
+# Every attempt is kept (in ~/.local/share/velt/results.sqlite unless the settings say otherwise).
+if "$top/build/quiz-results" list 2>/dev/null; then
+    echo "More: $top/build/quiz-results --help"
+fi
+exit $status

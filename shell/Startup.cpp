@@ -5,10 +5,15 @@
 
 #include "preparation/Data.h"
 #include "preparation/Pw.h"
+#include "questions/QuestionsFolder.h"
 #include "quiz/Ans.h"
+#include "results/Settings.h"
 #include "runtime/AppTitle.h"
 #include "runtime/Failures.h"
+#include "runtime/Installation.h"
+#include "runtime/Version.h"
 #include "shell/Main.h"
+#include "shell/ResultsSetup.h"
 #include "shell/toolkit/ErrorBox.h"
 
 #include <QApplication>
@@ -16,6 +21,7 @@
 #include <QStyleFactory>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cxxabi.h>
 #include <memory>
 #include <typeinfo>
@@ -89,6 +95,25 @@ void configureApplication(const QString& title)
 
 int runProgram(int argc, char** argv)
 {
+    // Answered before anything of Qt starts, so they need no display.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs("Использование: Quiz [--help | --version]\n"
+                   "Опрос учеников по вопросам с вариантами ответов, с редактором вопросов для\n"
+                   "учителя, который открывается паролем (его задаёт команда quiz-password).\n"
+                   "Вопросы берутся из файла tovi.rec в папке вопросов, которую называют\n"
+                   "настройки компьютера (/etc/xdg/velt/quiz.ini), а без неё — в текущей папке.\n"
+                   "\n"
+                   "  --help     показать эту справку\n"
+                   "  --version  показать версию\n"
+                   "Другие параметры командной строки не учитываются.\n"
+                   "\n"
+                   "Код выхода: 0, когда закрыто главное окно; 1, когда нет дисплея или окна\n"
+                   "не удалось создать.\n",
+                   stdout);
+        return 0;
+    }
+    if (runtime::versionRequested(argc, argv))
+        return runtime::printVersion("Quiz");
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "There is no display to show the program's windows on.\n"
@@ -103,7 +128,8 @@ int runProgram(int argc, char** argv)
     static char* programOnly[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     static int oneArgument = argc > 0 ? 1 : 0;
     QApplication app(oneArgument, programOnly);
-    QGuiApplication::setDesktopFileName(QStringLiteral("velt-quiz"));
+    // The desktop entry's id: the launcher and the window are matched by it (Wayland's app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velt.Quiz"));
     configureApplication(runtime::applicationTitle(QCoreApplication::applicationFilePath()));
 
     try {
@@ -115,6 +141,11 @@ int runProgram(int argc, char** argv)
         startupFailure(failureKind(e), QString::fromLocal8Bit(e.what()));
         return 1;
     }
+
+    // Lives past the windows: an attempt still running at the end is kept as unfinished.
+    ResultsSetup recording(results::readSettings(runtime::installationSettingsPath()));
+    recording.attach(AnsForm);
+    recording.sendAfterFirstPaint(MainForm);
 
     MainForm->showForm();
     MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);

@@ -1,19 +1,195 @@
 #include "tools/QuestionBackups.h"
 
+#include "questions/Backups.h"
+#include "questions/QuestionRec.h"
+#include "questions/QuestionsFolder.h"
+#include "questions/ReplacingWriter.h"
+#include "runtime/Failures.h"
+
+#include <QFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tools {
+namespace {
 
-int listBackups(const QStringList&)
+constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+
+const char* const kBackupsHelp =
+    "Использование: quiz-questions backups [ФАЙЛ]\n"
+    "Показывает копии файла вопросов (по умолчанию tovi.rec из папки вопросов), которые\n"
+    "редактор вопросов сохраняет, прежде чем очистить файл: ФАЙЛ.1 — самая новая, затем\n"
+    "ФАЙЛ.2 и так далее, не больше 9. Копию возвращает команда restore.\n";
+
+const char* const kRestoreHelp =
+    "Использование: quiz-questions restore НОМЕР [ФАЙЛ]\n"
+    "Возвращает в файл вопросов (по умолчанию tovi.rec из папки вопросов) копию с этим\n"
+    "номером (его показывает команда backups), байт в байт. Файл заменяется только целиком;\n"
+    "его владелец, группа и права остаются прежними. Непустое текущее содержимое, если оно\n"
+    "не совпадает с копией, само сохраняется как новая копия ФАЙЛ.1, так что и его можно вернуть.\n"
+    "Пока файл открыт в редакторе вопросов, восстановить его нельзя.\n";
+
+void print(FILE* to, const QString& text)
 {
-    std::fputs("quiz-questions: backups: не готово\n", stderr);
-    return 2;
+    std::fputs(text.toLocal8Bit().constData(), to);
 }
 
-int restoreBackup(const QStringList&)
+// The positional arguments, or nothing when the command ends here (help asked for, or a misuse);
+// `exitCode` then says how.
+bool parse(const QStringList& args, const char* help, int minCount, int maxCount, QStringList* positional,
+           int* exitCode)
 {
-    std::fputs("quiz-questions: restore: не готово\n", stderr);
-    return 2;
+    bool bad = false;
+    for (const QString& a : args) {
+        if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+            std::fputs(help, stdout);
+            *exitCode = kOk;
+            return false;
+        }
+        if (a.startsWith(u'-'))
+            bad = true;
+        else
+            *positional << a;
+    }
+    if (bad || positional->size() < minCount || positional->size() > maxCount) {
+        std::fputs(help, stderr);
+        *exitCode = kUsage;
+        return false;
+    }
+    return true;
+}
+
+QString questionsCount(qint64 size)
+{
+    QString text = QStringLiteral("вопросов: %1").arg(size / kRecordSize);
+    if (size % kRecordSize != 0)
+        text += QStringLiteral(", и ещё %1 байт — часть записи").arg(size % kRecordSize);
+    return text;
+}
+
+// Whether the two open files hold the same bytes.
+bool sameContents(int a, int b)
+{
+    static char chunkA[64 * 1024], chunkB[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t gotA = ::pread(a, chunkA, sizeof chunkA, at);
+        const ssize_t gotB = ::pread(b, chunkB, sizeof chunkB, at);
+        if (gotA < 0 || gotA != gotB || std::memcmp(chunkA, chunkB, static_cast<size_t>(gotA)) != 0)
+            return false;
+        if (gotA == 0)
+            return true;
+        at += gotA;
+    }
+}
+
+// Closes a descriptor when it goes.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+int listBackups(const QStringList& args)
+{
+    QStringList positional;
+    int exitCode = kOk;
+    if (!parse(args, kBackupsHelp, 0, 1, &positional, &exitCode))
+        return exitCode;
+    const QString file = positional.value(0, questions::questionsFileName());
+    const std::vector<questions::Backup> backups = questions::backupsOf(file);
+    if (backups.empty()) {
+        print(stdout, QStringLiteral("Копий файла %1 нет.\n").arg(file));
+        return kOk;
+    }
+    print(stdout, QStringLiteral("Копии файла %1, самая новая первой:\n").arg(file));
+    for (const questions::Backup& b : backups)
+        print(stdout, QStringLiteral("  %1  %2  %3  %4\n")
+                          .arg(b.number)
+                          .arg(b.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), b.path,
+                               questionsCount(b.size)));
+    print(stdout, QStringLiteral("Вернуть копию: quiz-questions restore НОМЕР%1\n")
+                      .arg(positional.isEmpty() ? QString() : u' ' + file));
+    return kOk;
+}
+
+int restoreBackup(const QStringList& args)
+{
+    QStringList positional;
+    int exitCode = kOk;
+    if (!parse(args, kRestoreHelp, 1, 2, &positional, &exitCode))
+        return exitCode;
+    bool isNumber = false;
+    const int number = positional[0].toInt(&isNumber);
+    if (!isNumber || number < 1 || number > questions::kBackupLimit) {
+        print(stderr, QStringLiteral("quiz-questions: restore: номер копии — число от 1 до %1, а не «%2»\n")
+                          .arg(questions::kBackupLimit)
+                          .arg(positional[0]));
+        return kUsage;
+    }
+    const QString file = positional.value(1, questions::questionsFileName());
+    const QString backup = questions::backupName(file, number);
+    const Descriptor copy{::open(QFile::encodeName(backup).constData(), O_RDONLY | O_CLOEXEC)};
+    if (copy.fd < 0) {
+        print(stderr,
+              QStringLiteral("quiz-questions: копии %1 нет (%2). Список копий: quiz-questions backups\n")
+                  .arg(backup, questions::systemCause(errno)));
+        return kFailed;
+    }
+    try {
+        // Takes the writers' lock first: nothing is touched while the editor has the file open.
+        questions::ReplacingWriter writer(file);
+        static char chunk[64 * 1024];
+        qint64 size = 0;
+        for (;;) {
+            const ssize_t got = ::read(copy.fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                print(stderr, QStringLiteral("quiz-questions: не прочесть %1: %2. Файл не изменён.\n")
+                                  .arg(backup, questions::systemCause(errno)));
+                return kFailed;
+            }
+            if (got == 0)
+                break;
+            writer.write(chunk, got);
+            size += got;
+        }
+        // What the file holds now is kept as a copy too, unless it is empty or that very copy.
+        bool keptCurrent = false;
+        const Descriptor current{
+            ::open(QFile::encodeName(writer.resolvedTarget()).constData(), O_RDONLY | O_CLOEXEC)};
+        if (current.fd >= 0 && ::lseek(current.fd, 0, SEEK_END) > 0 && !sameContents(current.fd, copy.fd)) {
+            try {
+                questions::keepBackup(file, current.fd);
+                keptCurrent = true;
+            } catch (const EInOutError& e) {
+                print(stderr, QStringLiteral(
+                                  "quiz-questions: не сохранить копию нынешнего %1: %2. Файл не изменён.\n")
+                                  .arg(file, e.message()));
+                return kFailed;
+            }
+        }
+        writer.commit();
+        print(stdout, QStringLiteral("Файл %1 восстановлен из копии %2 (%3).\n")
+                          .arg(file, backup, questionsCount(size)));
+        if (keptCurrent)
+            print(stdout,
+                  QStringLiteral("Прежнее содержимое сохранено как копия 1; остальные копии сдвинулись на "
+                                 "один номер.\n"));
+    } catch (const questions::ReplaceError& e) {
+        print(stderr, QStringLiteral("quiz-questions: %1\n").arg(e.message()));
+        return kFailed;
+    }
+    return kOk;
 }
 
 } // namespace tools

@@ -5,6 +5,7 @@
 
 namespace tools {
 
+// Exit codes as the other subcommands: 0 done, 1 failure (nothing changed), 2 wrong usage.
 int listBackups(const QStringList& args);
 int restoreBackup(const QStringList& args);
 

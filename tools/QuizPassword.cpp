@@ -1,8 +1,13 @@
 // quiz-password: sets the password that opens the question editor. Only a salted hash is
 // written, to the installation's settings file; the password itself is never stored or shown.
+// Exit codes: 0 done (for --is-set: a password is set), 1 refused or failed (for --is-set: none is
+// set), 2 wrong usage.
 
+#include "preparation/Passphrase.h"
 #include "preparation/PasswordCheck.h"
 #include "runtime/Failures.h"
+#include "runtime/Installation.h"
+#include "runtime/Version.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -14,29 +19,44 @@
 
 namespace {
 
-void usage(FILE* out)
+constexpr int kOk = 0, kRefused = 1, kUsage = 2;
+
+// A line longer than this many bytes is no password (four bytes a character at most, and a
+// line end); reading stops there, so an endless input ends too.
+constexpr std::size_t kMaxLineBytes = 4 * preparation::kMaxPasswordLength + 2;
+
+void usage(FILE* out, const QString& settingsFile)
 {
-    std::fputs("Usage: quiz-password [--random | --is-set | --help]\n"
-               "Sets the password that opens the quiz program's question editor.\n"
-               "\n"
-               "  (no option)  read the new password: at a terminal twice, without echo;\n"
-               "               otherwise one line from standard input\n"
-               "  --random     set a random four-digit password and print it once\n"
-               "  --is-set     exit 0 when a password is set, 1 when none is\n"
-               "  --help       show this text\n"
-               "\n"
-               "Only a salted hash is stored, in the installation's settings file\n"
-               "(<first of $XDG_CONFIG_DIRS, or /etc/xdg>/velt/quiz.ini).\n",
-               out);
+    std::fprintf(out,
+                 "Использование: quiz-password [--random | --is-set | --help | --version]\n"
+                 "Задаёт пароль, который открывает редактор вопросов программы Quiz.\n"
+                 "\n"
+                 "  (без параметров)  прочитать новый пароль: с терминала дважды, без показа\n"
+                 "                    на экране; иначе одну строку со стандартного ввода\n"
+                 "  --random          задать случайную парольную фразу (четыре группы букв)\n"
+                 "                    и один раз показать её\n"
+                 "  --is-set          код выхода 0, если пароль задан, 1, если нет\n"
+                 "  --help            показать эту справку\n"
+                 "  --version         показать версию\n"
+                 "\n"
+                 "Пароль — текст в UTF-8, который можно набрать в окне пароля: не пустой, без\n"
+                 "управляющих знаков, не длиннее %d знаков. Сохраняется только хеш пароля\n"
+                 "с солью (Argon2id), в файле настроек компьютера %s; записать его может\n"
+                 "только администратор.\n"
+                 "\n"
+                 "Код выхода: 0 — готово; 1 — пароль отвергнут или не записан (для --is-set:\n"
+                 "пароль не задан); 2 — неверные параметры.\n",
+                 preparation::kMaxPasswordLength, qPrintable(settingsFile));
 }
 
-// One line without its line end; false at the end of the input.
+// One line without its line end, at most kMaxLineBytes of it (the rest is left unread); false
+// at the end of the input.
 bool readLine(std::string* line)
 {
     line->clear();
     int c;
     bool any = false;
-    while ((c = std::fgetc(stdin)) != EOF) {
+    while (line->size() <= kMaxLineBytes && (c = std::fgetc(stdin)) != EOF) {
         any = true;
         if (c == '\n')
             break;
@@ -69,56 +89,69 @@ void wipe(std::string* s)
     s->clear();
 }
 
+void fail(const QString& why)
+{
+    std::fprintf(stderr, "quiz-password: %s; ничего не изменено\n", qPrintable(why));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (runtime::versionRequested(argc, argv))
+        return runtime::printVersion("quiz-password");
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString settingsFile = runtime::installationSettingsPath();
     try {
         if (args == QStringList{QStringLiteral("--help")}) {
-            usage(stdout);
-            return 0;
+            usage(stdout, settingsFile);
+            return kOk;
         }
         if (args == QStringList{QStringLiteral("--is-set")})
-            return preparation::passwordIsSet() ? 0 : 1;
+            return preparation::passwordIsSet(settingsFile) ? kOk : kRefused;
         if (args == QStringList{QStringLiteral("--random")}) {
-            if (sodium_init() < 0)
-                return 1;
-            const QString password = QString::asprintf("%04u", randombytes_uniform(10000));
-            preparation::storePassword(password);
+            const QString password = preparation::randomPassphrase();
+            preparation::storePassword(settingsFile, password);
             std::printf("%s\n", password.toLatin1().constData());
-            return 0;
+            return kOk;
         }
         if (!args.isEmpty()) {
-            usage(stderr);
-            return 2;
+            usage(stderr, settingsFile);
+            return kUsage;
         }
 
         std::string first, second;
         if (isatty(STDIN_FILENO)) {
-            if (!readHidden("New password: ", &first) || !readHidden("Once more: ", &second))
-                return 1;
+            if (!readHidden("Новый пароль: ", &first) || !readHidden("Ещё раз: ", &second))
+                return kRefused;
             if (first != second) {
                 wipe(&first);
                 wipe(&second);
-                std::fputs("quiz-password: the two passwords differ; nothing was changed\n", stderr);
-                return 1;
+                fail(QStringLiteral("два пароля не совпадают"));
+                return kRefused;
             }
         } else {
             readLine(&first);
         }
         wipe(&second);
-        if (first.empty()) {
-            std::fputs("quiz-password: an empty password is refused; nothing was changed\n", stderr);
-            return 1;
+        const QString problem =
+            first.size() > kMaxLineBytes
+                ? QStringLiteral("пароль длиннее %1 знаков").arg(preparation::kMaxPasswordLength)
+                : preparation::passwordProblem(
+                      QByteArray::fromRawData(first.data(), static_cast<qsizetype>(first.size())));
+        if (!problem.isEmpty()) {
+            wipe(&first);
+            fail(problem);
+            return kRefused;
         }
-        preparation::storePassword(QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
+        preparation::storePassword(settingsFile,
+                                   QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
         wipe(&first);
-        std::fprintf(stderr, "Password set (%s).\n", qPrintable(preparation::passwordSettingsFile()));
-        return 0;
+        std::fprintf(stderr, "Пароль задан (%s).\n", qPrintable(settingsFile));
+        return kOk;
     } catch (const Exception& e) {
         std::fprintf(stderr, "quiz-password: %s\n", e.what());
-        return 1;
+        return kRefused;
     }
 }

@@ -11,15 +11,13 @@
 #include "questions/formats/Conversion.h"
 #include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
-#include "runtime/OsErrors.h"
+#include "runtime/Version.h"
 #include "tools/QuestionBackups.h"
 #include "tools/ScreenMeasure.h"
 
 #include <QGuiApplication>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -100,9 +98,7 @@ void writeAll(int fd, const char* data, qint64 size)
             continue;
         if (put < 0) {
             const int err = errno;
-            throw Exception(QStringLiteral("не записать вывод: %1 (%2)")
-                                .arg(EInOutError::messageForCode(runtime::ioCodeForErrno(err)),
-                                     QString::fromLocal8Bit(std::strerror(err))));
+            throw Exception(QStringLiteral("не записать вывод: %1").arg(questions::systemCause(err)));
         }
         data += put;
         size -= put;
@@ -164,17 +160,6 @@ std::unique_ptr<questions::InputFile> openInput(const QString& path)
     }
 }
 
-bool refuseSameFile(const questions::InputFile& in, const QString& output)
-{
-    // Until the replacing writer checks it itself: writing over the input would lose it.
-    if (!in.isSameFile(output))
-        return false;
-    print(stderr,
-          QStringLiteral("quiz-questions: %1 — тот же файл, что и %2: вывод заменил бы то, что читается\n")
-              .arg(output, in.path()));
-    return true;
-}
-
 QString where(const QString& file, const Problem& p)
 {
     const QString kind = p.severity == Severity::Warning ? QStringLiteral("предупреждение: ")
@@ -229,10 +214,9 @@ int importText(const QStringList& list)
     }
     const QString source = a.positional[0];
     const QString target = a.output.isEmpty() ? questions::questionsFileName() : a.output;
+    questions::refuseSameFile(source, target);
     const auto in = openInput(source);
     if (!in)
-        return kBadInput;
-    if (refuseSameFile(*in, target))
         return kBadInput;
     const tools::ScreenMeasure measure;
     options.fit = &measure;
@@ -294,10 +278,10 @@ int exportText(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional.value(0, questions::questionsFileName());
+    if (!a.output.isEmpty())
+        questions::refuseSameFile(source, a.output);
     const auto in = openInput(source);
     if (!in)
-        return kBadInput;
-    if (!a.output.isEmpty() && refuseSameFile(*in, a.output))
         return kBadInput;
     std::unique_ptr<questions::ReplacingWriter> writer;
     if (!a.output.isEmpty())
@@ -366,8 +350,8 @@ int checkFile(const QStringList& list)
 
 int main(int argc, char** argv)
 {
-    // A file-size limit is then a failed write with its cause, not a silent death.
-    std::signal(SIGXFSZ, SIG_IGN);
+    if (runtime::versionRequested(argc, argv))
+        return runtime::printVersion("quiz-questions");
     // Measuring the quiz window's texts needs fonts, not a display.
     // Qt's own notes about the platform it was not asked to show anything on are no news to a
     // teacher.
@@ -383,6 +367,7 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    questions::ignoreFileSizeSignal();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);
     const QStringList rest = args.mid(1);

@@ -236,7 +236,6 @@ TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
     const std::vector<TQuestionRec> records = {question({QStringLiteral("новый")}, {QStringLiteral("a")}, 1)};
     questions::writeReplacing(target, records);
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), fileOf(records));
-    EXPECT_EQ(QFileInfo(target).permissions() & 0x7777, QFileInfo(target).permissions() & 0x7777);
     struct stat st;
     ::stat(QFile::encodeName(target).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "keeps the permissions of the file it replaces";

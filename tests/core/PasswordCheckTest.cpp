@@ -1,20 +1,23 @@
 #include "preparation/PasswordCheck.h"
+#include "preparation/Passphrase.h"
 #include "support/QtPrint.h"
 #include "support/Settings.h"
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 TEST(Password, OnlyTheExactPasswordMatches)
 {
     TempSettings settings;
-    EXPECT_FALSE(preparation::passwordIsSet());
-    EXPECT_FALSE(preparation::checkPassword(QString())) << "no password set: nothing opens the editor";
-    EXPECT_FALSE(preparation::checkPassword(QStringLiteral("0000")));
+    EXPECT_FALSE(preparation::passwordIsSet(settings.file()));
+    EXPECT_FALSE(preparation::checkPassword(settings.file(), QString()))
+        << "no password set: nothing opens the editor";
+    EXPECT_FALSE(preparation::checkPassword(settings.file(), QStringLiteral("0000")));
 
-    preparation::storePassword(QStringLiteral("Ключ7"));
-    EXPECT_TRUE(preparation::passwordIsSet());
+    preparation::storePassword(settings.file(), QStringLiteral("Ключ7"));
+    EXPECT_TRUE(preparation::passwordIsSet(settings.file()));
     const struct
     {
         const char* typed;
@@ -23,24 +26,62 @@ TEST(Password, OnlyTheExactPasswordMatches)
                  {"КЛЮЧ7", false}, {"", false},       {"Ключ", false},   {"Ключ77", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(preparation::checkPassword(QString::fromUtf8(c.typed)), c.match);
+        EXPECT_EQ(preparation::checkPassword(settings.file(), QString::fromUtf8(c.typed)), c.match);
     }
 }
 
 TEST(Password, OnlyASaltedHashIsStored)
 {
     TempSettings settings;
-    preparation::storePassword(QStringLiteral("4821"));
+    preparation::storePassword(settings.file(), QStringLiteral("4821"));
     QFile f(settings.file());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << settings.file().toStdString();
     const QByteArray stored = f.readAll();
     EXPECT_FALSE(stored.contains("4821"));
     EXPECT_TRUE(stored.contains("$argon2id$"));
     f.close();
-    preparation::storePassword(QStringLiteral("4821"));
+    preparation::storePassword(settings.file(), QStringLiteral("4821"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_NE(f.readAll(), stored) << "salted: the same password hashes differently each time";
-    EXPECT_TRUE(preparation::checkPassword(QStringLiteral("4821")));
+    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral("4821")));
+}
+
+TEST(Password, OnlyWhatTheDialogCanTakeIsAPassword)
+{
+    const QByteArray longest = QString(preparation::kMaxPasswordLength, u'я').toUtf8();
+    const struct
+    {
+        QByteArray bytes;
+        const char* reason; // a part of the reason; nullptr: accepted
+    } cases[] = {
+        {"4821", nullptr},
+        {"пароль с пробелами", nullptr},
+        {longest, nullptr},
+        {QStringLiteral("\U0001F600").repeated(preparation::kMaxPasswordLength).toUtf8(),
+         nullptr}, // 4 bytes each
+        {longest + "я", "длиннее 256"},
+        {"", "пуст"},
+        {QByteArray("48\0"
+                    "21",
+                    5),
+         "U+0000"},
+        {"48\t21", "U+0009"},
+        {"48\n21", "U+000A"},
+        {"48\x7f", "U+007F"},
+        {"48\xc2\x85", "U+0085"},
+        {"48\xff", "UTF-8"},
+        {"48\xc0\x80", "UTF-8"},     // NUL written long
+        {"48\xed\xa0\x80", "UTF-8"}, // a lone surrogate
+        {"48\xd0", "UTF-8"},         // cut in the middle of a character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.left(20).toHex().toStdString());
+        const QString problem = preparation::passwordProblem(c.bytes);
+        if (c.reason)
+            EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << problem.toStdString();
+        else
+            EXPECT_EQ(problem, QString());
+    }
 }
 
 namespace {
@@ -53,10 +94,11 @@ struct ToolRun
 ToolRun runTool(const TempSettings& settings, const QStringList& args, const QByteArray& input)
 {
     QProcess p;
+    // The tests' build of the command, told its settings file by the tests' variable.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), settings.path());
+    env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), settings.file());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUIZ_PASSWORD_TOOL), args);
+    p.start(QStringLiteral(QUIZ_PASSWORD_TEST_TOOL), args);
     p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(30000);
@@ -70,26 +112,80 @@ TEST(PasswordCommand, SetsExactlyThePasswordReadFromStandardInput)
     EXPECT_EQ(runTool(settings, {QStringLiteral("--is-set")}, {}).exitCode, 1);
     const ToolRun set = runTool(settings, {}, " пароль 5\r\n");
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
-    EXPECT_FALSE(set.out.contains("пароль") || set.err.contains("пароль")) << "never shown";
-    EXPECT_TRUE(preparation::checkPassword(QStringLiteral(" пароль 5")));
-    EXPECT_FALSE(preparation::checkPassword(QStringLiteral("пароль 5")));
+    EXPECT_FALSE(set.out.contains("пароль 5") || set.err.contains("пароль 5")) << "never shown";
+    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral(" пароль 5")));
+    EXPECT_FALSE(preparation::checkPassword(settings.file(), QStringLiteral("пароль 5")));
     EXPECT_EQ(runTool(settings, {QStringLiteral("--is-set")}, {}).exitCode, 0);
 
     const ToolRun empty = runTool(settings, {}, "\n");
     EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_TRUE(preparation::checkPassword(QStringLiteral(" пароль 5")))
+    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral(" пароль 5")))
         << "a refused password changes nothing";
     EXPECT_EQ(runTool(settings, {QStringLiteral("--bogus")}, {}).exitCode, 2);
 }
 
-TEST(PasswordCommand, RandomPasswordIsFourDigitsShownOnce)
+TEST(PasswordCommand, RandomPassphraseIsShownOnceAndOpensTheEditor)
 {
     TempSettings settings;
     const ToolRun r = runTool(settings, {QStringLiteral("--random")}, {});
     ASSERT_EQ(r.exitCode, 0);
     const QString shown = QString::fromLatin1(r.out).trimmed();
-    ASSERT_EQ(shown.size(), 4);
-    for (QChar c : shown)
-        EXPECT_TRUE(c.isDigit());
-    EXPECT_TRUE(preparation::checkPassword(shown));
+    // Four groups of two consonant-vowel syllables: typeable on any layout, far from four digits.
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^([bdfghjkmnprstvwz][aeiou]){2}(-([bdfghjkmnprstvwz][aeiou]){2}){3}$"))
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
+    EXPECT_TRUE(preparation::checkPassword(settings.file(), shown));
+    EXPECT_NE(preparation::randomPassphrase(), preparation::randomPassphrase());
+}
+
+TEST(PasswordCommand, RefusesWhatCannotBeTypedWithTheReason)
+{
+    TempSettings settings;
+    ASSERT_EQ(runTool(settings, {}, "4821\n").exitCode, 0);
+    const struct
+    {
+        QByteArray input;
+        const char* reason;
+    } cases[] = {
+        {QByteArray("12\0"
+                    "34\n",
+                    6),
+         "U+0000"},
+        {"12\xe9"
+         "34\n",
+         "UTF-8"},
+        {QByteArray(10 * 1024 * 1024, 'a') + "\n", "длиннее 256"},
+        {QByteArray(10 * 1024 * 1024, '\0'), "длиннее 256"}, // no line end at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.left(8).toHex().toStdString());
+        const ToolRun r = runTool(settings, {}, c.input);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("ничего не изменено")) << r.err.toStdString();
+    }
+    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral("4821")));
+}
+
+TEST(PasswordCommand, NoEnvironmentPointsItAtAnotherSettingsFile)
+{
+    // A settings file a pupil wrote, with a password hash, and an empty folder: were the
+    // installed command led by XDG_CONFIG_DIRS (or by the tests' own variable), it would answer
+    // differently for the two.
+    TempSettings planted, empty;
+    preparation::storePassword(planted.file(), QStringLiteral("1111"));
+    auto isSetWith = [](const TempSettings& settings) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), settings.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), settings.path());
+        env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), settings.file());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUIZ_PASSWORD_TOOL), {QStringLiteral("--is-set")});
+        p.waitForFinished(30000);
+        return p.exitCode();
+    };
+    EXPECT_EQ(isSetWith(planted), isSetWith(empty));
 }

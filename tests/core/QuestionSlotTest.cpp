@@ -159,43 +159,120 @@ TEST_F(SlotTest, CreateEmptyMakesAMissingFile)
     EXPECT_TRUE(slot.AtEnd());
 }
 
-TEST_F(SlotTest, BothOpensRefuseAFileThatMayNotBeWritten)
+TEST_F(SlotTest, AFileThatMayOnlyBeReadOpensForReadingButNotForTheCreate)
 {
-    const QByteArray content = recordOf('r', 1);
+    const QByteArray content = recordOf('r', 1) + recordOf('s', 2);
     folder.write(kName, content);
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(folder.file(kName)).constData(), 0444), 0);
-    const int code = runInChild([] {
-        if (!dropToNobody())
-            return 90;
-        QuestionSlot s;
-        s.AttachName(kName);
-        const int existing = failureCode([&] { s.OpenExisting(); });
-        const int created = failureCode([&] { s.CreateEmpty(); });
-        if (s.isOpen())
-            return 91;
-        return existing == 5 && created == 5 ? 0 : 92;
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(folder.read(kName), content) << "a refused create leaves the file as it was";
+    for (mode_t mode : {0444, 0644}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.file(kName)).constData(), mode), 0);
+        const int code = runInChild([&] {
+            if (!dropToNobody())
+                return 90;
+            QuestionSlot s;
+            s.AttachName(kName);
+            s.OpenExisting();
+            TQuestionRec buf;
+            s.ReadNext(buf);
+            if (bytesOf(buf) != recordOf('r', 1))
+                return 91;
+            QString message;
+            if (failureCode([&] { s.WriteNext(buf); }, &message) != 5 ||
+                message != QStringLiteral("File access denied"))
+                return 92; // opened for reading only
+            s.CloseSlot();
+            if (failureCode([&] { s.CreateEmpty(); }) != 5 || s.isOpen())
+                return 93;
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(folder.read(kName), content) << "a refused create leaves the file as it was";
+    }
 }
 
 TEST_F(SlotTest, FileHeldWithoutSharingRefusesBothOpensWithCode32)
 {
+    // A program that does not share the file holds a write lock over all of it (lockf).
     const QByteArray content = recordOf('h', 1);
     folder.write(kName, content);
-    const int other = ::open(QFile::encodeName(folder.file(kName)).constData(), O_RDWR);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    WaitingChild other([&] {
+        const int fd = ::open(QFile::encodeName(folder.file(kName)).constData(), O_RDWR);
+        return fd >= 0 && ::lockf(fd, F_TLOCK, 0) == 0;
+    });
+    ASSERT_TRUE(other.ready());
     slot.AttachName(kName);
     QString message;
     EXPECT_EQ(failureCode([&] { slot.OpenExisting(); }, &message), 32);
     EXPECT_EQ(message, QStringLiteral("I/O error 32"));
     EXPECT_EQ(failureCode([&] { slot.CreateEmpty(); }), 32);
     EXPECT_EQ(folder.read(kName), content);
-    ::close(other);
+    other.end();
     slot.OpenExisting();
     EXPECT_TRUE(slot.isOpen());
+}
+
+TEST_F(SlotTest, ASecondWriterIsRefusedWithCode32AndReadersNever)
+{
+    QuestionSlot editor, second, reader;
+    for (QuestionSlot* s : {&editor, &second, &reader})
+        s->AttachName(kName);
+    editor.CreateEmpty();
+    editor.WriteNext(recFrom(recordOf('1', 1)));
+    QString message;
+    EXPECT_EQ(failureCode([&] { second.CreateEmpty(); }, &message), 32);
+    EXPECT_EQ(message, QStringLiteral("I/O error 32"));
+    EXPECT_FALSE(second.isOpen());
+    EXPECT_EQ(folder.read(kName), recordOf('1', 1)) << "the refused writer did not empty the file";
+
+    reader.OpenExisting();
+    TQuestionRec buf;
+    reader.ReadNext(buf);
+    EXPECT_EQ(bytesOf(buf), recordOf('1', 1));
+    editor.WriteNext(recFrom(recordOf('2', 2)));
+    reader.ReadNext(buf);
+    EXPECT_EQ(bytesOf(buf), recordOf('2', 2)) << "the reader sees each record as it is written";
+    reader.CloseSlot();
+    editor.CloseSlot();
+
+    second.CreateEmpty();
+    EXPECT_TRUE(second.isOpen()) << "the lock went with the first writer's close";
+}
+
+TEST_F(SlotTest, AnAccountThatMayOnlyReadCannotShutAnyoneOut)
+{
+    const QByteArray content = recordOf('a', 1);
+    folder.write(kName, content);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.file(kName)).constData(), 0644), 0);
+    // A pupil's process takes every lock it can get on the file and keeps them.
+    WaitingChild pupil([&] {
+        if (!dropToNobody())
+            return false;
+        const QByteArray path = QFile::encodeName(folder.file(kName));
+        const int a = ::open(path.constData(), O_RDONLY), b = ::open(path.constData(), O_RDONLY);
+        struct flock whole
+        {
+        };
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::open(path.constData(), O_RDWR) >= 0 || ::fcntl(a, F_SETLK, &whole) == 0)
+            return false; // a write lock is out of its reach
+        whole.l_type = F_RDLCK;
+        return ::flock(a, LOCK_EX) == 0 && ::fcntl(a, F_SETLK, &whole) == 0 &&
+               ::fcntl(b, F_OFD_SETLK, &whole) == 0;
+    });
+    ASSERT_TRUE(pupil.ready());
+
+    openExisting();
+    EXPECT_FALSE(slot.AtEnd());
+    slot.CloseSlot();
+    QuestionSlot editor;
+    editor.AttachName(kName);
+    EXPECT_NO_THROW(editor.CreateEmpty());
+    editor.WriteNext(recFrom(recordOf('b', 2)));
+    editor.CloseSlot();
+    EXPECT_EQ(folder.read(kName), recordOf('b', 2));
 }
 
 TEST_F(SlotTest, TwoSlotsOnOneFileKeepTheirOwnPositions)
@@ -207,12 +284,13 @@ TEST_F(SlotTest, TwoSlotsOnOneFileKeepTheirOwnPositions)
 
     QuestionSlot writer;
     writer.AttachName(kName);
-    writer.OpenExisting();
-    writer.WriteNext(recFrom(recordOf('w', 3)));
+    writer.CreateEmpty();
+    writer.WriteNext(recFrom(recordOf('v', 3)));
+    writer.WriteNext(recFrom(recordOf('w', 4)));
     writer.CloseSlot();
 
     slot.ReadNext(buf);
-    EXPECT_EQ(bytesOf(buf), recordOf('b', 2)) << "the other slot's write and close left this one alone";
+    EXPECT_EQ(bytesOf(buf), recordOf('w', 4)) << "the other slot's writes and close left this one's position";
     EXPECT_TRUE(slot.AtEnd());
     slot.CloseSlot();
 }
@@ -248,12 +326,21 @@ TEST_F(SlotTest, ShortWriteIsDiskFullAndTheFileStaysOnTheRecordGrid)
 
 TEST_F(SlotTest, RefusedWriteCarriesTheSystemsCode)
 {
-    // /dev/full refuses every write with ENOSPC.
-    QFile::link(QStringLiteral("/dev/full"), folder.file(kName));
-    slot.AttachName(kName);
-    slot.OpenExisting();
-    QString message;
-    EXPECT_EQ(failureCode([&] { slot.WriteNext(zeroRecord()); }, &message), 112);
-    EXPECT_EQ(message, QStringLiteral("I/O error 112"));
-    EXPECT_TRUE(slot.isOpen());
+    const int code = runInChild([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        QuestionSlot s;
+        s.AttachName(kName);
+        s.CreateEmpty();
+        rlimit tight{};
+        getrlimit(RLIMIT_FSIZE, &tight);
+        tight.rlim_cur = 0; // every write is refused with EFBIG
+        if (setrlimit(RLIMIT_FSIZE, &tight) != 0)
+            return 90;
+        QString message;
+        if (failureCode([&] { s.WriteNext(zeroRecord()); }, &message) != 223 ||
+            message != QStringLiteral("I/O error 223"))
+            return 91;
+        return s.isOpen() ? 0 : 92;
+    });
+    EXPECT_EQ(code, 0);
 }

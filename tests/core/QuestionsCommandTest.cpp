@@ -159,10 +159,10 @@ TEST(QuestionsCommand, RefusesInputsThatAreNoQuestionsText)
          "в тексте нулевые байты"},
         {{QStringLiteral("import"), QStringLiteral("q.txt"), QStringLiteral("-o"), QStringLiteral("q.txt")},
          {},
-         "q.txt — тот же файл, что и q.txt"},
+         "один и тот же файл"},
         {{QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("tovi.rec")},
          {},
-         "tovi.rec — тот же файл, что и tovi.rec"},
+         "один и тот же файл"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());

@@ -1,16 +1,27 @@
 #pragma once
-// Points the installation's settings at a fresh folder for one test.
+// A settings file of its own for one test, in a fresh folder: while the object lives, this
+// process takes it for the installation's (runtime/Installation.h). A command a test starts is
+// given it through QUIZ_TEST_SETTINGS_FILE, which only the tests' builds of the commands read.
 
-#include <QSettings>
+#include "runtime/Installation.h"
+
 #include <QTemporaryDir>
 
 class TempSettings
 {
 public:
-    TempSettings() { QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, m_dir.path()); }
+    TempSettings() : m_before(runtime::installationSettingsPath())
+    {
+        runtime::setInstallationSettingsPath(file());
+    }
+    ~TempSettings() { runtime::setInstallationSettingsPath(m_before); }
+    TempSettings(const TempSettings&) = delete;
+    TempSettings& operator=(const TempSettings&) = delete;
+
     QString path() const { return m_dir.path(); }
     QString file() const { return m_dir.filePath(QStringLiteral("velt/quiz.ini")); }
 
 private:
     QTemporaryDir m_dir;
+    QString m_before;
 };

@@ -52,7 +52,7 @@ TEST_F(QuizWindow, WholeQuizWithTheMarkInItsColour)
     EXPECT_EQ(textOf(w(), "Label1"), QString());
     EXPECT_EQ(answerButtons(), std::vector<bool>(5, false));
     EXPECT_TRUE(enabled("Button1"));
-    EXPECT_TRUE(control(w(), "Button1")->hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_EQ(AnsForm->focusWidget(), control(w(), "Button1"));
 
     press("Button1");
     EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Вопрос №: 1"));

@@ -6,7 +6,10 @@
 #include "support/QtPrint.h"
 
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 
 TEST(ErrorBoxText, AddsAFullStopAfterCharactersAboveIt)
 {
@@ -59,6 +62,30 @@ TEST(Guard, FailureIsShownInTheErrorBoxAndTheProgramGoesOn)
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window that was active is again";
     EXPECT_TRUE(toolkit::guarded([] {}));
+}
+
+TEST(Guard, WhateverAHandlerThrowsEndsInTheBox)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> handler;
+        const char* shown;
+    } cases[] = {
+        {"a failure of the program",
+         [] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); },
+         "'x' is not a valid integer value."},
+        {"a library's std::exception", [] { throw std::runtime_error("поток закрыт"); }, "поток закрыт."},
+        {"out of memory", [] { throw std::bad_alloc(); }, "std::bad_alloc."},
+        {"anything else", [] { throw 42; }, "Unknown failure."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxCatcher catcher;
+        EXPECT_FALSE(toolkit::guarded(c.handler));
+        EXPECT_EQ(catcher.count(), 1);
+        EXPECT_EQ(catcher.lastText(), QString::fromUtf8(c.shown));
+    }
 }
 
 TEST(Guard, DivisionByZeroInAHandlerIsAFailureNotASignal)

@@ -59,10 +59,11 @@ TEST_F(MainWindow, KeyboardCyclesBetweenTheButtonsAndPressesTheFocusedOne)
     ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
     auto* b1 = control(MainForm, "BitBtn1");
     auto* b2 = control(MainForm, "BitBtn2");
-    b1->setFocus();
     for (Qt::Key k : {Qt::Key_Tab, Qt::Key_Right, Qt::Key_Down}) {
-        QTest::keyClick(QApplication::focusWidget(), k);
-        EXPECT_TRUE(b2->hasFocus() || b1->hasFocus());
+        SCOPED_TRACE(k);
+        b1->setFocus();
+        QTest::keyClick(b1, k);
+        EXPECT_TRUE(b2->hasFocus());
     }
     b1->setFocus();
     QTest::keyClick(b1, Qt::Key_Tab);

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        preparation::storePassword(kPassword);
+        preparation::storePassword(settings.file(), kPassword);
     }
     TEdit* field() { return control<TEdit>(PassDlg, "Password"); }
     void open()

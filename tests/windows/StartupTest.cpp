@@ -1,5 +1,7 @@
 // The program as a process: what its command line and its environment do to it.
 
+#include "shell/Startup.h"
+#include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
 #include <QProcess>
@@ -25,6 +27,20 @@ TEST(Startup, WithoutADisplayItSaysSoAndHowToRunIt)
     EXPECT_TRUE(p.readAllStandardError().contains("xvfb-run -a"));
 }
 
+TEST(Startup, AnswersHelpAndVersionWithoutADisplay)
+{
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(QStringLiteral(QUIZ_PROGRAM), {QStringLiteral("--version")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("Quiz (Velt quiz) "));
+    p.start(QStringLiteral(QUIZ_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith("Использование: Quiz"));
+}
+
 TEST(Startup, IgnoresItsCommandLineQtsOwnOptionsIncluded)
 {
     TempFolder folder;
@@ -42,4 +58,25 @@ TEST(Startup, IgnoresItsCommandLineQtsOwnOptionsIncluded)
     p.waitForFinished(5000);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tovi.rec"))))
         << "start-up touches no questions file";
+}
+
+TEST(Startup, FailureTextNamesTheKindTheProgramAndTheMessage)
+{
+    const struct
+    {
+        const char* kind;
+        const char* message;
+        const char* text;
+    } cases[] = {
+        {"EInOutError", "File not found", "Exception EInOutError in module /usr/bin/Quiz.\nFile not found."},
+        {"std::bad_alloc", "std::bad_alloc",
+         "Exception std::bad_alloc in module /usr/bin/Quiz.\nstd::bad_alloc."},
+        {"Exception", "Конец.", "Exception Exception in module /usr/bin/Quiz.\nКонец."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(shell::startupFailureText(QString::fromUtf8(c.kind), QStringLiteral("/usr/bin/Quiz"),
+                                            QString::fromUtf8(c.message)),
+                  QString::fromUtf8(c.text));
+    }
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The copies the editor keeps of a test before it empties it: "tovi.rec.1" the newest, then
+// "tovi.rec.2" and so on, beside the file, at most kBackupLimit of them.
+
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+namespace questions {
+
+constexpr int kBackupLimit = 9;
+
+// The name of copy `number` (1 the newest) of `file`.
+QString backupName(const QString& file, int number);
+
+struct Backup
+{
+    int number = 0;
+    QString path;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+// The copies of `file` there are, newest first.
+std::vector<Backup> backupsOf(const QString& file);
+
+// Keeps the contents of `file`, open as `fd` (for reading, under the writers' lock), as its copy
+// number 1; the older copies move one number up and one past the limit is dropped. The copy is
+// written and flushed to disk under no name and named only when whole, so a crash at any moment
+// leaves the file and every copy complete. Fails with EInOutError, the file untouched; the
+// descriptor's position is not moved.
+void keepBackup(const QString& file, int fd);
+
+} // namespace questions

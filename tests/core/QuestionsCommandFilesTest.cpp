@@ -1,0 +1,244 @@
+// quiz-questions and the files it meets in a school: a test pupils may only read, the folder the
+// installation names, the editor's copies, and targets it must not replace.
+
+#include "questions/Backups.h"
+#include "questions/QuestionSlot.h"
+#include "support/ChildProcess.h"
+#include "support/QtPrint.h"
+#include "support/Records.h"
+#include "support/Settings.h"
+#include "support/TempFolder.h"
+
+#include <QProcess>
+#include <QSettings>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString kName = QStringLiteral("tovi.rec");
+const QString kText =
+    QStringLiteral("Первый?\nA) да\nB) нет\nANSWER: A\n\nВторой?\nA) да\nB) нет\nANSWER: B\n");
+
+struct CommandRun
+{
+    int exitCode = -1;
+    bool crashed = true;
+    QString out, err;
+};
+
+struct Options
+{
+    bool asNobody = false;
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    QString settingsFile; // the installation's settings when set (the tests' build of the command)
+};
+
+CommandRun questionsTool(const QStringList& args, const Options& options = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!options.settingsFile.isEmpty())
+        env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), options.settingsFile);
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([options] {
+        if (options.asNobody && !dropToNobody())
+            ::_exit(90);
+        if (options.fileSizeLimit != RLIM_INFINITY) {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = options.fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+    });
+    p.start(options.settingsFile.isEmpty() ? QStringLiteral(QUIZ_QUESTIONS_TOOL)
+                                           : QStringLiteral(QUIZ_QUESTIONS_TEST_TOOL),
+            args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), p.exitStatus() != QProcess::NormalExit,
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+QStringList entries(const TempFolder& folder)
+{
+    return QDir(folder.path())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+void keepCopy(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    questions::keepBackup(file, fd);
+    ::close(fd);
+}
+
+} // namespace
+
+TEST(QuestionsCommandFiles, ExportAndCheckReadATestPupilsMayOnlyRead)
+{
+    TempFolder folder;
+    folder.write(kName, numberedQuestions(2));
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(folder.file(kName)).constData(), 0444);
+    const CommandRun check = questionsTool({QStringLiteral("check")}, {true, RLIM_INFINITY, {}});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.contains(QStringLiteral("вопросов: 2")));
+    const CommandRun exported = questionsTool({QStringLiteral("export")}, {true, RLIM_INFINITY, {}});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.out.contains(QStringLiteral("Вопрос 2")));
+    EXPECT_EQ(folder.read(kName), numberedQuestions(2));
+}
+
+TEST(QuestionsCommandFiles, TheFolderTheInstallationNamesOrElseTheCurrentOne)
+{
+    TempSettings settings;
+    TempFolder shared;
+    TempFolder here; // the working folder
+    shared.write(kName, numberedQuestions(3));
+    here.write(kName, numberedQuestions(1));
+    here.write(QStringLiteral("q.txt"), kText.toUtf8());
+    {
+        QSettings s(settings.file(), QSettings::IniFormat);
+        s.setValue(QStringLiteral("questions/folder"), shared.path());
+    }
+    const Options named{false, RLIM_INFINITY, settings.file()};
+    EXPECT_TRUE(questionsTool({QStringLiteral("check")}, named).out.contains(QStringLiteral("вопросов: 3")));
+    EXPECT_EQ(questionsTool({QStringLiteral("import"), QStringLiteral("q.txt")}, named).exitCode, 0);
+    EXPECT_EQ(shared.read(kName).size(), 2 * kRecordSize);
+    EXPECT_EQ(here.read(kName), numberedQuestions(1)) << "the working folder's file untouched";
+    keepCopy(shared.file(kName));
+    EXPECT_TRUE(questionsTool({QStringLiteral("backups")}, named)
+                    .out.contains(shared.file(QStringLiteral("tovi.rec.1"))));
+
+    {
+        QSettings s(settings.file(), QSettings::IniFormat);
+        s.remove(QStringLiteral("questions/folder"));
+    }
+    const Options unnamed{false, RLIM_INFINITY, settings.file()};
+    EXPECT_TRUE(
+        questionsTool({QStringLiteral("check")}, unnamed).out.contains(QStringLiteral("вопросов: 1")));
+    EXPECT_EQ(questionsTool({QStringLiteral("import"), QStringLiteral("q.txt")}, unnamed).exitCode, 0);
+    EXPECT_EQ(here.read(kName).size(), 2 * kRecordSize);
+}
+
+TEST(QuestionsCommandFiles, BackupsAreListedAndRestoredByteForByte)
+{
+    TempFolder folder;
+    const QByteArray a = numberedQuestions(1), b = numberedQuestions(2), c = numberedQuestions(3) + "tail";
+    for (const QByteArray& version : {a, b, c}) {
+        folder.write(kName, version);
+        keepCopy(kName);
+    }
+    const QByteArray now = numberedQuestions(5);
+    folder.write(kName, now);
+
+    const CommandRun list = questionsTool({QStringLiteral("backups")});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_TRUE(list.out.contains(QStringLiteral("1  "))) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("tovi.rec.3  вопросов: 1"))) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("вопросов: 3, и ещё 4 байт"))) << list.out.toStdString();
+
+    const CommandRun restore = questionsTool({QStringLiteral("restore"), QStringLiteral("3")});
+    EXPECT_EQ(restore.exitCode, 0) << restore.err.toStdString();
+    EXPECT_EQ(folder.read(kName), a);
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.1")), now) << "what it replaced is kept too";
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.4")), a);
+
+    // Restoring what the file holds already makes no new copy.
+    EXPECT_EQ(questionsTool({QStringLiteral("restore"), QStringLiteral("4")}).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tovi.rec.5"))));
+
+    QuestionSlot editor;
+    editor.AttachName(kName);
+    editor.CreateEmpty();
+    const CommandRun refused = questionsTool({QStringLiteral("restore"), QStringLiteral("2")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("открыт в редакторе"))) << refused.err.toStdString();
+    editor.CloseSlot();
+    EXPECT_EQ(folder.read(kName), QByteArray());
+
+    EXPECT_EQ(questionsTool({QStringLiteral("restore"), QStringLiteral("9")}).exitCode, 1);
+    for (const char* bad : {"0", "10", "x"})
+        EXPECT_EQ(questionsTool({QStringLiteral("restore"), QString::fromLatin1(bad)}).exitCode, 2) << bad;
+    EXPECT_EQ(questionsTool({QStringLiteral("restore")}).exitCode, 2);
+    for (const char* sub : {"backups", "restore"})
+        EXPECT_EQ(questionsTool({QString::fromLatin1(sub), QStringLiteral("--help")}).exitCode, 0) << sub;
+}
+
+TEST(QuestionsCommandFiles, ImportKeepsWhoMayUseTheFileAndRefusesWhatItMustNotReplace)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("q.txt"), kText.toUtf8());
+    folder.write(kName, numberedQuestions(1));
+    const QString target = folder.file(kName);
+    ::chown(QFile::encodeName(target).constData(), kNobody, kNobody);
+    ::chmod(QFile::encodeName(target).constData(), 0604);
+    EXPECT_EQ(questionsTool({QStringLiteral("import"), QStringLiteral("q.txt")}).exitCode, 0);
+    EXPECT_EQ(folder.read(kName).size(), 2 * kRecordSize);
+    EXPECT_EQ(statOf(target).st_uid, kNobody);
+    EXPECT_EQ(statOf(target).st_gid, kNobody);
+    EXPECT_EQ(statOf(target).st_mode & 07777, 0604u);
+
+    QFile::link(QStringLiteral("/dev/null"), folder.file(QStringLiteral("null.rec")));
+    const struct
+    {
+        QStringList args;
+        const char* says;
+    } refused[] = {
+        {{QStringLiteral("import"), QStringLiteral("q.txt"), QStringLiteral("-o"),
+          QStringLiteral("null.rec")},
+         "не обычный файл"},
+        {{QStringLiteral("import"), QStringLiteral("q.txt"), QStringLiteral("-o"),
+          QStringLiteral("/dev/null")},
+         "не обычный файл"},
+        {{QStringLiteral("import"), QStringLiteral("q.txt"), QStringLiteral("-o"), QStringLiteral("q.txt")},
+         "один и тот же файл"},
+    };
+    for (const auto& r : refused) {
+        const CommandRun run = questionsTool(r.args);
+        EXPECT_EQ(run.exitCode, 1) << r.args.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(r.says))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(S_ISCHR(statOf(QStringLiteral("/dev/null")).st_mode));
+    EXPECT_EQ(folder.read(QStringLiteral("q.txt")), kText.toUtf8());
+
+    const QByteArray before = folder.read(kName);
+    QuestionSlot editor;
+    editor.AttachName(kName);
+    editor.CreateEmpty();
+    editor.WriteNext(zeroRecord());
+    const CommandRun whileEdited = questionsTool({QStringLiteral("import"), QStringLiteral("q.txt")});
+    EXPECT_EQ(whileEdited.exitCode, 1);
+    EXPECT_TRUE(whileEdited.err.contains(QStringLiteral("открыт в редакторе")))
+        << whileEdited.err.toStdString();
+    editor.WriteNext(zeroRecord());
+    editor.CloseSlot();
+    EXPECT_EQ(folder.read(kName), QByteArray(2 * kRecordSize, '\0'))
+        << "both of the editor's records are there";
+    EXPECT_NE(before, folder.read(kName));
+}
+
+TEST(QuestionsCommandFiles, AFileSizeLimitIsReportedAndTheOldFileKept)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("q.txt"), kText.toUtf8());
+    folder.write(kName, "old");
+    const CommandRun run =
+        questionsTool({QStringLiteral("import"), QStringLiteral("q.txt")}, {false, kRecordSize + 100, {}});
+    EXPECT_FALSE(run.crashed) << "a file-size limit must not end the command with SIGXFSZ";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("File too large"))) << run.err.toStdString();
+    EXPECT_EQ(folder.read(kName), QByteArray("old"));
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("q.txt"), kName}));
+}

@@ -1,0 +1,241 @@
+// The results against a real PostgreSQL server with the shipped sql/, started for these tests by
+// scripts/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
+
+#include "results/LocalStore.h"
+#include "results/Recorder.h"
+#include "results/ServerStore.h"
+#include "runtime/Failures.h"
+#include "support/Attempts.h"
+#include "support/QtPrint.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace results;
+
+namespace {
+
+QString stateValue(const char* key)
+{
+    QFile f(QStringLiteral(QUIZ_PG_STATE));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QByteArray prefix = QByteArray(key) + '=';
+        if (line.startsWith(prefix)) {
+            QByteArray v = line.mid(prefix.size());
+            if (v.startsWith('\'') && v.endsWith('\''))
+                v = v.mid(1, v.size() - 2);
+            return QString::fromUtf8(v);
+        }
+    }
+    return QString();
+}
+
+bool server(const char* command)
+{
+    return QProcess::execute(QStringLiteral("bash"),
+                             {QStringLiteral(QUIZ_PG_SCRIPT), QString::fromLatin1(command),
+                              QStringLiteral(QUIZ_PG_STATE)}) == 0;
+}
+
+// Runs one statement as `role`; returns the server's refusal, or an empty string on success.
+QString asRole(const QString& conninfo, const QString& statement, int* rows = nullptr)
+{
+    const QString name = QStringLiteral("probe");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setConnectOptions(conninfo);
+        if (!db.open()) {
+            error = QStringLiteral("cannot connect: ") + db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(statement))
+                error = q.lastError().databaseText();
+            else if (rows)
+                *rows = q.isSelect() ? (q.next() ? q.value(0).toInt() : 0) : q.numRowsAffected();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error.isEmpty() ? QString() : error + u' ';
+}
+
+int countOnServer(const QUuid& id)
+{
+    int n = -1;
+    const QString err = asRole(stateValue("teacher"),
+                               QStringLiteral("SELECT count(*) FROM quiz.attempts WHERE id = '%1'")
+                                   .arg(id.toString(QUuid::WithoutBraces)),
+                               &n);
+    return err.isEmpty() ? n : -1;
+}
+
+class Server : public ::testing::Test
+{
+protected:
+    QString pupil = stateValue("pupil");
+    QString teacher = stateValue("teacher");
+    void SetUp() override { ASSERT_FALSE(pupil.isEmpty()) << "no test server: " << QUIZ_PG_STATE; }
+};
+
+} // namespace
+
+TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
+{
+    Attempt a = attemptWith({1, 2, 0}, {1, 1, 3});
+    a.pupilName = QStringLiteral("Аня 'О''Нил'");
+    a.pupilClass = QStringLiteral("7Б");
+    a.fingerprint = sequenceHash(a.questions);
+    a.mark = 3;
+    {
+        ServerStore store(pupil);
+        store.send(a);
+        store.send(a); // a copy already there is left alone: no error, no second row
+    }
+    EXPECT_EQ(countOnServer(a.id), 1);
+    ServerStore reader(teacher);
+    const std::vector<Attempt> all = reader.attempts();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->pupilName, a.pupilName);
+    EXPECT_EQ(it->started, a.started);
+    EXPECT_EQ(it->ended, a.ended);
+    EXPECT_EQ(it->mark, 3);
+    EXPECT_EQ(it->fingerprint, a.fingerprint);
+    ASSERT_EQ(it->questions.size(), 3u);
+    EXPECT_EQ(it->questions[2].answer, 0);
+    EXPECT_EQ(it->questions[2].rightAnswer, 3);
+    EXPECT_TRUE(it->questions[0].right);
+    int recordedBy = 0;
+    EXPECT_EQ(
+        asRole(teacher,
+               QStringLiteral("SELECT count(*) FROM quiz.attempts WHERE id = '%1' AND recorded_by = 'pupil1'")
+                   .arg(a.id.toString(QUuid::WithoutBraces)),
+               &recordedBy),
+        QString());
+    EXPECT_EQ(recordedBy, 1) << "the server notes who sent it";
+}
+
+TEST_F(Server, PupilsCanOnlyAdd)
+{
+    Attempt a = attemptWith({1});
+    a.fingerprint = sequenceHash(a.questions);
+    ServerStore(pupil).send(a);
+    const QString id = a.id.toString(QUuid::WithoutBraces);
+    const QString refused = QStringLiteral("permission denied");
+    const QString statements[] = {
+        QStringLiteral("SELECT count(*) FROM quiz.attempts"),
+        QStringLiteral("SELECT count(*) FROM quiz.answers"),
+        QStringLiteral("UPDATE quiz.attempts SET mark = 5 WHERE id = '%1'").arg(id),
+        QStringLiteral("UPDATE quiz.answers SET is_right = true"),
+        QStringLiteral("DELETE FROM quiz.attempts WHERE id = '%1'").arg(id),
+        QStringLiteral("DELETE FROM quiz.answers"),
+        QStringLiteral("TRUNCATE quiz.answers"),
+        // Upserting would rewrite an attempt already sent.
+        QStringLiteral("INSERT INTO quiz.attempts (id, login, full_name, host, started_at, ended_at, "
+                       "questions_folder, fingerprint, asked, right_count, finished) VALUES ('%1', 'x', 'x', "
+                       "'x', now(), now(), 'x', 'x', 1, 1, true) ON CONFLICT (id) DO UPDATE SET mark = 5")
+            .arg(id),
+        // The server's own columns.
+        QStringLiteral("INSERT INTO quiz.attempts (id, login, full_name, host, started_at, ended_at, "
+                       "questions_folder, fingerprint, asked, right_count, finished, recorded_by) VALUES "
+                       "(gen_random_uuid(), 'x', 'x', 'x', now(), now(), 'x', 'x', 1, 1, true, 'teacher1')"),
+        QStringLiteral("CREATE TABLE quiz.mine (x int)"),
+    };
+    for (const QString& s : statements) {
+        SCOPED_TRACE(s.toStdString());
+        EXPECT_TRUE(asRole(pupil, s).contains(refused)) << asRole(pupil, s).toStdString();
+    }
+    EXPECT_EQ(countOnServer(a.id), 1);
+    int mark = -1;
+    asRole(teacher, QStringLiteral("SELECT coalesce(mark, 0) FROM quiz.attempts WHERE id = '%1'").arg(id),
+           &mark);
+    EXPECT_EQ(mark, 0) << "unchanged";
+    EXPECT_TRUE(asRole(teacher, QStringLiteral("DELETE FROM quiz.attempts WHERE id = '%1'").arg(id))
+                    .contains(refused))
+        << "teachers read, and only read";
+}
+
+TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
+{
+    QTemporaryDir dir;
+    Settings s;
+    s.store = StoreKind::Postgresql;
+    s.connection = pupil;
+    s.localFile = dir.filePath(QStringLiteral("results.sqlite"));
+    const Identity who{QStringLiteral("pupil"), QStringLiteral("Ученик"), QStringLiteral("pc1")};
+    const QByteArray record(640, '\1');
+    auto takeQuiz = [&](Recorder& r) {
+        r.attemptStarted(QStringLiteral("/srv/q/tovi.rec"));
+        r.questionRead(1, 1, record);
+        r.questionAnswered(1, true);
+        r.attemptFinished(1, 1, 5);
+        r.waitForSending();
+    };
+
+    Recorder recorder(s, who);
+    takeQuiz(recorder);
+    std::vector<Attempt> sent = ServerStore(teacher).attempts();
+    const size_t before = sent.size();
+    EXPECT_EQ(LocalStore(s.localFile).pendingCount(), 0) << "sent at once while the server is up";
+
+    ASSERT_TRUE(server("pause"));
+    takeQuiz(recorder);
+    bool resumed = false;
+    {
+        LocalStore local(s.localFile);
+        const std::vector<Attempt> waiting = local.pending();
+        EXPECT_EQ(waiting.size(), 1u);
+        EXPECT_GE(local.failures().count, 1) << "the failure is counted";
+        EXPECT_EQ(recorder.failures(), 0) << "and never reaches the window";
+        resumed = server("resume");
+        ASSERT_TRUE(resumed);
+        ASSERT_EQ(waiting.size(), 1u);
+        // The program was stopped after the server took it but before it was forgotten here: it
+        // is sent again, and kept once.
+        ServerStore(pupil).send(waiting[0]);
+    }
+    // The next start sends what is pending.
+    {
+        Recorder nextRun(s, who);
+        nextRun.sendPending();
+        nextRun.waitForSending();
+    }
+    EXPECT_EQ(LocalStore(s.localFile).pendingCount(), 0);
+    sent = ServerStore(teacher).attempts();
+    EXPECT_EQ(sent.size(), before + 1);
+    {
+        Recorder again(s, who);
+        again.sendPending();
+        again.waitForSending();
+    }
+    EXPECT_EQ(ServerStore(teacher).attempts().size(), before + 1) << "sent exactly once";
+}
+
+TEST_F(Server, TheTeachersCommandReadsTheServer)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[results]\nstore=postgresql\n");
+    f.close();
+    Attempt a = attemptWith({1, 1});
+    a.login = QStringLiteral("server-pupil");
+    a.fingerprint = sequenceHash(a.questions);
+    ServerStore(pupil).send(a);
+    QProcess p;
+    p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+            {QStringLiteral("list"), QStringLiteral("--settings"), ini, QStringLiteral("--server"), teacher,
+             QStringLiteral("--pupil"), QStringLiteral("server-pupil")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).endsWith(QStringLiteral("Попыток: 1\n")));
+}

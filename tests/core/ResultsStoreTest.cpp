@@ -1,0 +1,386 @@
+#include "results/LocalStore.h"
+#include "results/Recorder.h"
+#include "results/Settings.h"
+#include "runtime/Failures.h"
+#include "support/Attempts.h"
+#include "support/QtPrint.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace results;
+
+namespace {
+
+// A full attempt with every field set, and a second one left unfinished.
+Attempt fullAttempt()
+{
+    Attempt a = attemptWith({1, 0, 3}, {1, 2, 4});
+    a.pupilName = QStringLiteral("Петрова Аня");
+    a.pupilClass = QStringLiteral("7Б");
+    a.questions[1].firstLine = QStringLiteral("Кто написал «Муму»? 'кавычки' \"и\" ;");
+    a.fingerprint = sequenceHash(a.questions);
+    a.mark = 2;
+    return a;
+}
+
+void expectSame(const Attempt& got, const Attempt& want)
+{
+    EXPECT_EQ(got.id, want.id);
+    EXPECT_EQ(got.login, want.login);
+    EXPECT_EQ(got.fullName, want.fullName);
+    EXPECT_EQ(got.host, want.host);
+    EXPECT_EQ(got.pupilName, want.pupilName);
+    EXPECT_EQ(got.pupilClass, want.pupilClass);
+    EXPECT_EQ(got.started, want.started);
+    EXPECT_EQ(got.ended, want.ended);
+    EXPECT_EQ(got.questionsFolder, want.questionsFolder);
+    EXPECT_EQ(got.fingerprint, want.fingerprint);
+    EXPECT_EQ(got.asked, want.asked);
+    EXPECT_EQ(got.right, want.right);
+    EXPECT_EQ(got.mark, want.mark);
+    EXPECT_EQ(got.finished, want.finished);
+    ASSERT_EQ(got.questions.size(), want.questions.size());
+    for (size_t i = 0; i < want.questions.size(); ++i) {
+        SCOPED_TRACE(i);
+        const AskedQuestion &g = got.questions[i], &w = want.questions[i];
+        EXPECT_EQ(g.seq, w.seq);
+        EXPECT_EQ(g.recordNo, w.recordNo);
+        EXPECT_EQ(g.recordHash, w.recordHash);
+        EXPECT_EQ(g.firstLine, w.firstLine);
+        EXPECT_EQ(g.rightAnswer, w.rightAnswer);
+        EXPECT_EQ(g.answer, w.answer);
+        EXPECT_EQ(g.right, w.right);
+    }
+}
+
+int userVersion(const QString& file)
+{
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+                version = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return version;
+}
+
+void setUserVersion(const QString& file, int version)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("poke"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("poke"));
+}
+
+} // namespace
+
+TEST(LocalStore, KeepsEveryFieldAndTellsKeptFromPending)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("deep/velt/results.sqlite"));
+    const Attempt a = fullAttempt();
+    Attempt left = attemptWith({2});
+    left.finished = false;
+    left.mark.reset();
+    {
+        LocalStore store(file);
+        EXPECT_EQ(store.schemaVersion(), LocalStore::kSchemaVersion);
+        store.keep(a);
+        store.addPending(left);
+    }
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0) << "the account's alone";
+    EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, 0);
+    LocalStore store(file);
+    const std::vector<Attempt> kept = store.kept();
+    ASSERT_EQ(kept.size(), 1u);
+    expectSame(kept[0], a);
+    const std::vector<Attempt> pending = store.pending();
+    ASSERT_EQ(pending.size(), 1u);
+    expectSame(pending[0], left);
+    EXPECT_EQ(store.pendingCount(), 1);
+
+    store.removePending(a.id); // a kept attempt is not pending: it stays
+    store.removePending(left.id);
+    EXPECT_EQ(store.pendingCount(), 0);
+    EXPECT_EQ(store.kept().size(), 1u);
+    EXPECT_THROW(store.keep(a), Exception) << "an id is kept once";
+    EXPECT_EQ(store.kept().size(), 1u);
+}
+
+TEST(LocalStore, SchemaIsCreatedOnceAndANewerFileIsLeftAlone)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.sqlite"));
+    {
+        LocalStore store(file);
+    }
+    EXPECT_EQ(userVersion(file), LocalStore::kSchemaVersion);
+    {
+        LocalStore again(file);
+        again.keep(fullAttempt());
+    }
+    EXPECT_EQ(LocalStore(file).kept().size(), 1u) << "opening again changes nothing";
+
+    setUserVersion(file, LocalStore::kSchemaVersion + 1);
+    EXPECT_THROW(LocalStore store(file), Exception);
+    EXPECT_EQ(userVersion(file), LocalStore::kSchemaVersion + 1);
+}
+
+TEST(LocalStore, FailuresAreCounted)
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("r.sqlite")));
+    EXPECT_EQ(store.failures().count, 0);
+    store.noteFailure(QStringLiteral("first"));
+    store.noteFailure(QStringLiteral("server gone"));
+    const FailureSummary f = store.failures();
+    EXPECT_EQ(f.count, 2);
+    EXPECT_EQ(f.lastMessage, QStringLiteral("server gone"));
+    EXPECT_LE(qAbs(f.last.secsTo(QDateTime::currentDateTimeUtc())), 60);
+}
+
+// A child process writes attempt after attempt and is killed at some moment; every attempt it
+// reported written must be there, whole, and the file must be sound. Rounds go on until one
+// kill has landed inside a transaction (its journal left behind).
+TEST(LocalStore, AKillDuringAWriteLosesNoEarlierAttempt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    const QString journal = file + QStringLiteral("-journal");
+    std::vector<QString> reported;
+    bool killedMidWrite = false;
+    for (int round = 0; round < 300 && !killedMidWrite; ++round) {
+        int pipeFd[2];
+        ASSERT_EQ(::pipe(pipeFd), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipeFd[0]);
+            LocalStore store(file);
+            std::vector<int> answers(50, 1);
+            for (;;) {
+                const Attempt a = attemptWith(answers);
+                store.keep(a);
+                const QByteArray id = a.id.toByteArray(QUuid::WithoutBraces);
+                if (::write(pipeFd[1], id.constData(), 36) != 36)
+                    ::_exit(1);
+            }
+        }
+        ::close(pipeFd[1]);
+        const int wanted = 5 + round % 7;
+        char id[36];
+        for (int k = 0; k < wanted && ::read(pipeFd[0], id, 36) == 36; ++k)
+            reported.push_back(QString::fromLatin1(id, 36));
+        // Spread the moment of the kill over the length of a write.
+        ::usleep(static_cast<useconds_t>(round * 137 % 3000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        // What the child wrote after the last id read is in the pipe still.
+        while (::read(pipeFd[0], id, 36) == 36)
+            reported.push_back(QString::fromLatin1(id, 36));
+        ::close(pipeFd[0]);
+        killedMidWrite = QFile::exists(journal) && QFile(journal).size() > 0;
+
+        LocalStore store(file);
+        const std::vector<Attempt> kept = store.kept();
+        QSet<QString> ids;
+        for (const Attempt& a : kept) {
+            ids.insert(a.id.toString(QUuid::WithoutBraces));
+            ASSERT_EQ(a.questions.size(), 50u) << "an attempt is whole or absent";
+        }
+        for (const QString& r : reported)
+            ASSERT_TRUE(ids.contains(r)) << "round " << round << ": lost " << r.toStdString();
+        EXPECT_LE(kept.size(), reported.size() + 1);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA integrity_check")) && q.next());
+            EXPECT_EQ(q.value(0).toString(), QStringLiteral("ok"));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    }
+    EXPECT_TRUE(killedMidWrite) << "no kill landed inside a write in 300 rounds";
+}
+
+TEST(ResultsSettings, KeysAndTheirDefaults)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
+    const struct
+    {
+        const char* text;
+        StoreKind store;
+        bool askName;
+        const char* connection;
+        int warnings;
+    } cases[] = {
+        {"", StoreKind::Sqlite, false, "", 0},
+        {"[results]\nstore=off\n", StoreKind::Off, false, "", 0},
+        {"[results]\nstore=sqlite\naskName=true\n", StoreKind::Sqlite, true, "", 0},
+        {"[results]\nstore=postgresql\nconnection=host=db.school dbname=quiz user=room12\n",
+         StoreKind::Postgresql, false, "user='room12' dbname='quiz' host='db.school'", 0},
+        {"[results]\nstore=postgresql\nconnection=host=db dbname=quiz password=secret user=p\n",
+         StoreKind::Postgresql, false, "user='p' dbname='quiz' host='db'", 1},
+        {"[results]\nstore=postgresql\nconnection=\"postgresql://p:secret@db/quiz\"\n", StoreKind::Postgresql,
+         false, "user='p' dbname='quiz' host='db'", 1},
+        {"[results]\nstore=postgresql\n", StoreKind::Postgresql, false, "", 1},
+        {"[results]\nstore=mysql\n", StoreKind::Sqlite, false, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        const Settings s = readSettings(ini);
+        EXPECT_EQ(s.store, c.store);
+        EXPECT_EQ(s.askName, c.askName);
+        EXPECT_EQ(s.connection, QString::fromUtf8(c.connection));
+        EXPECT_FALSE(s.connection.contains(QStringLiteral("secret")));
+        EXPECT_EQ(s.warnings.size(), c.warnings) << s.warnings.join(u'|').toStdString();
+    }
+    EXPECT_EQ(readSettings(dir.filePath(QStringLiteral("missing.ini"))).store, StoreKind::Sqlite);
+}
+
+TEST(ResultsSettings, TheLocalDatabaseLivesInTheUsersDataFolder)
+{
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/data/home");
+    EXPECT_EQ(defaultLocalFile(), QStringLiteral("/data/home/velt/results.sqlite"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(defaultLocalFile(), QDir::homePath() + QStringLiteral("/.local/share/velt/results.sqlite"));
+    if (!saved.isNull())
+        qputenv("XDG_DATA_HOME", saved);
+}
+
+namespace {
+
+QByteArray record(const QString& firstLine, int right)
+{
+    QByteArray bytes(640, '\0');
+    const QByteArray text = firstLine.toLatin1();
+    bytes[0] = static_cast<char>(text.size());
+    bytes.replace(1, text.size(), text);
+    bytes[639] = static_cast<char>(right);
+    return bytes;
+}
+
+Settings localSettings(const QString& file, StoreKind store = StoreKind::Sqlite)
+{
+    Settings s;
+    s.store = store;
+    s.localFile = file;
+    return s;
+}
+
+} // namespace
+
+TEST(Recorder, BuildsTheAttemptFromTheWindowsReports)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    const QByteArray q1 = record(QStringLiteral("Two plus two?"), 2),
+                     q2 = record(QStringLiteral("Capital?"), 1);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    {
+        Recorder r(localSettings(file),
+                   {QStringLiteral("ivan"), QStringLiteral("Ivan Petrov"), QStringLiteral("pc7")});
+        r.attemptStarted(QStringLiteral("/srv/quiz/tovi.rec"));
+        r.questionRead(1, 1, q1);
+        r.questionAnswered(2, true);
+        r.questionRead(2, 2, q2);
+        EXPECT_TRUE(r.attemptRunning());
+        r.attemptFinished(2, 1, 3);
+        EXPECT_FALSE(r.attemptRunning());
+        EXPECT_EQ(r.failures(), 0);
+    }
+    const std::vector<Attempt> kept = LocalStore(file).kept();
+    ASSERT_EQ(kept.size(), 1u);
+    const Attempt& a = kept[0];
+    EXPECT_EQ(a.login, QStringLiteral("ivan"));
+    EXPECT_EQ(a.fullName, QStringLiteral("Ivan Petrov"));
+    EXPECT_EQ(a.host, QStringLiteral("pc7"));
+    EXPECT_EQ(a.questionsFolder, QStringLiteral("/srv/quiz"));
+    EXPECT_TRUE(a.finished);
+    EXPECT_EQ(a.asked, 2);
+    EXPECT_EQ(a.right, 1);
+    EXPECT_EQ(a.mark, 3);
+    EXPECT_LE(before.msecsTo(a.started), 60000);
+    EXPECT_LE(a.started, a.ended);
+    ASSERT_EQ(a.questions.size(), 2u);
+    EXPECT_EQ(a.questions[0].recordHash, recordHash(q1));
+    EXPECT_EQ(a.questions[0].firstLine, QStringLiteral("Two plus two?"));
+    EXPECT_EQ(a.questions[0].rightAnswer, 2);
+    EXPECT_EQ(a.questions[0].answer, 2);
+    EXPECT_TRUE(a.questions[0].right);
+    EXPECT_EQ(a.questions[1].answer, 0) << "not answered";
+    EXPECT_FALSE(a.questions[1].right);
+    EXPECT_EQ(a.fingerprint, sequenceHash(a.questions));
+    EXPECT_EQ(a.fingerprint.size(), 64);
+}
+
+TEST(Recorder, AFailureIsLoggedAndCountedNeverThrown)
+{
+    QTemporaryDir dir;
+    // The data folder's parent is a file: the database cannot be made.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Recorder r(localSettings(dir.filePath(QStringLiteral("blocker/velt/r.sqlite"))), {});
+    r.attemptStarted(QStringLiteral("/q/tovi.rec"));
+    r.questionRead(1, 1, record(QStringLiteral("Q"), 1));
+    r.attemptFinished(1, 0, 2);
+    EXPECT_EQ(r.failures(), 1);
+    EXPECT_FALSE(r.attemptRunning());
+}
+
+TEST(Recorder, OffKeepsNothingAndAnUnfinishedAttemptIsKeptAtExit)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    {
+        Recorder off(localSettings(file, StoreKind::Off), {});
+        off.attemptStarted(QStringLiteral("/q/tovi.rec"));
+        off.attemptFinished(0, 0, 0);
+        off.attemptStarted(QStringLiteral("/q/tovi.rec"));
+        off.finishUnfinished();
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    {
+        Recorder r(localSettings(file), {});
+        r.attemptStarted(QStringLiteral("/q/tovi.rec"));
+        r.questionRead(1, 1, record(QStringLiteral("Q"), 1));
+        r.questionAnswered(1, true);
+        r.questionRead(2, 2, record(QStringLiteral("R"), 1));
+        r.finishUnfinished();
+        r.finishUnfinished(); // at most once
+    }
+    const std::vector<Attempt> kept = LocalStore(file).kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_FALSE(kept[0].finished);
+    EXPECT_EQ(kept[0].asked, 2);
+    EXPECT_EQ(kept[0].right, 1);
+    EXPECT_FALSE(kept[0].mark);
+}

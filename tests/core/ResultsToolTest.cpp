@@ -1,0 +1,193 @@
+// quiz-results as the teacher runs it, on a local database.
+
+#include "results/LocalStore.h"
+#include "support/Attempts.h"
+#include "support/QtPrint.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace results;
+
+namespace {
+
+struct ToolRun
+{
+    int code = -1;
+    QString out;
+    QString err;
+    QByteArray rawOut;
+};
+
+class ResultsTool : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString database = dir.filePath(QStringLiteral("results.sqlite"));
+    QString settings = dir.filePath(QStringLiteral("quiz.ini"));
+
+    void SetUp() override
+    {
+        writeSettings("[results]\nstore=sqlite\n");
+        LocalStore store(database);
+        Attempt a = attemptWith({1, 1, 2}, {}, 5);
+        a.login = QStringLiteral("ivanov");
+        a.fullName = QStringLiteral("Иванов Пётр");
+        a.mark = 4;
+        store.keep(a);
+        Attempt b = attemptWith({2, 0}, {}, 10);
+        b.login = QStringLiteral("olga");
+        b.fullName = QString();
+        b.pupilName = QStringLiteral("=Сидорова; Оля");
+        b.pupilClass = QStringLiteral("7Б");
+        b.started = b.started.addDays(1);
+        b.ended = b.started.addSecs(60);
+        b.mark = 2;
+        store.keep(b);
+        Attempt c = attemptWith({1}, {}, 20);
+        c.login = QStringLiteral("ivanov");
+        c.finished = false;
+        c.questionsFolder = QStringLiteral("/srv/tests/maths");
+        store.addPending(c);
+    }
+
+    void writeSettings(const char* text)
+    {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+    }
+
+    ToolRun run(QStringList args, bool withSources = true)
+    {
+        if (withSources)
+            args << QStringLiteral("--settings") << settings << QStringLiteral("--database") << database;
+        QProcess p;
+        p.start(QStringLiteral(QUIZ_RESULTS_TOOL), args);
+        ToolRun r;
+        if (!p.waitForFinished(30000))
+            return r;
+        r.code = p.exitCode();
+        r.rawOut = p.readAllStandardOutput();
+        r.out = QString::fromUtf8(r.rawOut);
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(ResultsTool, HelpOnEveryCommandAndWrongUsage)
+{
+    for (const char* command : {"list", "export", "status", "send", "report"}) {
+        SCOPED_TRACE(command);
+        const ToolRun r = run({QString::fromLatin1(command), QStringLiteral("--help")}, false);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(
+            r.out.startsWith(QStringLiteral("Использование: quiz-results ") + QLatin1StringView(command)))
+            << r.out.toStdString();
+        EXPECT_EQ(run({QString::fromLatin1(command), QStringLiteral("--no-such-option")}, false).code, 2);
+    }
+    EXPECT_EQ(run({QStringLiteral("--help")}, false).code, 0);
+    EXPECT_EQ(run({QStringLiteral("frobnicate")}, false).code, 2);
+    EXPECT_EQ(run({QStringLiteral("export")}).code, 2) << "the format must be named";
+    EXPECT_EQ(run({QStringLiteral("report")}).code, 2) << "the page must be named";
+    EXPECT_EQ(run({QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("2. сентября")}).code, 2);
+}
+
+TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
+{
+    const ToolRun all = run({QStringLiteral("list")});
+    ASSERT_EQ(all.code, 0) << all.err.toStdString();
+    const QStringList lines = all.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5) << all.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Когда"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Иванов Пётр [ivanov]")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("room12-pc3")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("4")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не закончен"))) << "pending attempts are listed too";
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("=Сидорова; Оля (7Б) [olga]")));
+    EXPECT_EQ(lines[4], QStringLiteral("Попыток: 3"));
+
+    const struct
+    {
+        QStringList filter;
+        int count;
+    } cases[] = {
+        {{QStringLiteral("--pupil"), QStringLiteral("IVANOV")}, 2},
+        {{QStringLiteral("--pupil"), QStringLiteral("пётр")}, 1},
+        {{QStringLiteral("--pupil"), QStringLiteral("оля")}, 1},
+        {{QStringLiteral("--folder"), QStringLiteral("maths")}, 1},
+        {{QStringLiteral("--from"), QStringLiteral("2024-09-03")}, 1},
+        {{QStringLiteral("--to"), QStringLiteral("2024-09-02")}, 2},
+        {{QStringLiteral("--from"), QStringLiteral("2024-09-04")}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter.join(u' ').toStdString());
+        const ToolRun r = run(QStringList{QStringLiteral("list")} + c.filter);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(r.out.endsWith(QStringLiteral("Попыток: %1\n").arg(c.count))) << r.out.toStdString();
+    }
+}
+
+TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
+{
+    const ToolRun r = run({QStringLiteral("export"), QStringLiteral("--csv")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.rawOut.startsWith("\xEF\xBB\xBF")) << "a byte order mark tells spreadsheets it is UTF-8";
+    const QStringList rows =
+        QString::fromUtf8(r.rawOut.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало (UTC);конец (UTC);учётная запись")));
+    EXPECT_EQ(rows[0].count(u';'), 13);
+    EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02T08:05:00.000Z;")));
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0"))) << "unfinished: no mark";
+    EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
+
+    const QString file = dir.filePath(QStringLiteral("answers.csv"));
+    const ToolRun answers =
+        run({QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--answers"),
+             QStringLiteral("--separator"), QStringLiteral(","), QStringLiteral("-o"), file});
+    ASSERT_EQ(answers.code, 0) << answers.err.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 1 + 3 + 2 + 1) << "a row per question asked";
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,h1,Q1,1,1,1"))) << lines[1].toStdString();
+}
+
+TEST_F(ResultsTool, StatusAndReport)
+{
+    writeSettings("[results]\nstore=postgresql\nconnection=host=127.0.0.1 port=1 password=hunter2\n");
+    const ToolRun status = run({QStringLiteral("status")});
+    ASSERT_EQ(status.code, 0) << status.err.toStdString();
+    EXPECT_TRUE(status.out.contains(QStringLiteral("сервер PostgreSQL: host='127.0.0.1' port='1'")))
+        << status.out.toStdString();
+    EXPECT_FALSE(status.out.contains(QStringLiteral("hunter2")));
+    EXPECT_TRUE(status.err.contains(QStringLiteral("password"))) << "the dropped password is warned about";
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Ждут отправки: 1\n")));
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Сбоев записи: 0\n")));
+
+    // Nothing listens on port 1: the attempt waits on, and the failure is counted.
+    const ToolRun send = run({QStringLiteral("send")});
+    EXPECT_EQ(send.code, 1);
+    EXPECT_TRUE(send.err.contains(QStringLiteral("Ждут отправки: 1."))) << send.err.toStdString();
+    EXPECT_TRUE(run({QStringLiteral("status")}).out.contains(QStringLiteral("Сбоев записи: 1, последний")));
+
+    const QString page = dir.filePath(QStringLiteral("r.html"));
+    const ToolRun report = run({QStringLiteral("report"), QStringLiteral("-o"), page});
+    ASSERT_EQ(report.code, 0) << report.err.toStdString();
+    EXPECT_EQ(report.out, QStringLiteral("Отчёт записан: %1 (попыток: 3)\n").arg(page));
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("id=\"marks-chart\""));
+
+    const ToolRun missing = run({QStringLiteral("list"), QStringLiteral("--settings"), settings,
+                                 QStringLiteral("--database"), dir.filePath(QStringLiteral("none.sqlite"))},
+                                false);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("нет базы результатов")));
+}
