@@ -1,20 +1,12 @@
 #pragma once
-// The quiz window's font and where its texts stand, for whoever must know what it will show
-// without showing it (the commands' screen-fit warning). resources/Ans.ui places the labels.
+// Where the quiz window draws its texts and at what size, for whoever must know what it will show
+// without showing it (the commands' screen-fit warning). resources/Ans.ui places the labels; a
+// core test holds the two together.
 
-#include <QString>
+#include "runtime/Fonts.h"
 
 namespace quiz {
 
-// The window's font and the installed face that stands in for it where it is missing.
-inline QString quizFontFamily()
-{
-    return QStringLiteral("Baltica");
-}
-inline QString quizFontFallback()
-{
-    return QStringLiteral("PT Sans");
-}
 constexpr int kQuizFontPixels = 16;
 
 constexpr int kQuizWindowWidth = 435; // outer; the offscreen platform adds no frame

@@ -13,8 +13,8 @@ using questions::formats::Overflow;
 
 QFont quizFont()
 {
-    QFont::insertSubstitution(quiz::quizFontFamily(), quiz::quizFontFallback());
-    QFont font(quiz::quizFontFamily());
+    QFont::insertSubstitution(runtime::windowFontFamily(), runtime::windowFontFallback());
+    QFont font(runtime::windowFontFamily());
     font.setPixelSize(quiz::kQuizFontPixels);
     return font;
 }

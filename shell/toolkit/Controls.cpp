@@ -1,6 +1,6 @@
 #include "shell/toolkit/Controls.h"
 
-#include "quiz/QuizScreen.h"
+#include "runtime/Fonts.h"
 #include "shell/toolkit/Guard.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ QFont toolkit::pixelFont(const QString& family, int pixelHeight, bool bold)
 
 void toolkit::installFontFallbacks()
 {
-    QFont::insertSubstitution(quiz::quizFontFamily(), quiz::quizFontFallback());
+    QFont::insertSubstitution(runtime::windowFontFamily(), runtime::windowFontFallback());
     QFont::insertSubstitution(QStringLiteral("Kudriashov"), QStringLiteral("PT Serif"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
 }
