@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <functional>
+#include <memory>
 
 namespace questions {
 
@@ -32,12 +33,18 @@ private:
 };
 
 // Collects output and hands it on in blocks of about kBlockBytes, each ending at a whole record
-// or line.
+// or line. In the background, a thread of its own hands the blocks on, so that the system's
+// copying of one overlaps making the next; a failure there comes back from the next flush() or
+// from finish().
 class BlockWriter
 {
 public:
     using Sink = std::function<void(const char* data, qint64 size)>;
-    explicit BlockWriter(Sink sink);
+    explicit BlockWriter(Sink sink, bool background = false);
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+    // Drops what was not handed on yet.
+    ~BlockWriter();
     QByteArray& buffer() { return m_buffer; }
     void add(const TQuestionRec& record)
     {
@@ -50,10 +57,14 @@ public:
             flush();
     }
     void flush();
+    // Everything handed on: call before the output is made final.
+    void finish();
 
 private:
+    struct Worker;
     Sink m_sink;
     QByteArray m_buffer;
+    std::unique_ptr<Worker> m_worker;
 };
 
 } // namespace questions

@@ -222,7 +222,7 @@ int importText(const QStringList& list)
     options.fit = &measure;
 
     questions::ReplacingWriter writer(target);
-    questions::BlockWriter out([&writer](const char* data, qint64 size) { writer.write(data, size); });
+    questions::BlockWriter out([&writer](const char* data, qint64 size) { writer.write(data, size); }, true);
     ImportPrinter printer(source, out);
     const ImportSummary s = importText(*in, options, printer);
 
@@ -252,7 +252,7 @@ int importText(const QStringList& list)
                       .arg(source, skipped, target));
         return kBadInput;
     }
-    out.flush();
+    out.finish();
     writer.commit();
     print(stdout, QStringLiteral("Записано вопросов: %1 в %2%3\n")
                       .arg(s.imported)
@@ -286,18 +286,20 @@ int exportText(const QStringList& list)
     std::unique_ptr<questions::ReplacingWriter> writer;
     if (!a.output.isEmpty())
         writer = std::make_unique<questions::ReplacingWriter>(a.output);
-    questions::BlockWriter out([&writer](const char* data, qint64 size) {
-        if (writer)
-            writer->write(data, size);
-        else
-            writeAll(STDOUT_FILENO, data, size);
-    });
+    questions::BlockWriter out(
+        [&writer](const char* data, qint64 size) {
+            if (writer)
+                writer->write(data, size);
+            else
+                writeAll(STDOUT_FILENO, data, size);
+        },
+        true);
     ExportPrinter printer(source);
     const NativeText native;
     const Aiken aiken;
     const ExportSummary s = exportRecords(
         *in, a.has("--aiken") ? static_cast<const QuestionFormat&>(aiken) : native, out, printer);
-    out.flush();
+    out.finish();
     if (s.trailingBytes > 0)
         print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n")
                           .arg(source)
