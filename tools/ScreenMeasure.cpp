@@ -55,10 +55,14 @@ ScreenMeasure::ScreenMeasure() : m_metrics(quizFont()), m_advances(0x10000, -1)
     for (int b = 0; b < 256; ++b)
         m_storedAdvances[static_cast<size_t>(b)] =
             advance(questions::formats::charOfByte(static_cast<std::uint8_t>(b)));
+    for (const int a : m_storedAdvances)
+        m_widest = std::max(m_widest, a);
 }
 
 Overflow ScreenMeasure::storedOverflow(QByteArrayView stored, Field field) const
 {
+    if (surelyFits(static_cast<int>(stored.size()) * m_widest, field))
+        return {};
     int estimate = 0;
     for (const char c : stored)
         estimate += m_storedAdvances[static_cast<unsigned char>(c)];

@@ -25,6 +25,7 @@ private:
     QFontMetrics m_metrics;
     mutable std::vector<int> m_advances;   // per character, -1 until measured
     std::array<int, 256> m_storedAdvances; // per stored byte
+    int m_widest = 0;                      // of them
 };
 
 } // namespace tools

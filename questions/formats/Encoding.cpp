@@ -414,7 +414,8 @@ bool LineReader::nextChunk()
         }
         if (m_encoding == Encoding::Utf8) {
             m_text = m_decided ? QString::fromUtf8(block) : QString::fromLatin1(block);
-            m_chunkValid = !m_decided || block.isValidUtf8();
+            // A wrong byte decodes as U+FFFD: only then are lines looked at byte by byte.
+            m_chunkValid = !m_text.contains(QChar::ReplacementCharacter);
         } else {
             const CodePage& cp = codePage(m_encoding);
             m_text.resize(cut);

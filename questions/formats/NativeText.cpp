@@ -72,22 +72,32 @@ struct AnswerLine
     bool aiken; // "ANSWER: " exactly as Aiken importers want it
 };
 
+// Whether `line` starts with `word` (given in capitals) in either case.
+bool startsWithWord(QStringView line, QStringView word)
+{
+    if (line.size() < word.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (line.at(i) != word.at(i) && line.at(i).toUpper() != word.at(i))
+            return false;
+    return true;
+}
+
 // The value of an answer line ("ANSWER: B", "Ответ: 2"), or nullopt when the line is none.
 std::optional<AnswerLine> answerLineOf(QStringView line)
 {
-    if (line.isEmpty())
+    if (line.size() < 6)
         return std::nullopt;
     const char16_t c = line.at(0).unicode();
-    if (c != u'A' && c != u'a' && c != u'О' && c != u'о')
+    const QStringView word = c == u'A' || c == u'a'   ? QStringView(u"ANSWER")
+                             : c == u'О' || c == u'о' ? QStringView(u"ОТВЕТ")
+                                                      : QStringView();
+    if (word.isEmpty() || !startsWithWord(line, word))
         return std::nullopt;
-    for (const QString& word : {QStringLiteral("ANSWER"), QStringLiteral("ОТВЕТ")}) {
-        if (!line.startsWith(word, Qt::CaseInsensitive))
-            continue;
-        const QStringView rest = trimmed(line.sliced(word.size()));
-        if (rest.startsWith(u':'))
-            return AnswerLine{trimmed(rest.sliced(1)), line.startsWith(u"ANSWER: ")};
-    }
-    return std::nullopt;
+    const QStringView rest = trimmed(line.sliced(word.size()));
+    if (!rest.startsWith(u':'))
+        return std::nullopt;
+    return AnswerLine{trimmed(rest.sliced(1)), line.startsWith(u"ANSWER: ")};
 }
 
 bool isHex(char16_t c)
