@@ -1,10 +1,13 @@
-// Converting a text of 100,000 questions to records and back.
+// Converting a text of 100,000 questions to records and back, as the commands stream it.
 
+#include "questions/formats/Conversion.h"
 #include "questions/formats/NativeText.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
+
+using namespace questions::formats;
 
 QByteArray bigText()
 {
@@ -17,24 +20,54 @@ QByteArray bigText()
     return text.toUtf8();
 }
 
+class Discard final : public ImportSink
+{
+public:
+    void problem(const Problem&) override { ++problems; }
+    void record(const TQuestionRec& r) override
+    {
+        ++records;
+        benchmark::DoNotOptimize(r.RightAnswer);
+    }
+    qint64 problems = 0;
+    qint64 records = 0;
+};
+
 void textToRecords(benchmark::State& state)
 {
     const QByteArray bytes = bigText();
+    ImportOptions options;
+    options.allowMany = true;
     for (auto _ : state) {
-        const auto result = questions::formats::parse(questions::formats::decodeText(bytes));
-        if (result.records.size() != 100000 || !result.problems.empty())
-            state.SkipWithError("wrong parse");
-        benchmark::DoNotOptimize(result.records.data());
+        Discard sink;
+        questions::MemorySource source(bytes);
+        importText(source, options, sink);
+        if (sink.records != 100000 || sink.problems != 0)
+            state.SkipWithError("wrong import");
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 void recordsToText(benchmark::State& state)
 {
-    const auto records = questions::formats::parse(questions::formats::decodeText(bigText())).records;
+    ImportOptions options;
+    options.allowMany = true;
+    const auto records = importBytes(bigText(), options).records;
+    QByteArray file;
+    for (const TQuestionRec& r : records)
+        file.append(reinterpret_cast<const char*>(&r), sizeof r);
+    const NativeText native;
     for (auto _ : state) {
-        const QByteArray text = questions::formats::format(records);
-        benchmark::DoNotOptimize(text.constData());
+        qint64 written = 0;
+        questions::BlockWriter out([&written](const char*, qint64 size) { written += size; });
+        questions::MemorySource source(file);
+        class Ignore final : public ProblemSink
+        {
+            void problem(const Problem&) override {}
+        } ignore;
+        exportRecords(source, native, out, ignore);
+        out.flush();
+        benchmark::DoNotOptimize(written);
     }
 }
 

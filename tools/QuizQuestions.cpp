@@ -1,21 +1,30 @@
 // quiz-questions: questions files as text. A teacher writes or corrects a test in any text
-// editor and converts it to the quiz's "tovi.rec", or the other way round, and can check what the
-// quiz would meet in a file. Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
+// editor, or brings one from a learning platform (Aiken, GIFT), and converts it to the quiz's
+// questions file, or the other way round, and can check what the quiz would meet in a file.
+// Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
 
-#include "questions/QuestionFiles.h"
+#include "questions/InputFile.h"
 #include "questions/QuestionsFolder.h"
+#include "questions/RecordBlocks.h"
 #include "questions/ReplacingWriter.h"
+#include "questions/formats/Aiken.h"
+#include "questions/formats/Conversion.h"
 #include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
 #include "runtime/Version.h"
 #include "tools/QuestionBackups.h"
+#include "tools/ScreenMeasure.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include <QGuiApplication>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace {
+
+using namespace questions::formats;
 
 constexpr int kOk = 0, kBadInput = 1, kUsage = 2;
 
@@ -23,154 +32,320 @@ const char* const kMainHelp =
     "Использование: quiz-questions КОМАНДА [ПАРАМЕТРЫ]\n"
     "Вопросы опроса в виде текста.\n"
     "\n"
-    "  import ТЕКСТ [-o ФАЙЛ] [--allow-cut]   текст -> файл вопросов (по умолчанию tovi.rec)\n"
-    "  export [ФАЙЛ] [-o ТЕКСТ]               файл вопросов -> текст (UTF-8)\n"
-    "  check [ФАЙЛ]                           что встретит опрос в файле вопросов\n"
+    "  import ТЕКСТ [-o ФАЙЛ] [...]      текст (свой, Aiken или GIFT) -> файл вопросов\n"
+    "  export [ФАЙЛ] [-o ТЕКСТ] [--aiken] файл вопросов -> текст (UTF-8)\n"
+    "  check [ФАЙЛ]                      что встретит опрос в файле вопросов\n"
+    "  backups, restore                  копии, которые редактор сохраняет перед очисткой\n"
     "\n"
+    "Файл вопросов по умолчанию — tovi.rec в папке вопросов установки.\n"
     "quiz-questions КОМАНДА --help рассказывает о каждой.\n";
 
 const char* const kImportHelp =
-    "Использование: quiz-questions import ТЕКСТ [-o ФАЙЛ] [--allow-cut]\n"
-    "Переводит текст с вопросами в файл вопросов (по умолчанию tovi.rec в текущей папке).\n"
+    "Использование: quiz-questions import ТЕКСТ [-o ФАЙЛ] [--skip-bad] [--allow-cut]\n"
+    "                                     [--encoding КОДИРОВКА] [--format text|aiken|gift]\n"
+    "Переводит текст с вопросами в файл вопросов (по умолчанию tovi.rec). ТЕКСТ \"-\" —\n"
+    "стандартный ввод; читается обычный файл или канал.\n"
     "\n"
-    "Каждый вопрос — блок строк, блоки разделяются пустой строкой:\n"
-    "  Сколько будет 2 + 2?        до четырёх строк вопроса\n"
+    "Свой текст и Aiken — вопрос, варианты, строка с правильным ответом:\n"
+    "  Сколько будет 2 + 2?        до четырёх строк вопроса; длинная строка переносится\n"
     "  A) 3                        варианты: A-E, А-Д или 1-5, затем \")\" или \".\"\n"
     "  B) 4\n"
-    "  ANSWER: B                   или \"ОТВЕТ:\", буква или номер\n"
+    "  ANSWER: B                   или \"ОТВЕТ:\", метка варианта или номер\n"
+    "Строка с ответом заканчивает вопрос; пустые строки не нужны, но и не мешают.\n"
+    "Похожие латинские и русские буквы (A/А, B/В, C/С, E/Е) — одна и та же метка.\n"
     "Строка вопроса, начинающаяся с \"\\\", теряет этот знак: \"\\\" — пустая строка вопроса.\n"
-    "Текст в UTF-8 или windows-1251; концы строк LF, CRLF или CR.\n"
+    "\\x{HH} — байт HH файла вопросов (управляющий знак, пробел в начале или конце).\n"
+    "GIFT: вопросы с одним правильным ответом (=) среди неправильных (~); вопросы других\n"
+    "видов пропускаются, названия, комментарии и отзывы отбрасываются.\n"
+    "Кодировка (UTF-8, UTF-16 с меткой BOM, windows-1251, KOI8-R, CP866) и вид текста\n"
+    "определяются сами; концы строк LF, CRLF или CR.\n"
     "\n"
-    "При любой ошибке ничего не записывается; файл заменяется только целиком.\n"
-    "  --allow-cut   сохранить первые 70 знаков слишком длинного текста, а не отказать\n";
+    "Без --skip-bad при любой ошибке ничего не записывается; файл заменяется только\n"
+    "целиком и только когда записан хотя бы один вопрос.\n"
+    "  --skip-bad     записать хорошие вопросы, а о плохих сообщить\n"
+    "  --allow-cut    сохранить первые 70 знаков слишком длинного ответа, а не отказать\n"
+    "  --allow-many   записать больше 65 535 вопросов (опрос считает только до 65 535)\n"
+    "  --encoding     кодировка текста: UTF-8, UTF-16LE, UTF-16BE, windows-1251, KOI8-R, CP866\n"
+    "  --format       вид текста: text (свой и Aiken) или gift\n";
 
 const char* const kExportHelp =
-    "Использование: quiz-questions export [ФАЙЛ] [-o ТЕКСТ]\n"
-    "Записывает файл вопросов (по умолчанию tovi.rec) как текст в UTF-8, который import\n"
-    "переводит обратно в те же вопросы. Без -o текст выводится на экран.\n";
+    "Использование: quiz-questions export [ФАЙЛ] [-o ТЕКСТ] [--aiken] [--skip-bad]\n"
+    "Записывает файл вопросов (по умолчанию tovi.rec) как текст в UTF-8. Без -o текст\n"
+    "выводится на экран; с -o файл заменяется только целиком.\n"
+    "  без --aiken  свой текст, который import переводит обратно в те же записи\n"
+    "  --aiken      Aiken для платформ обучения: вопрос в одну строку, метки A)-E)\n"
+    "  --skip-bad   записать и тогда, когда часть вопросов в Aiken не записать\n";
 
 const char* const kCheckHelp =
     "Использование: quiz-questions check [ФАЙЛ]\n"
-    "Сообщает, что встретит опрос в файле вопросов (по умолчанию tovi.rec): число вопросов,\n"
-    "часть записи в конце, слишком длинные тексты, вопросы без правильного ответа.\n"
-    "Код выхода 1, если найдено что-то из этого.\n";
+    "Сообщает, что встретит опрос в файле вопросов (по умолчанию tovi.rec): правильный\n"
+    "ответ каждого вопроса, часть записи в конце, слишком длинные тексты, вопросы без\n"
+    "правильного ответа, управляющие знаки, больше 65 535 вопросов, а также что окно\n"
+    "опроса обрежет на экране (предупреждения). Код выхода 1, если найдено что-то, кроме\n"
+    "предупреждений.\n";
 
 void print(FILE* to, const QString& text)
 {
-    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fputs(text.toUtf8().constData(), to);
+}
+
+// Everything to a descriptor; a failure names its real cause.
+void writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, static_cast<size_t>(size));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            const int err = errno;
+            throw Exception(QStringLiteral("не записать вывод: %1").arg(questions::systemCause(err)));
+        }
+        data += put;
+        size -= put;
+    }
 }
 
 struct Args
 {
     QStringList positional;
     QString output;
-    bool allowCut = false;
-    bool help = false;
-    bool bad = false;
+    QString encoding;
+    QString format;
+    QStringList flags;
+    bool has(const char* flag) const { return flags.contains(QString::fromLatin1(flag)); }
     // Set when the command ends before its work: it asked for help, or was called wrongly.
     std::optional<int> exitNow;
 };
 
-Args parseArgs(const QStringList& list, const char* help, int minFiles, int maxFiles, bool allowCutOption,
-               bool outputOption)
+Args parseArgs(const QStringList& list, const char* help, int minFiles, int maxFiles,
+               const QStringList& flags, const QStringList& valued)
 {
     Args a;
+    bool bad = false, help_ = false;
     for (int i = 0; i < list.size(); ++i) {
         const QString& s = list[i];
-        if (s == QStringLiteral("--help") || s == QStringLiteral("-h"))
-            a.help = true;
-        else if (allowCutOption && s == QStringLiteral("--allow-cut"))
-            a.allowCut = true;
-        else if (outputOption && s == QStringLiteral("-o") && i + 1 < list.size())
-            a.output = list[++i];
-        else if (s.startsWith(u'-') && s != QStringLiteral("-"))
-            a.bad = true;
-        else
+        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
+            help_ = true;
+        } else if (flags.contains(s)) {
+            a.flags << s;
+        } else if (valued.contains(s) && i + 1 < list.size()) {
+            const QString value = list[++i];
+            (s == QStringLiteral("-o")           ? a.output
+             : s == QStringLiteral("--encoding") ? a.encoding
+                                                 : a.format) = value;
+        } else if (s.startsWith(u'-') && s != QStringLiteral("-")) {
+            bad = true;
+        } else {
             a.positional << s;
+        }
     }
-    if (a.help) {
+    if (help_) {
         std::fputs(help, stdout);
         a.exitNow = kOk;
-    } else if (a.bad || a.positional.size() < minFiles || a.positional.size() > maxFiles) {
+    } else if (bad || a.positional.size() < minFiles || a.positional.size() > maxFiles) {
         std::fputs(help, stderr);
         a.exitNow = kUsage;
     }
     return a;
 }
 
+// Opens what a command reads; a refusal is reported and ends the command.
+std::unique_ptr<questions::InputFile> openInput(const QString& path)
+{
+    try {
+        return std::make_unique<questions::InputFile>(path);
+    } catch (const Exception& e) {
+        print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, e.message()));
+        return nullptr;
+    }
+}
+
+QString where(const QString& file, const Problem& p)
+{
+    const QString kind = p.severity == Severity::Warning ? QStringLiteral("предупреждение: ")
+                         : p.severity == Severity::Note  ? QStringLiteral("заметка: ")
+                                                         : QString();
+    return p.line > 0 ? QStringLiteral("%1:%2: %3%4\n").arg(file).arg(p.line).arg(kind, p.what)
+                      : QStringLiteral("%1: %2%3\n").arg(file, kind, p.what);
+}
+
+class ImportPrinter final : public ImportSink
+{
+public:
+    ImportPrinter(const QString& source, questions::BlockWriter& out) : m_source(source), m_out(out) {}
+    void problem(const Problem& p) override { print(stderr, where(m_source, p)); }
+    void record(const TQuestionRec& rec) override
+    {
+        m_out.add(rec);
+        m_out.mark();
+    }
+
+private:
+    QString m_source;
+    questions::BlockWriter& m_out;
+};
+
 int importText(const QStringList& list)
 {
-    const Args a = parseArgs(list, kImportHelp, 1, 1, true, true);
+    const Args a = parseArgs(
+        list, kImportHelp, 1, 1,
+        {QStringLiteral("--skip-bad"), QStringLiteral("--allow-cut"), QStringLiteral("--allow-many")},
+        {QStringLiteral("-o"), QStringLiteral("--encoding"), QStringLiteral("--format")});
     if (a.exitNow)
         return *a.exitNow;
+    ImportOptions options;
+    options.skipBad = a.has("--skip-bad");
+    options.allowCut = a.has("--allow-cut");
+    options.allowMany = a.has("--allow-many");
+    if (!a.encoding.isEmpty() && !(options.encoding = encodingNamed(a.encoding))) {
+        print(stderr, QStringLiteral("quiz-questions: кодировка «%1» неизвестна; знакомы: %2\n")
+                          .arg(a.encoding, encodingNames()));
+        return kUsage;
+    }
+    if (!a.format.isEmpty()) {
+        const auto form = textFormNamed(a.format);
+        if (!form) {
+            print(stderr,
+                  QStringLiteral("quiz-questions: вид текста «%1» неизвестен; знакомы: text, aiken, gift\n")
+                      .arg(a.format));
+            return kUsage;
+        }
+        options.form = *form;
+    }
     const QString source = a.positional[0];
     const QString target = a.output.isEmpty() ? questions::questionsFileName() : a.output;
     questions::refuseSameFile(source, target);
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(source, in.errorString()));
+    const auto in = openInput(source);
+    if (!in)
+        return kBadInput;
+    const tools::ScreenMeasure measure;
+    options.fit = &measure;
+
+    questions::ReplacingWriter writer(target);
+    questions::BlockWriter out([&writer](const char* data, qint64 size) { writer.write(data, size); }, true);
+    ImportPrinter printer(source, out);
+    const ImportSummary s = importText(*in, options, printer);
+
+    const QString how = s.byteOrderMark     ? QStringLiteral("по метке BOM")
+                        : s.encodingGuessed ? QStringLiteral("определена по тексту")
+                        : options.encoding  ? QStringLiteral("названа")
+                                            : QStringLiteral("весь текст в ASCII");
+    print(stdout, QStringLiteral("%1: %2%3, кодировка %4 (%5)\n")
+                      .arg(source, s.form, s.formGuessed ? QString() : QStringLiteral(" (назван)"),
+                           encodingName(s.encoding), how));
+    const QString skipped = QStringLiteral("пропущено: %1 (с ошибками: %2, других видов: %3)")
+                                .arg(s.bad + s.unsupported)
+                                .arg(s.bad)
+                                .arg(s.unsupported);
+    if (!s.complete()) {
+        if (s.stopped)
+            print(stderr, QStringLiteral("Чтение прервано. Файл %1 не изменён.\n").arg(target));
+        else if (s.errors > 0 && !options.skipBad)
+            print(stderr,
+                  QStringLiteral("Ошибок: %1. Файл %2 не изменён (--skip-bad запишет хорошие вопросы).\n")
+                      .arg(s.errors)
+                      .arg(target));
+        else
+            print(stderr,
+                  QStringLiteral("%1: в тексте нет ни одного вопроса, который можно записать; %2. Файл %3 не "
+                                 "изменён.\n")
+                      .arg(source, skipped, target));
         return kBadInput;
     }
-    const questions::formats::ParseResult result =
-        questions::formats::parse(questions::formats::decodeText(in.readAll()), {a.allowCut});
-    for (const questions::formats::Problem& p : result.problems)
-        print(stderr, QStringLiteral("%1:%2: %3\n").arg(source).arg(p.line).arg(p.what));
-    if (!result.problems.empty()) {
-        print(stderr,
-              QStringLiteral("Ошибок: %1. Файл %2 не изменён.\n").arg(result.problems.size()).arg(target));
-        return kBadInput;
-    }
-    if (result.records.empty()) {
-        print(
-            stderr,
-            QStringLiteral("%1: в тексте нет ни одного вопроса. Файл %2 не изменён.\n").arg(source, target));
-        return kBadInput;
-    }
-    questions::writeReplacing(target, result.records);
-    print(stdout, QStringLiteral("Записано вопросов: %1 в %2\n").arg(result.records.size()).arg(target));
+    out.finish();
+    writer.commit();
+    print(stdout, QStringLiteral("Записано вопросов: %1 в %2%3\n")
+                      .arg(s.imported)
+                      .arg(target, s.bad + s.unsupported > 0 ? QStringLiteral("; ") + skipped : QString()));
     return kOk;
 }
+
+class ExportPrinter final : public ProblemSink
+{
+public:
+    explicit ExportPrinter(const QString& source) : m_source(source) {}
+    void problem(const Problem& p) override { print(stderr, where(m_source, p)); }
+
+private:
+    QString m_source;
+};
 
 int exportText(const QStringList& list)
 {
-    const Args a = parseArgs(list, kExportHelp, 0, 1, false, true);
+    const Args a =
+        parseArgs(list, kExportHelp, 0, 1, {QStringLiteral("--aiken"), QStringLiteral("--skip-bad")},
+                  {QStringLiteral("-o")});
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional.value(0, questions::questionsFileName());
-    qint64 trailing = 0;
-    const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
-    if (trailing > 0)
+    if (!a.output.isEmpty())
+        questions::refuseSameFile(source, a.output);
+    const auto in = openInput(source);
+    if (!in)
+        return kBadInput;
+    std::unique_ptr<questions::ReplacingWriter> writer;
+    if (!a.output.isEmpty())
+        writer = std::make_unique<questions::ReplacingWriter>(a.output);
+    questions::BlockWriter out(
+        [&writer](const char* data, qint64 size) {
+            if (writer)
+                writer->write(data, size);
+            else
+                writeAll(STDOUT_FILENO, data, size);
+        },
+        true);
+    ExportPrinter printer(source);
+    const NativeText native;
+    const Aiken aiken;
+    const ExportSummary s = exportRecords(
+        *in, a.has("--aiken") ? static_cast<const QuestionFormat&>(aiken) : native, out, printer);
+    out.finish();
+    if (s.trailingBytes > 0)
         print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n")
                           .arg(source)
-                          .arg(trailing));
-    const QByteArray text = questions::formats::format(records);
-    if (a.output.isEmpty()) {
-        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-        return kOk;
-    }
-    QFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
-        !out.flush()) {
-        print(stderr,
-              QStringLiteral("quiz-questions: не записать %1: %2\n").arg(a.output, out.errorString()));
+                          .arg(s.trailingBytes));
+    if (s.refused > 0 && !a.has("--skip-bad")) {
+        print(stderr, QStringLiteral("Вопросов, которые нельзя записать в Aiken: %1. %2 (--skip-bad запишет "
+                                     "остальные).\n")
+                          .arg(s.refused)
+                          .arg(writer ? QStringLiteral("Файл %1 не изменён.").arg(a.output)
+                                      : QStringLiteral("Они не выведены.")));
         return kBadInput;
     }
+    if (writer)
+        writer->commit();
     return kOk;
 }
 
+class CheckPrinter final : public CheckSink
+{
+public:
+    explicit CheckPrinter(const QString& source) : m_source(source) {}
+    void problem(const Problem& p) override { print(stdout, where(m_source, p)); }
+    void key(qint64 number, const QString& key) override
+    {
+        print(stdout, m_source + QStringLiteral(": вопрос ") + QString::number(number) +
+                          QStringLiteral(": ") + key + u'\n');
+    }
+
+private:
+    QString m_source;
+};
+
 int checkFile(const QStringList& list)
 {
-    const Args a = parseArgs(list, kCheckHelp, 0, 1, false, false);
+    const Args a = parseArgs(list, kCheckHelp, 0, 1, {}, {});
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional.value(0, questions::questionsFileName());
-    qint64 trailing = 0;
-    const std::vector<TQuestionRec> records = questions::readAll(source, &trailing);
-    print(stdout, QStringLiteral("%1: вопросов: %2\n").arg(source).arg(records.size()));
-    const std::vector<questions::formats::Problem> problems = questions::formats::check(records, trailing);
-    for (const questions::formats::Problem& p : problems)
-        print(stdout, QStringLiteral("%1: %2\n").arg(source, p.what));
-    return problems.empty() ? kOk : kBadInput;
+    const auto in = openInput(source);
+    if (!in)
+        return kBadInput;
+    const tools::ScreenMeasure measure;
+    CheckPrinter printer(source);
+    const CheckSummary s = checkRecords(*in, &measure, printer);
+    print(stdout, QStringLiteral("%1: вопросов: %2\n").arg(source).arg(s.count));
+    return s.errors == 0 ? kOk : kBadInput;
 }
 
 } // namespace
@@ -179,7 +354,21 @@ int main(int argc, char** argv)
 {
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-questions");
-    QCoreApplication app(argc, argv);
+    // Measuring the quiz window's texts needs fonts, not a display.
+    // Qt's own notes about the platform it was not asked to show anything on are no news to a
+    // teacher.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            print(stderr, QStringLiteral("quiz-questions: %1\n").arg(message));
+    });
+    const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    std::unique_ptr<QCoreApplication> app;
+    if (first == "import" || first == "check") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     questions::ignoreFileSizeSignal();
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString command = args.value(0);

@@ -1,333 +1,493 @@
 #include "questions/formats/NativeText.h"
 
-#include "runtime/CodePage.h"
-
-#include <QStringDecoder>
-#include <QStringList>
-#include <optional>
+#include <cstring>
 
 namespace questions::formats {
 namespace {
 
-// Starts a question line that would otherwise read as a blank line, an answer or the answer line.
-const QString kEscape = QStringLiteral("\\");
-// The three sets of answer labels; a block keeps to one. Each has a sixth label, only so that a
-// sixth answer is told as one.
-const QString kLabelSets[] = {QStringLiteral("ABCDEF"), QStringLiteral("АБВГДЕ"), QStringLiteral("123456")};
-
-struct Label
-{
-    int set;
-    int index;
-    QString text; // what follows the label and its one blank
+// The three sets of answer labels, as keys with look-alike letters folded to Latin; a question
+// keeps to one. Each has a sixth label, only so that a sixth answer is told as one.
+constexpr int kSetCount = 3;
+constexpr char16_t kSetKeys[kSetCount][6] = {
+    {u'A', u'B', u'C', u'D', u'E', u'F'},
+    {u'A', u'Б', u'B', u'Г', u'Д', u'E'},
+    {u'1', u'2', u'3', u'4', u'5', u'6'},
 };
+const QString kSetLabels[kSetCount] = {QStringLiteral("ABCDEF"), QStringLiteral("АБВГДЕ"),
+                                       QStringLiteral("123456")};
 
-std::optional<Label> answerLabel(const QString& text)
+// Capital letters that look the same in Latin and Cyrillic, taken as the Latin one.
+char16_t fold(QChar c)
 {
-    qsizetype indent = 0;
-    while (indent < text.size() && (text.at(indent) == u' ' || text.at(indent) == u'\t'))
-        ++indent;
-    const QString line = text.mid(indent);
-    if (line.size() < 2 || (line.at(1) != u')' && line.at(1) != u'.'))
-        return std::nullopt;
-    const QChar c = line.at(0).toUpper();
-    for (int set = 0; set < 3; ++set) {
-        const qsizetype index = kLabelSets[set].indexOf(c);
-        if (index >= 0) {
-            QString rest = line.mid(2);
-            if (rest.startsWith(u' '))
-                rest.remove(0, 1);
-            return Label{set, static_cast<int>(index), rest};
-        }
+    const char16_t u = c.toUpper().unicode();
+    switch (u) {
+    case u'А':
+        return u'A';
+    case u'В':
+        return u'B';
+    case u'С':
+        return u'C';
+    case u'Е':
+        return u'E';
+    case u'Н':
+        return u'H';
+    case u'К':
+        return u'K';
+    case u'М':
+        return u'M';
+    case u'О':
+        return u'O';
+    case u'Р':
+        return u'P';
+    case u'Т':
+        return u'T';
+    case u'Х':
+        return u'X';
+    default:
+        return u;
     }
-    return std::nullopt;
 }
 
-// The value of an answer line ("ANSWER: B", "Ответ: 2"), or nullopt when the line is none.
-std::optional<QString> answerLine(const QString& line)
+// The sets whose label at `index` is `key`, one bit each.
+int setsWith(char16_t key, int index)
 {
-    const QStringView view = QStringView(line).trimmed();
-    for (const QString& word : {QStringLiteral("ANSWER"), QStringLiteral("ОТВЕТ")}) {
-        if (!view.startsWith(word, Qt::CaseInsensitive))
-            continue;
-        const QStringView rest = view.sliced(word.size()).trimmed();
-        if (rest.startsWith(u':'))
-            return rest.sliced(1).trimmed().toString();
-    }
-    return std::nullopt;
+    int sets = 0;
+    for (int s = 0; s < kSetCount; ++s)
+        if (index < 6 && kSetKeys[s][index] == key)
+            sets |= 1 << s;
+    return sets;
 }
 
-// 1-based answer number named by a letter of any set or a number; 0 when it names none.
-int rightAnswerNumber(const QString& value)
+int firstSet(int sets)
 {
-    if (value.size() == 1) {
-        const QChar c = value.at(0).toUpper();
-        for (const QString& set : kLabelSets) {
-            const qsizetype i = set.indexOf(c);
-            if (i >= 0 && i < kAnswerCount)
-                return static_cast<int>(i) + 1;
-        }
-    }
+    for (int s = 0; s < kSetCount; ++s)
+        if (sets & (1 << s))
+            return s;
     return 0;
 }
 
-bool isBlank(const QString& line)
+struct AnswerLine
 {
-    return line.trimmed().isEmpty();
+    QStringView value;
+    bool aiken; // "ANSWER: " exactly as Aiken importers want it
+};
+
+// Whether `line` starts with `word` (given in capitals) in either case.
+bool startsWithWord(QStringView line, QStringView word)
+{
+    if (line.size() < word.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (line.at(i) != word.at(i) && line.at(i).toUpper() != word.at(i))
+            return false;
+    return true;
 }
 
-class Parser
+// The value of an answer line ("ANSWER: B", "Ответ: 2"), or nullopt when the line is none.
+std::optional<AnswerLine> answerLineOf(QStringView line)
 {
-public:
-    Parser(ParseOptions options, ParseResult& out) : m_options(options), m_out(out) {}
+    if (line.size() < 6)
+        return std::nullopt;
+    const char16_t c = line.at(0).unicode();
+    const QStringView word = c == u'A' || c == u'a'   ? QStringView(u"ANSWER")
+                             : c == u'О' || c == u'о' ? QStringView(u"ОТВЕТ")
+                                                      : QStringView();
+    if (word.isEmpty() || !startsWithWord(line, word))
+        return std::nullopt;
+    const QStringView rest = trimmed(line.sliced(word.size()));
+    if (!rest.startsWith(u':'))
+        return std::nullopt;
+    return AnswerLine{trimmed(rest.sliced(1)), line.startsWith(u"ANSWER: ")};
+}
 
-    void block(const QStringList& lines, int firstLine)
-    {
-        TQuestionRec rec = zeroRecord();
-        int questionLines = 0;
-        int answers = 0;
-        int set = -1;
-        std::optional<int> right;
-        bool ok = true;
-        for (int i = 0; i < lines.size(); ++i) {
-            const QString& line = lines[i];
-            const int no = firstLine + i;
-            if (right) {
-                problem(no, QStringLiteral("после строки с правильным ответом не должно быть текста; "
-                                           "вопросы разделяются пустой строкой"));
-                return;
-            }
-            if (const auto value = answerLine(line)) {
-                if (answers == 0) {
-                    const auto first = answerLabel(lines[0]);
-                    if (first && first->index == 0)
-                        problem(firstLine, QStringLiteral("вопрос начинается с варианта ответа — нет текста "
-                                                          "вопроса (строку вопроса, похожую на вариант, "
-                                                          "начните с «\\»)"));
-                    else
-                        problem(no, QStringLiteral("у вопроса нет ни одного варианта ответа"));
-                    return;
-                }
-                const int n = rightAnswerNumber(*value);
-                if (n == 0) {
-                    problem(
-                        no,
-                        QStringLiteral("правильный ответ «%1» — не буква и не номер от 1 до 5").arg(*value));
-                    return;
-                }
-                if (n > answers) {
-                    problem(no,
-                            QStringLiteral("правильный ответ «%1» называет вариант, которого у вопроса нет "
-                                           "(вариантов: %2)")
-                                .arg(*value)
-                                .arg(answers));
-                    return;
-                }
-                right = n;
-                continue;
-            }
-            const auto label = i == 0 ? std::nullopt : answerLabel(line);
-            const bool startsAnswers = label && answers == 0 && label->index == 0;
-            const bool nextAnswer = label && answers > 0 && label->set == set && label->index == answers;
-            if (startsAnswers || nextAnswer) {
-                if (answers == kAnswerCount) {
-                    problem(no, QStringLiteral("больше пяти вариантов ответа"));
-                    return;
-                }
-                set = label->set;
-                ok &= store(rec.answer(answers), label->text, no);
-                ++answers;
-                continue;
-            }
-            if (answers == kAnswerCount) {
-                problem(no, QStringLiteral("после пятого варианта ожидалась строка «ANSWER:»"));
-                return;
-            }
-            if (answers > 0) {
-                problem(no, QStringLiteral("ожидался вариант ответа %1) или строка «ANSWER:»")
-                                .arg(kLabelSets[set].at(answers)));
-                return;
-            }
-            if (questionLines == kQuestionLineCount) {
-                problem(no, QStringLiteral("в вопросе больше четырёх строк"));
-                return;
-            }
-            ok &= store(rec.questionLine(questionLines), line.startsWith(kEscape) ? line.mid(1) : line, no);
-            ++questionLines;
-        }
-        if (!right) {
-            problem(firstLine, answers == 0
-                                   ? QStringLiteral("у вопроса нет вариантов ответа и строки «ANSWER:»")
-                                   : QStringLiteral("у вопроса нет строки с правильным ответом «ANSWER:»"));
-            return;
-        }
-        rec.RightAnswer = static_cast<std::uint8_t>(*right);
-        if (ok)
-            m_out.records.push_back(rec);
-    }
+bool isHex(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
-private:
-    bool store(Text70& field, const QString& text, int line)
-    {
-        const QByteArray bytes = runtime::toCp1251(text);
-        // The converter writes "?" for what windows-1251 lacks: only more "?" than the text has
-        // calls for finding which character it was.
-        if (bytes.count('?') != text.count(u'?')) {
-            for (qsizetype i = 0; i < text.size(); ++i) {
-                const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-                const QString one = text.mid(i, len);
-                if (one != QStringLiteral("?") && runtime::toCp1251(one) == QByteArrayLiteral("?")) {
-                    const QString hex =
-                        QStringLiteral("%1").arg(one.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
-                    problem(
-                        line,
-                        QStringLiteral("знак «%1» (U+%2) нельзя сохранить в файле вопросов").arg(one, hex));
-                    return false;
-                }
-                i += len - 1;
-            }
-        }
-        if (bytes.size() > kTextCapacity && !m_options.allowCut) {
-            problem(line, QStringLiteral("текст длиннее 70 знаков (%1); лишние %2 были бы отрезаны")
-                              .arg(bytes.size())
-                              .arg(bytes.size() - kTextCapacity));
-            return false;
-        }
-        storeBytes(field, bytes);
-        return true;
-    }
+// "\x{HH}" at the start of a text: an escaped byte, not the mark of a question line.
+bool escapeAtStart(QStringView t)
+{
+    return t.size() >= 6 && t.at(0) == u'\\' && t.at(1) == u'x' && t.at(2) == u'{' &&
+           isHex(t.at(3).unicode()) && isHex(t.at(4).unicode()) && t.at(5) == u'}';
+}
 
-    void problem(int line, const QString& what) { m_out.problems.push_back({line, what}); }
-
-    ParseOptions m_options;
-    ParseResult& m_out;
-};
+const QString kStartsWithAnswer = QStringLiteral("вопрос начинается с варианта ответа — нет текста вопроса "
+                                                 "(строку вопроса, похожую на вариант, начните с «\\»)");
 
 } // namespace
 
-QString decodeText(const QByteArray& bytes)
+QString NativeText::name() const
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF"))
-        view = view.sliced(3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (!utf8.hasError())
-        return text;
-    return runtime::fromCp1251(view);
+    return QStringLiteral("текст");
+}
+
+std::unique_ptr<QuestionReader> NativeText::reader(const ParseOptions& options, RecordSink& sink) const
+{
+    return std::make_unique<BlockReader>(options, sink);
+}
+
+bool NativeText::write(const TQuestionRec& rec, QByteArray& out, QString*) const
+{
+    // The record's text is made in one buffer and appended at once: appending a character at a
+    // time would cost more than all the rest of the export.
+    constexpr qsizetype kLine = 1 + kTextCapacity * 6 + 1;
+    char text[kQuestionLineCount * kLine + kAnswerCount * (3 + kLine) + 16];
+    char* d = text;
+    thread_local QString shown;
+    int lastLine = 0;
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        if (storedLength(rec.questionLine(i)) > 0)
+            lastLine = i;
+    for (int i = 0; i <= lastLine; ++i) {
+        const QByteArrayView stored = storedView(rec.questionLine(i));
+        char* line = d + 1; // room for the mark
+        const qsizetype n = escapeInto(line, stored);
+        bool marker = n == 0 || (line[0] == '\\' &&
+                                 !escapeAtStart(QString::fromLatin1(line, std::min<qsizetype>(n, 6))));
+        if (!marker && static_cast<unsigned char>(stored.front()) > ' ') {
+            fromStored(stored, shown);
+            const auto label = BlockReader::labelOf(shown);
+            marker = answerLineOf(shown) || (i > 0 && label && setsWith(label->key, 0));
+        }
+        if (marker) {
+            *d = '\\';
+            d += n + 1;
+        } else {
+            std::memmove(d, line, static_cast<size_t>(n));
+            d += n;
+        }
+        *d++ = '\n';
+    }
+    int lastAnswer = 0;
+    for (int i = 0; i < kAnswerCount; ++i)
+        if (storedLength(rec.answer(i)) > 0)
+            lastAnswer = i + 1;
+    for (int i = 0; i < lastAnswer; ++i) {
+        *d++ = static_cast<char>('A' + i);
+        *d++ = ')';
+        const QByteArrayView stored = storedView(rec.answer(i));
+        if (!stored.isEmpty()) {
+            *d++ = ' ';
+            d += escapeInto(d, stored);
+        }
+        *d++ = '\n';
+    }
+    std::memcpy(d, "ANSWER: ", 8);
+    d += 8;
+    const int right = rec.RightAnswer;
+    if (right >= 1 && right <= kAnswerCount) {
+        *d++ = static_cast<char>('A' + right - 1);
+    } else {
+        const QByteArray number = QByteArray::number(right);
+        std::memcpy(d, number.constData(), static_cast<size_t>(number.size()));
+        d += number.size();
+    }
+    *d++ = '\n';
+    out.append(text, d - text);
+    return true;
+}
+
+BlockReader::BlockReader(const ParseOptions& options, RecordSink& sink) : m_options(options), m_sink(sink) {}
+
+std::optional<BlockReader::Label> BlockReader::labelOf(QStringView line)
+{
+    if (line.size() < 2 || (line.at(1) != u')' && line.at(1) != u'.'))
+        return std::nullopt;
+    // "1.5 литра" and "А.С. Пушкин" are not labels: after a dot comes a blank or nothing.
+    if (line.at(1) == u'.' && line.size() > 2 && !isBlank(line.at(2)))
+        return std::nullopt;
+    const char16_t key = fold(line.at(0));
+    bool known = false;
+    for (int i = 0; i < 6; ++i)
+        known |= setsWith(key, i) != 0;
+    if (!known)
+        return std::nullopt;
+    const char16_t c = line.at(0).unicode();
+    return Label{key, trimmed(line.sliced(2)),
+                 c >= u'A' && c <= u'Z' && line.size() > 2 && line.at(2) == u' '};
+}
+
+void BlockReader::line(QStringView raw, qint64 number, bool broken)
+{
+    const QStringView t = trimmed(raw);
+    if (t.isEmpty())
+        return;
+    m_lineBroken = broken;
+    const auto value = answerLineOf(t);
+    const auto label = value ? std::nullopt : labelOf(t);
+    const bool firstLabel = label && setsWith(label->key, 0);
+    if (m_open && !m_answers.empty()) {
+        if (broken)
+            m_bad = true;
+        if (value) {
+            answerLine(value->value, number, value->aiken);
+            return;
+        }
+        const int index = static_cast<int>(m_answers.size());
+        const auto expected = [&] {
+            return index == kAnswerCount ? QStringLiteral("после пятого варианта ожидалась строка «ANSWER:»")
+                                         : QStringLiteral("ожидался вариант ответа %1) или строка «ANSWER:»")
+                                               .arg(expectedLabel());
+        };
+        if (label) {
+            if (m_bad)
+                return;
+            const int sets = setsWith(label->key, index) & m_sets;
+            if (sets && index == kAnswerCount)
+                error(number, QStringLiteral("больше пяти вариантов ответа"));
+            else if (sets)
+                addAnswer(*label, number, sets);
+            else
+                error(number, expected());
+            return;
+        }
+        // A text line where an answer was due: the question lacks its answer line, and this
+        // line most likely starts the next one.
+        if (!m_bad)
+            error(number, expected());
+        drop();
+        start(number, true);
+        questionLine(t, number, firstLabel);
+        m_bad |= broken;
+        return;
+    }
+    if (value) {
+        if (!m_open) {
+            error(number, QStringLiteral("строка «ANSWER:» без вопроса: перед ней нет ни текста вопроса, ни "
+                                         "вариантов ответа"));
+            m_bad = false;
+            return;
+        }
+        if (m_recovered) {
+            // The lines since the last problem belong to the question it was reported for.
+            m_open = false;
+            return;
+        }
+        if (!m_bad)
+            error(m_firstLooksLikeAnswer ? m_first : number,
+                  m_firstLooksLikeAnswer ? kStartsWithAnswer
+                                         : QStringLiteral("у вопроса нет ни одного варианта ответа"));
+        drop();
+        return;
+    }
+    if (!m_open) {
+        start(number, false);
+    } else if (firstLabel && !m_lines.empty()) {
+        m_bad |= broken;
+        addAnswer(*label, number, setsWith(label->key, 0));
+        return;
+    }
+    questionLine(t, number, firstLabel);
+    m_bad |= broken;
+}
+
+void BlockReader::finish()
+{
+    if (!m_open)
+        return;
+    if (!m_bad)
+        error(m_first, m_answers.empty()
+                           ? QStringLiteral("у вопроса нет вариантов ответа и строки «ANSWER:»")
+                           : QStringLiteral("у вопроса нет строки с правильным ответом «ANSWER:»"));
+    drop();
+}
+
+void BlockReader::start(qint64 number, bool recovered)
+{
+    m_open = true;
+    m_bad = false;
+    m_recovered = recovered;
+    m_firstLooksLikeAnswer = false;
+    m_sets = 0;
+    m_first = number;
+    // The texts' room is kept for the next question's.
+    for (SourceLine& l : m_lines)
+        m_spare.push_back(std::move(l.bytes));
+    for (SourceLine& a : m_answers)
+        m_spare.push_back(std::move(a.bytes));
+    m_lines.clear();
+    m_answers.clear();
+    m_questionAiken = true;
+}
+
+QByteArray BlockReader::spare()
+{
+    if (m_spare.empty())
+        return {};
+    QByteArray b = std::move(m_spare.back());
+    m_spare.pop_back();
+    return b;
+}
+
+void BlockReader::questionLine(QStringView text, qint64 number, bool looksLikeAnswer)
+{
+    if (m_lines.size() == static_cast<size_t>(kQuestionLineCount)) {
+        if (!m_bad)
+            error(number, QStringLiteral("в вопросе больше четырёх строк"));
+        return;
+    }
+    if (m_lines.empty())
+        m_firstLooksLikeAnswer = looksLikeAnswer;
+    else {
+        m_questionAiken = false;
+    }
+    if (text.startsWith(u'\\') && !escapeAtStart(text)) {
+        text = text.sliced(1);
+        m_questionAiken = false;
+    }
+    SourceLine l{spare(), number};
+    store(text, number, l.bytes);
+    m_lines.push_back(std::move(l));
+}
+
+void BlockReader::addAnswer(const Label& label, qint64 number, int sets)
+{
+    m_sets = sets;
+    m_questionAiken &= label.aiken;
+    SourceLine a{spare(), number};
+    store(label.text, number, a.bytes);
+    m_answers.push_back(std::move(a));
+}
+
+void BlockReader::answerLine(QStringView value, qint64 number, bool aiken)
+{
+    if (m_bad) {
+        drop();
+        return;
+    }
+    const QStringView shown = value;
+    QStringView v = value;
+    if (v.size() > 1 && (v.endsWith(u')') || v.endsWith(u'.')))
+        v = trimmed(v.chopped(1));
+    const int count = static_cast<int>(m_answers.size());
+    const auto notLabel = [&] {
+        return QStringLiteral("правильный ответ «%1» — не буква и не номер от 1 до 5").arg(shown);
+    };
+    const auto noSuch = [&] {
+        return QStringLiteral(
+                   "правильный ответ «%1» называет вариант, которого у вопроса нет (вариантов: %2)")
+            .arg(shown)
+            .arg(count);
+    };
+    int index = -1;
+    if (v.size() != 1) {
+        error(number,
+              v.isEmpty() ? QStringLiteral("в строке «ANSWER:» не назван правильный ответ") : notLabel());
+    } else if (const QChar c = v.at(0); c >= u'0' && c <= u'9') {
+        const int n = c.unicode() - u'0';
+        if (n < 1 || n > kAnswerCount)
+            error(number, notLabel());
+        else if (n > count)
+            error(number, noSuch());
+        else
+            index = n - 1;
+    } else {
+        const char16_t key = fold(c);
+        int found = -1;
+        bool ambiguous = false;
+        bool beyond = false;
+        for (int s = 0; s < kSetCount; ++s) {
+            if (!(m_sets & (1 << s)))
+                continue;
+            for (int i = 0; i < kAnswerCount; ++i) {
+                if (kSetKeys[s][i] != key)
+                    continue;
+                if (i >= count)
+                    beyond = true;
+                else if (found >= 0 && found != i)
+                    ambiguous = true;
+                else
+                    found = i;
+            }
+        }
+        bool anyLabel = false;
+        for (int i = 0; i < kAnswerCount; ++i)
+            anyLabel |= setsWith(key, i) != 0;
+        const QString& labels = kSetLabels[firstSet(m_sets)];
+        if (ambiguous)
+            error(number,
+                  QStringLiteral("правильный ответ «%1» можно прочесть как разные варианты").arg(shown));
+        else if (found >= 0)
+            index = found;
+        else if (beyond)
+            error(number, noSuch());
+        else if (anyLabel)
+            error(number,
+                  QStringLiteral("правильный ответ «%1» не совпадает ни с одной меткой вариантов этого "
+                                 "вопроса (%2–%3)")
+                      .arg(shown, labels.at(0), labels.at(count - 1)));
+        else
+            error(number, notLabel());
+    }
+    if (index < 0) {
+        drop();
+        return;
+    }
+    if (m_answers[static_cast<size_t>(index)].bytes.isEmpty()) {
+        error(number,
+              QStringLiteral("правильный ответ «%1» называет пустой вариант: правильно ответить будет "
+                             "нельзя")
+                  .arg(shown));
+        drop();
+        return;
+    }
+    m_draft.firstLine = m_first;
+    m_draft.right = index + 1;
+    TQuestionRec rec;
+    if (buildRecord(m_draft, m_options, m_sink, rec)) {
+        m_plainAiken &= m_questionAiken && aiken && v.at(0) >= u'A' && v.at(0) <= u'Z';
+        m_sink.record(rec, m_first);
+        m_open = false;
+    } else {
+        drop();
+    }
+}
+
+void BlockReader::error(qint64 number, const QString& what)
+{
+    m_bad = true;
+    m_sink.problem({number, what});
+}
+
+void BlockReader::drop()
+{
+    if (m_open)
+        m_sink.dropped(m_first, false);
+    m_open = false;
+}
+
+QString BlockReader::expectedLabel() const
+{
+    return kSetLabels[firstSet(m_sets)].at(static_cast<qsizetype>(m_answers.size()));
+}
+
+bool BlockReader::store(QStringView text, qint64 number, QByteArray& out)
+{
+    QString why;
+    if (toStored(text, true, out, &why))
+        return true;
+    out.resize(0);
+    if (m_lineBroken)
+        m_bad = true;
+    else
+        error(number, why);
+    return false;
+}
+
+bool looksLikeAnswerLine(QStringView line)
+{
+    return answerLineOf(trimmed(line)).has_value();
 }
 
 ParseResult parse(const QString& text, ParseOptions options)
 {
-    ParseResult out;
-    Parser parser(options, out);
-    QString normalised = text;
-    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    const QStringList lines = normalised.split(u'\n');
-    QStringList current;
-    int first = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (isBlank(lines[i])) {
-            if (!current.isEmpty())
-                parser.block(current, first);
-            current.clear();
-            continue;
-        }
-        if (current.isEmpty())
-            first = i + 1;
-        current << lines[i];
-    }
-    if (!current.isEmpty())
-        parser.block(current, first);
-    return out;
+    return readText(NativeText(), text, options);
 }
 
 QByteArray format(const std::vector<TQuestionRec>& records)
 {
-    QString out;
-    for (const TQuestionRec& rec : records) {
-        if (!out.isEmpty())
-            out += u'\n';
-        int lastLine = -1;
-        for (int i = 0; i < kQuestionLineCount; ++i)
-            if (storedLength(rec.questionLine(i)) > 0)
-                lastLine = i;
-        for (int i = 0; i <= std::max(lastLine, 0); ++i) {
-            const QString line = storedText(rec.questionLine(i));
-            const bool escape = isBlank(line) || line.startsWith(kEscape) || answerLine(line) ||
-                                (i > 0 && answerLabel(line) && answerLabel(line)->index == 0);
-            out += (escape ? kEscape + line : line) + u'\n';
-        }
-        int lastAnswer = 0;
-        for (int i = 0; i < kAnswerCount; ++i)
-            if (storedLength(rec.answer(i)) > 0)
-                lastAnswer = i + 1;
-        for (int i = 0; i < lastAnswer; ++i) {
-            const QString answer = storedText(rec.answer(i));
-            out += kLabelSets[0].at(i) + QStringLiteral(")") +
-                   (answer.isEmpty() ? QString() : u' ' + answer) + u'\n';
-        }
-        const int right = rec.RightAnswer;
-        out += QStringLiteral("ANSWER: ") +
-               (right >= 1 && right <= kAnswerCount ? QString(kLabelSets[0].at(right - 1))
-                                                    : QString::number(right)) +
-               u'\n';
-    }
-    return out.toUtf8();
-}
-
-QString NativeText::name() const
-{
-    return QStringLiteral("text");
-}
-
-ParseResult NativeText::read(const QString& text, ParseOptions options) const
-{
-    return parse(text, options);
-}
-
-QByteArray NativeText::write(const std::vector<TQuestionRec>& records) const
-{
-    return format(records);
-}
-
-std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trailingBytes)
-{
-    std::vector<Problem> problems;
-    const char* const fieldNames[] = {"строка 1", "строка 2", "строка 3", "строка 4", "ответ 1",
-                                      "ответ 2",  "ответ 3",  "ответ 4",  "ответ 5"};
-    for (size_t r = 0; r < records.size(); ++r) {
-        const TQuestionRec& rec = records[r];
-        const QString where = QStringLiteral("вопрос %1: ").arg(r + 1);
-        for (int f = 0; f < kQuestionLineCount + kAnswerCount; ++f) {
-            const Text70& field =
-                f < kQuestionLineCount ? rec.questionLine(f) : rec.answer(f - kQuestionLineCount);
-            if (field.length > kTextCapacity)
-                problems.push_back(
-                    {0, where + QStringLiteral("%1: длина %2 больше 70, читается только 70 знаков")
-                                    .arg(QString::fromUtf8(fieldNames[f]))
-                                    .arg(field.length)});
-        }
-        bool anyAnswer = false;
-        for (int a = 0; a < kAnswerCount; ++a)
-            anyAnswer |= rec.answer(a).length != 0;
-        if (!anyAnswer)
-            problems.push_back({0, where + QStringLiteral("все варианты ответа пусты: ответить нельзя")});
-        else if (rec.RightAnswer < 1 || rec.RightAnswer > kAnswerCount)
-            problems.push_back({0, where + QStringLiteral("правильный ответ %1 — не от 1 до 5: "
-                                                          "правильно ответить нельзя")
-                                               .arg(rec.RightAnswer)});
-        else if (rec.answer(rec.RightAnswer - 1).length == 0)
-            problems.push_back({0, where + QStringLiteral("правильный ответ %1 — пустой вариант: "
-                                                          "правильно ответить нельзя")
-                                               .arg(rec.RightAnswer)});
-    }
-    if (trailingBytes > 0)
-        problems.push_back(
-            {0, QStringLiteral("в конце файла %1 байт — часть записи; опрос сочтёт её вопросом "
-                               "и покажет «Read beyond end of file»")
-                    .arg(trailingBytes)});
-    return problems;
+    return writeText(NativeText(), records);
 }
 
 } // namespace questions::formats

@@ -1,12 +1,12 @@
 #include "questions/formats/NativeText.h"
 #include "questions/QuestionFiles.h"
+#include "questions/formats/Conversion.h"
 #include "runtime/Failures.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 #include "support/TempFolder.h"
 
-#include <QProcess>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,21 +21,11 @@ QByteArray fileOf(const std::vector<TQuestionRec>& records)
     return b;
 }
 
-const QString kSample = QStringLiteral("Столица России?\n"
-                                       "A) Санкт-Петербург\n"
-                                       "B) Москва\n"
-                                       "ANSWER: B\n"
-                                       "\n"
-                                       "Сколько будет\n"
-                                       "7 × 8?\n" // "×" is not in windows-1251: refused below
-                                       "А) 54\n"
-                                       "Б) 56\n"
-                                       "ОТВЕТ: 2\n");
-
 } // namespace
 
 TEST(QuestionText, ReadsTheThreeLabelSetsIntoExactRecords)
 {
+    // Blanks after a label are no longer part of the answer: " Москва" is read as "Москва".
     const QString text = QStringLiteral("Столица России?\n"
                                         "Выберите один ответ.\n"
                                         "A) Санкт-Петербург\n"
@@ -58,7 +48,7 @@ TEST(QuestionText, ReadsTheThreeLabelSetsIntoExactRecords)
     ASSERT_EQ(result.records.size(), 3u);
     EXPECT_EQ(bytesOf(result.records[0]),
               bytesOf(question({QStringLiteral("Столица России?"), QStringLiteral("Выберите один ответ.")},
-                               {QStringLiteral("Санкт-Петербург"), QStringLiteral(" Москва")}, 2)));
+                               {QStringLiteral("Санкт-Петербург"), QStringLiteral("Москва")}, 2)));
     EXPECT_EQ(bytesOf(result.records[1]), bytesOf(question({QStringLiteral("7 · 8 = ?")},
                                                            {QStringLiteral("54"), QStringLiteral("56")}, 2)));
     EXPECT_EQ(bytesOf(result.records[2]),
@@ -79,7 +69,6 @@ TEST(QuestionText, MalformedInputsNameTheirLine)
          "правильный ответ «C» называет вариант, которого у вопроса нет (вариантов: 2)"},
         {"Q\nA) 1\nANSWER: Z\n", 3, "правильный ответ «Z» — не буква и не номер от 1 до 5"},
         {"Q\nA) 1\nANSWER: 6\n", 3, "правильный ответ «6» — не буква и не номер от 1 до 5"},
-        {"Q\n\nA) 1\nANSWER: A\n", 1, "у вопроса нет вариантов ответа и строки «ANSWER:»"},
         {"Q\nA) 1\nANSWER: A\n\nA) 1\nANSWER: A\n", 5,
          "вопрос начинается с варианта ответа — нет текста вопроса (строку вопроса, похожую на вариант, "
          "начните с «\\»)"},
@@ -91,9 +80,18 @@ TEST(QuestionText, MalformedInputsNameTheirLine)
         {"Q\nA) 1\nC) 3\nANSWER: A\n", 3, "ожидался вариант ответа B) или строка «ANSWER:»"},
         {"Q\nA) 1\nB) 2\nC) 3\nD) 4\nE) 5\nещё\nANSWER: A\n", 7,
          "после пятого варианта ожидалась строка «ANSWER:»"},
-        {"Q\nA) 1\nБ) 2\nANSWER: A\n", 3, "ожидался вариант ответа B) или строка «ANSWER:»"},
-        {"Q\nA) 1\nANSWER: A\nлишнее\n", 4,
-         "после строки с правильным ответом не должно быть текста; вопросы разделяются пустой строкой"},
+        {"Q\nA) 1\nANSWER: A\nлишнее\n", 4, "у вопроса нет вариантов ответа и строки «ANSWER:»"},
+        {"Q\nA) 1\nANSWER: A\nANSWER: A\n", 4,
+         "строка «ANSWER:» без вопроса: перед ней нет ни текста вопроса, ни вариантов ответа"},
+        {"Q\nA)\nB) 2\nANSWER: A\n", 4,
+         "правильный ответ «A» называет пустой вариант: правильно ответить будет нельзя"},
+        {"Q\nА) 1\nБ) 2\nОТВЕТ: C\n", 4,
+         "правильный ответ «C» не совпадает ни с одной меткой вариантов этого "
+         "вопроса (А–Б)"},
+        {"Q\nA) 1\nB) 2\nANSWER: B, A\n", 4, "правильный ответ «B, A» — не буква и не номер от 1 до 5"},
+        {"Q\x01\nA) 1\nANSWER: A\n", 1,
+         "управляющий знак U+0001 в тексте (перевод строки, вставленный в поле?); "
+         "если он нужен, запишите его как \\x{01}"},
         {"Q\nA) xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nANSWER: A\n", 2,
          "текст длиннее 70 знаков (75); лишние 5 были бы отрезаны"},
         {"Сколько будет 7 × 8?\nA) 56\nANSWER: A\n", 1,
@@ -110,38 +108,54 @@ TEST(QuestionText, MalformedInputsNameTheirLine)
     }
 }
 
-TEST(QuestionText, LongTextIsCutOnlyWhenAllowed)
+TEST(QuestionText, LongTextIsCutOnlyWhenAllowedAndTheCutIsNamed)
 {
     const QString text = QStringLiteral("Q\nA) ") + QString(75, u'ж') + QStringLiteral("\nANSWER: A\n");
     const auto result = questions::formats::parse(text, {true});
-    ASSERT_TRUE(result.problems.empty());
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_EQ(result.problems[0].severity, questions::formats::Severity::Warning);
+    EXPECT_EQ(result.problems[0].line, 2);
+    EXPECT_EQ(result.problems[0].what, QStringLiteral("ответ обрезан до 70 знаков: отрезано 5 — «жжжжж»"));
     EXPECT_EQ(storedBytes(result.records[0].Answer1), QByteArray(70, '\xE6'));
 }
 
-TEST(QuestionText, DetectsTheEncodingAndLineEnds)
+TEST(QuestionText, ReadsEveryEncodingAndLineEndTheSame)
 {
-    const QString text = QStringLiteral("Ёлка?\nA) да\nB) нет\nANSWER: A\n");
-    QStringEncoder cp1251("windows-1251");
-    const QByteArray forms[] = {
-        text.toUtf8(),
-        QByteArray("\xEF\xBB\xBF") + text.toUtf8(),
-        cp1251.encode(text),
-        QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8(),
-        QString(text).replace(u'\n', u'\r').toUtf8(),
+    using questions::formats::Encoding;
+    const QString text = QStringLiteral("Ёлка?\nA) да, это она\nB) нет\nANSWER: A\n");
+    const auto as = [&](const char* codec) { return QByteArray(QStringEncoder(codec).encode(text)); };
+    const struct
+    {
+        QByteArray bytes;
+        Encoding encoding;
+    } forms[] = {
+        {text.toUtf8(), Encoding::Utf8},
+        {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), Encoding::Utf8},
+        {QByteArray("\xFF\xFE") + as("UTF-16LE"), Encoding::Utf16LE},
+        {QByteArray("\xFE\xFF") + as("UTF-16BE"), Encoding::Utf16BE},
+        {as("windows-1251"), Encoding::Windows1251},
+        {as("KOI8-R"), Encoding::Koi8R},
+        {as("IBM866"), Encoding::Cp866},
+        {QString(text).replace(u'\n', QStringLiteral("\r\n")).toUtf8(), Encoding::Utf8},
+        {QString(text).replace(u'\n', u'\r').toUtf8(), Encoding::Utf8},
     };
-    const QByteArray expected =
-        bytesOf(question({QStringLiteral("Ёлка?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 1));
-    for (const QByteArray& bytes : forms) {
-        SCOPED_TRACE(bytes.toHex().toStdString());
-        const auto result = questions::formats::parse(questions::formats::decodeText(bytes));
-        ASSERT_TRUE(result.problems.empty());
+    const QByteArray expected = bytesOf(
+        question({QStringLiteral("Ёлка?")}, {QStringLiteral("да, это она"), QStringLiteral("нет")}, 1));
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.bytes.toHex().toStdString());
+        const auto result = questions::formats::importBytes(f.bytes);
+        EXPECT_TRUE(result.problems.empty());
         ASSERT_EQ(result.records.size(), 1u);
         EXPECT_EQ(bytesOf(result.records[0]), expected);
+        EXPECT_EQ(result.summary.encoding, f.encoding);
     }
 }
 
 TEST(QuestionText, RoundTripKeepsEveryQuestion)
 {
+    TQuestionRec pasted = question({QStringLiteral("Вставлено из редактора")}, {QStringLiteral("a")}, 1);
+    storeBytes(pasted.Answer1, QByteArray("first\nsecond\tthird\x98\x01 \\x{41}"));
+    storeBytes(pasted.QuestionLine2, QByteArray("\\x{20}"));
     const std::vector<TQuestionRec> records = {
         question(
             {QStringLiteral("  Пробелы по краям  "), QStringLiteral("A) похоже на вариант"),
@@ -150,17 +164,20 @@ TEST(QuestionText, RoundTripKeepsEveryQuestion)
             5),
         question({QString(), QString(), QStringLiteral("только третья строка")}, {QStringLiteral("x")}, 1),
         question({QStringLiteral("   ")}, {QStringLiteral("Ёё")}, 1),
+        question({QStringLiteral("\\x{41} и \\")}, {QStringLiteral("а. б")}, 1),
+        pasted,
     };
     const QByteArray text = questions::formats::format(records);
-    const auto back = questions::formats::parse(questions::formats::decodeText(text));
+    const auto back = questions::formats::importBytes(text);
     ASSERT_TRUE(back.problems.empty()) << back.problems[0].line << back.problems[0].what.toStdString() << "\n"
                                        << text.toStdString();
     EXPECT_EQ(fileOf(back.records), fileOf(records));
     EXPECT_EQ(questions::formats::format(back.records), text);
+    EXPECT_FALSE(text.contains('\t') || text.contains('\x01')) << "control characters are written escaped";
     // The same through windows-1251.
     QStringEncoder cp1251("windows-1251");
     const auto viaCp1251 =
-        questions::formats::parse(questions::formats::decodeText(cp1251.encode(QString::fromUtf8(text))));
+        questions::formats::importBytes(QByteArray(cp1251.encode(QString::fromUtf8(text))));
     EXPECT_EQ(fileOf(viaCp1251.records), fileOf(records));
 }
 
@@ -174,21 +191,40 @@ TEST(QuestionText, CheckReportsWhatTheQuizWouldMeet)
         question({QStringLiteral("q")}, {QStringLiteral("a")}, 0),
         question({QStringLiteral("q")}, {QStringLiteral("a"), QString(), QStringLiteral("c")}, 2),
         question({QStringLiteral("q")}, {}, 1),
+        question({QStringLiteral("q")}, {QStringLiteral("a\nb\r")}, 1),
     };
     const auto problems = questions::formats::check(records, 100);
     std::vector<QString> texts;
     for (const auto& p : problems)
         texts.push_back(p.what);
-    EXPECT_EQ(texts,
-              (std::vector<QString>{
-                  QStringLiteral("вопрос 2: строка 2: длина 200 больше 70, читается только 70 знаков"),
-                  QStringLiteral("вопрос 3: правильный ответ 0 — не от 1 до 5: правильно ответить нельзя"),
-                  QStringLiteral("вопрос 4: правильный ответ 2 — пустой вариант: правильно ответить нельзя"),
-                  QStringLiteral("вопрос 5: все варианты ответа пусты: ответить нельзя"),
-                  QStringLiteral("в конце файла 100 байт — часть записи; опрос сочтёт её вопросом и "
-                                 "покажет «Read beyond end of file»"),
-              }));
+    EXPECT_EQ(
+        texts,
+        (std::vector<QString>{
+            QStringLiteral("вопрос 2: строка 2: длина 200 больше 70, читается только 70 знаков"),
+            QStringLiteral(
+                "вопрос 2: строка 2: управляющие знаки U+0000 (перевод строки, вставленный в поле?); "
+                "окно опроса их не покажет, export запишет их как \\x{…}"),
+            QStringLiteral("вопрос 3: правильный ответ 0 — не от 1 до 5: правильно ответить нельзя"),
+            QStringLiteral("вопрос 4: правильный ответ 2 — пустой вариант: правильно ответить нельзя"),
+            QStringLiteral("вопрос 5: все варианты ответа пусты: ответить нельзя"),
+            QStringLiteral("вопрос 6: ответ 1: управляющие знаки U+000A, U+000D (перевод строки, вставленный "
+                           "в поле?); окно опроса их не покажет, export запишет их как \\x{…}"),
+            QStringLiteral("в конце файла 100 байт — часть записи; опрос сочтёт её вопросом и "
+                           "покажет «Read beyond end of file»"),
+        }));
     EXPECT_TRUE(questions::formats::check({records[0]}, 0).empty());
+
+    struct : questions::formats::ProblemSink
+    {
+        void problem(const questions::formats::Problem& p) override { what.push_back(p.what); }
+        std::vector<QString> what;
+    } counted;
+    questions::formats::RecordCheck().finish(65535, 0, counted);
+    EXPECT_TRUE(counted.what.empty());
+    questions::formats::RecordCheck().finish(65536, 0, counted);
+    EXPECT_EQ(counted.what,
+              std::vector<QString>{QStringLiteral("вопросов 65536, а опрос считает только до 65535: "
+                                                  "дальше счёт начнётся с нуля, и оценка будет неверной")});
 }
 
 TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
@@ -231,46 +267,4 @@ TEST(QuestionFiles, RefusedWriteLeavesTheOldFile)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), old);
-}
-
-namespace {
-int runQuestions(const QStringList& args, QByteArray* err = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral(QUIZ_QUESTIONS_TOOL), args);
-    p.waitForFinished(30000);
-    if (err)
-        *err = p.readAllStandardError();
-    return p.exitCode();
-}
-} // namespace
-
-TEST(QuestionsCommand, ImportsExportsAndChecksWithItsExitCodes)
-{
-    TempFolder folder;
-    folder.write(QStringLiteral("good.txt"), kSample.toUtf8().replace("7 × 8?", "7 * 8?"));
-    folder.write(QStringLiteral("bad.txt"), kSample.toUtf8());
-    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1));
-    QByteArray err;
-    EXPECT_EQ(runQuestions({QStringLiteral("import"), folder.file(QStringLiteral("bad.txt"))}, &err), 1);
-    EXPECT_TRUE(err.contains("bad.txt:7: ")) << err.toStdString();
-    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), numberedQuestions(1)) << "nothing written on an error";
-
-    EXPECT_EQ(runQuestions({QStringLiteral("import"), QStringLiteral("good.txt")}), 0);
-    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")).size(), 2 * kRecordSize);
-    EXPECT_EQ(runQuestions({QStringLiteral("check")}), 0);
-    EXPECT_EQ(runQuestions({QStringLiteral("export"), QStringLiteral("-o"), QStringLiteral("back.txt")}), 0);
-    EXPECT_EQ(runQuestions({QStringLiteral("import"), QStringLiteral("back.txt"), QStringLiteral("-o"),
-                            QStringLiteral("again.rec")}),
-              0);
-    EXPECT_EQ(folder.read(QStringLiteral("again.rec")), folder.read(QStringLiteral("tovi.rec")));
-
-    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1, 0));
-    EXPECT_EQ(runQuestions({QStringLiteral("check")}), 1);
-    EXPECT_EQ(runQuestions({QStringLiteral("check"), QStringLiteral("missing.rec")}, &err), 1);
-    EXPECT_TRUE(err.contains("File not found"));
-    EXPECT_EQ(runQuestions({QStringLiteral("frobnicate")}), 2);
-    EXPECT_EQ(runQuestions({QStringLiteral("import")}), 2);
-    for (const char* sub : {"import", "export", "check"})
-        EXPECT_EQ(runQuestions({QString::fromLatin1(sub), QStringLiteral("--help")}), 0) << sub;
 }

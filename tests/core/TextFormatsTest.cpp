@@ -1,0 +1,333 @@
+// Texts as teachers bring them, from their own editors and from learning platforms: what each
+// imports and what it reports.
+
+#include "questions/formats/Aiken.h"
+#include "questions/formats/Conversion.h"
+#include "questions/formats/Fields.h"
+#include "questions/formats/NativeText.h"
+#include "quiz/QuizScreen.h"
+#include "support/QtPrint.h"
+#include "support/Records.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using namespace questions::formats;
+
+struct Expected
+{
+    QStringList lines;
+    QStringList answers;
+    int right;
+};
+
+struct Report
+{
+    qint64 line;
+    Severity severity;
+    const char* starts; // the start of the message
+};
+
+struct Case
+{
+    const char* name;
+    QByteArray text;
+    std::vector<Expected> imported;
+    std::vector<Report> reported;
+    std::optional<Encoding> encoding = std::nullopt;
+};
+
+QByteArray utf8(const char* text)
+{
+    return QByteArray(text);
+}
+
+const QString kLong =
+    QStringLiteral("Какой из перечисленных городов является столицей Российской Федерации и "
+                   "одновременно крупнейшим городом страны по численности населения?");
+
+QByteArray longWords(int count)
+{
+    QByteArray text;
+    for (int i = 0; i < count; ++i)
+        text += (i ? " " : "") + QByteArray("слово") + QByteArray::number(i % 10);
+    return text;
+}
+
+const Case kCases[] = {
+    {"a long question line is wrapped at word boundaries",
+     (kLong + QStringLiteral("\nA) Москва\nB) Казань\nANSWER: A\n")).toUtf8(),
+     {{{QStringLiteral("Какой из перечисленных городов является столицей Российской Федерации"),
+        QStringLiteral("и одновременно крупнейшим городом страны по численности населения?")},
+       {QStringLiteral("Москва"), QStringLiteral("Казань")},
+       1}},
+     {}},
+    {"a word longer than a line is cut at 70, the next word stays whole",
+     QByteArray(100, 'x') + " end\nA) a\nANSWER: A\n",
+     {{{QString(70, u'x'), QString(30, u'x') + QStringLiteral(" end")}, {QStringLiteral("a")}, 1}},
+     {}},
+    {"a question that fits in no four lines is refused with its length",
+     longWords(50) + "\nA) a\nANSWER: A\n",
+     {},
+     {{1, Severity::Error,
+       "строка вопроса длиной 349 знаков не помещается в четыре строки по 70 знаков (280): по границам слов "
+       "нужно строк: 5"}}},
+    {"Latin labels with a Cyrillic answer letter",
+     utf8("Q\nA) один\nB) два\nC) три\nANSWER: В\n"),
+     {{{QStringLiteral("Q")}, {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три")}, 2}},
+     {}},
+    {"Cyrillic labels with a Latin answer letter",
+     utf8("Q\nА) один\nБ) два\nВ) три\nОТВЕТ: B\n"),
+     {{{QStringLiteral("Q")}, {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три")}, 3}},
+     {}},
+    {"Cyrillic labels typed partly on a Latin keyboard",
+     utf8("Q\nA) один\nБ) два\nB) три\nОТВЕТ: В\n"),
+     {{{QStringLiteral("Q")}, {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три")}, 3}},
+     {}},
+    {"a letter that no label of the question has is an error, not a guess",
+     utf8("Q\nА) один\nБ) два\nОТВЕТ: E\n"),
+     {},
+     {{4, Severity::Error,
+       "правильный ответ «E» не совпадает ни с одной меткой вариантов этого вопроса (А–Б)"}}},
+    {"no blank lines between questions, a blank line before the answer line",
+     utf8("Первый?\nA) да\nB) нет\n\nANSWER: B\nВторой?\nA) да\nANSWER: A\n"),
+     {{{QStringLiteral("Первый?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 2},
+      {{QStringLiteral("Второй?")}, {QStringLiteral("да")}, 1}},
+     {}},
+    {"tabs and blanks around labels and texts",
+     utf8("\t Вопрос \t\nA)\tодин\t \nB)два\nC.\tтри\tи\tчетыре\nANSWER:\tC\n"),
+     {{{QStringLiteral("Вопрос")},
+       {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три и четыре")},
+       3}},
+     {}},
+    {"a question without its answer line does not take the next one with it",
+     utf8("Первый?\nA) да\nВторой?\nA) да\nANSWER: A\n"),
+     {{{QStringLiteral("Второй?")}, {QStringLiteral("да")}, 1}},
+     {{3, Severity::Error, "ожидался вариант ответа B) или строка «ANSWER:»"}}},
+    {"a stray windows-1251 byte in UTF-8 is named with its line and byte",
+     utf8("Вопрос один?\nA) да\nANSWER: A\nВопрос \xE9 два?\nA) нет\nANSWER: A\n"),
+     {{{QStringLiteral("Вопрос один?")}, {QStringLiteral("да")}, 1}},
+     {{4, Severity::Error, "байт 14 строки (0xE9) не бывает в UTF-8"}}},
+    {"UTF-16 without its byte-order mark is named, not read as garbage",
+     QStringEncoder("UTF-16LE").encode(QStringLiteral("Вопрос?\nA) да\nANSWER: A\n")),
+     {},
+     {{0, Severity::Error, "похоже на UTF-16 без метки порядка байтов"}}},
+    {"an encoding named explicitly is taken as it is",
+     QStringEncoder("IBM866").encode(QStringLiteral("Да?\nA) да\nANSWER: A\n")),
+     {{{QStringLiteral("Да?")}, {QStringLiteral("да")}, 1}},
+     {},
+     Encoding::Cp866},
+    {"escaped control characters are stored as bytes",
+     utf8("Q\nA) две\\x{0A}строки\nANSWER: A\n"),
+     {{{QStringLiteral("Q")}, {QStringLiteral("две\nстроки")}, 1}},
+     {}},
+    {"GIFT questions of every kind",
+     utf8("// вопросы по географии\n"                                                 // 1
+          "::Столица:: Столица России? {\n"                                           // 2
+          "=Москва #Верно!\n"                                                         // 3
+          "~Казань\n"                                                                 // 4
+          "~%50%Санкт-Петербург\n"                                                    // 5
+          "}\n"                                                                       // 6
+          "\n"                                                                        // 7
+          "::ВН:: Земля круглая {T}\n"                                                // 8
+          "\n"                                                                        // 9
+          "Сколько будет 2+2? {=4 =четыре}\n"                                         // 10
+          "\n"                                                                        // 11
+          "Кто написал «Войну и мир»? {=Толстой ~Пушкин ~Гоголь}\n"                   // 12
+          "Столица Франции — {~Лион =Париж ~Марсель}.\n"                              // 13
+          "\n"                                                                        // 14
+          "Сопоставьте. {=кошка -> мяу =собака -> гав}\n"                             // 15
+          "\n"                                                                        // 16
+          "Сколько планет? {#8}\n"                                                    // 17
+          "\n"                                                                        // 18
+          "Опишите лето. {}\n"                                                        // 19
+          "\n"                                                                        // 20
+          "Выберите простые числа. {~%50%2 ~%50%3 ~%-100%4}\n"                        // 21
+          "\n"                                                                        // 22
+          "[html]<p>Что значит <b>HTML &amp; CSS</b>?</p>{=язык разметки ~напиток}\n" // 23
+          "\n"                                                                        // 24
+          "Просто текст без ответов.\n"                                               // 25
+          "\n"                                                                        // 26
+          "Escapes \\{ \\} \\= \\~ \\# \\: 1\\:2 {=a\\=b ~c\\~d}\n"),                 // 27
+     {{{QStringLiteral("Столица России?")},
+       {QStringLiteral("Москва"), QStringLiteral("Казань"), QStringLiteral("Санкт-Петербург")},
+       1},
+      {{QStringLiteral("Кто написал «Войну и мир»?")},
+       {QStringLiteral("Толстой"), QStringLiteral("Пушкин"), QStringLiteral("Гоголь")},
+       1},
+      {{QStringLiteral("Столица Франции — _____.")},
+       {QStringLiteral("Лион"), QStringLiteral("Париж"), QStringLiteral("Марсель")},
+       2},
+      {{QStringLiteral("Что значит HTML & CSS?")},
+       {QStringLiteral("язык разметки"), QStringLiteral("напиток")},
+       1},
+      {{QStringLiteral("Escapes { } = ~ # : 1:2")}, {QStringLiteral("a=b"), QStringLiteral("c~d")}, 1}},
+     {{8, Severity::Unsupported, "вопрос GIFT вида «верно/неверно» пропущен"},
+      {10, Severity::Unsupported, "вопрос GIFT вида «короткий ответ» пропущен"},
+      {15, Severity::Unsupported, "вопрос GIFT вида «на соответствие» пропущен"},
+      {17, Severity::Unsupported, "вопрос GIFT вида «числовой ответ» пропущен"},
+      {19, Severity::Unsupported, "вопрос GIFT вида «эссе» пропущен"},
+      {21, Severity::Unsupported,
+       "вопрос GIFT вида «несколько правильных ответов (нет ответа «=»)» пропущен"},
+      {25, Severity::Unsupported, "вопрос GIFT вида «описание (текст без ответов в «{…}»)» пропущен"},
+      {2, Severity::Note, "названия вопросов «::…::» отброшены: 1"},
+      {1, Severity::Note, "комментарии «//» отброшены: 1"},
+      {23, Severity::Note, "пометки формата"},
+      {3, Severity::Note, "отзывы «#…» к ответам отброшены: 1"},
+      {5, Severity::Note, "частичные баллы «%…%» отброшены: 1"}}},
+    {"a GIFT question with more answers than a record holds",
+     utf8("Q {=1 ~2 ~3 ~4 ~5 ~6}\n"),
+     {},
+     {{1, Severity::Error, "больше пяти вариантов ответа (6)"}}},
+};
+
+TEST(TextFormats, EachInputImportsAndReportsAsExpected)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ImportOptions options;
+        options.encoding = c.encoding;
+        const ImportResult result = importBytes(c.text, options);
+        ASSERT_EQ(result.records.size(), c.imported.size());
+        for (size_t i = 0; i < c.imported.size(); ++i) {
+            const Expected& e = c.imported[i];
+            EXPECT_EQ(bytesOf(result.records[i]),
+                      bytesOf(question(e.lines, e.answers, static_cast<std::uint8_t>(e.right))))
+                << "question " << i + 1;
+        }
+        ASSERT_EQ(result.problems.size(), c.reported.size());
+        for (size_t i = 0; i < c.reported.size(); ++i) {
+            const Problem& p = result.problems[i];
+            EXPECT_EQ(p.line, c.reported[i].line) << p.what.toStdString();
+            EXPECT_EQ(p.severity, c.reported[i].severity) << p.what.toStdString();
+            EXPECT_TRUE(p.what.startsWith(QString::fromUtf8(c.reported[i].starts))) << p.what.toStdString();
+        }
+    }
+}
+
+TEST(TextFormats, TheFormAndEncodingAreNamed)
+{
+    const struct
+    {
+        QByteArray text;
+        const char* form;
+        Encoding encoding;
+    } cases[] = {
+        {utf8("Столица?\nA) Москва\nB) Тверь\nANSWER: A\n"), "Aiken", Encoding::Utf8},
+        {utf8("Столица\nРоссии?\nА) Москва\nОТВЕТ: А\n"), "текст", Encoding::Utf8},
+        {utf8("// тест\n::1:: Столица? {=Москва ~Тверь}\n"), "GIFT", Encoding::Utf8},
+        {QStringEncoder("KOI8-R").encode(
+             QStringLiteral("Какой город столица России?\nA) Москва\nANSWER: A\n")),
+         "Aiken", Encoding::Koi8R},
+        {QStringEncoder("IBM866").encode(
+             QStringLiteral("Какой город столица России?\nA) Москва\nANSWER: A\n")),
+         "Aiken", Encoding::Cp866},
+        {QStringEncoder("windows-1251")
+             .encode(QStringLiteral("Какой город столица России?\nA) Москва\nANSWER: A\n")),
+         "Aiken", Encoding::Windows1251},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const ImportResult result = importBytes(c.text);
+        EXPECT_FALSE(result.hasErrors());
+        EXPECT_EQ(result.summary.form, QString::fromUtf8(c.form));
+        EXPECT_EQ(result.summary.encoding, c.encoding);
+    }
+}
+
+TEST(TextFormats, AikenExportReadsBackAsTheSameQuestions)
+{
+    const std::vector<TQuestionRec> records = {
+        question({QStringLiteral("Сколько будет"), QStringLiteral("семь на восемь?")},
+                 {QStringLiteral("54"), QString(), QStringLiteral("56")}, 3),
+        question({QStringLiteral("Четыре полные строки:"), QString(69, u'а'), QString(70, u'б'),
+                  QString(70, u'в')},
+                 {QStringLiteral("да"), QStringLiteral("нет"), QStringLiteral("не знаю"),
+                  QStringLiteral("может быть"), QStringLiteral("никогда")},
+                 5),
+        question({QString(), QStringLiteral("Вторая строка")}, {QStringLiteral("x")}, 1),
+    };
+    std::vector<QString> refused;
+    const QByteArray text = writeText(Aiken(), records, &refused);
+    EXPECT_TRUE(refused.empty());
+    EXPECT_TRUE(text.startsWith("Сколько будет семь на восемь?\nA) 54\nB) 56\nANSWER: B\n\n"))
+        << text.toStdString();
+    const ImportResult back = importBytes(text);
+    ASSERT_FALSE(back.hasErrors()) << back.problems[0].what.toStdString();
+    ASSERT_EQ(back.records.size(), records.size());
+    EXPECT_EQ(back.summary.form, QStringLiteral("Aiken"));
+    const auto joined = [](const TQuestionRec& r, bool question) {
+        QStringList parts;
+        for (int i = 0; i < (question ? kQuestionLineCount : kAnswerCount); ++i)
+            if (const QString t = storedText(question ? r.questionLine(i) : r.answer(i)); !t.isEmpty())
+                parts << t;
+        return parts.join(u' ');
+    };
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(joined(back.records[i], true), joined(records[i], true));
+        EXPECT_EQ(joined(back.records[i], false), joined(records[i], false));
+        EXPECT_EQ(storedText(back.records[i].answer(back.records[i].RightAnswer - 1)),
+                  storedText(records[i].answer(records[i].RightAnswer - 1)));
+    }
+}
+
+TEST(TextFormats, AikenRefusesWhatItCannotSay)
+{
+    TQuestionRec pasted = question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1);
+    storeBytes(pasted.Answer1, QByteArray("two\nlines"));
+    const struct
+    {
+        TQuestionRec record;
+        const char* why;
+    } cases[] = {
+        {question({QStringLiteral("Q")}, {QStringLiteral("a"), QString()}, 2),
+         "правильный ответ 2 — не вариант с текстом"},
+        {question({QStringLiteral("Q")}, {QStringLiteral("a")}, 0),
+         "правильный ответ 0 — не вариант с текстом"},
+        {question({}, {QStringLiteral("a")}, 1), "у вопроса нет текста"},
+        {question({QStringLiteral("A) как вариант")}, {QStringLiteral("a")}, 1),
+         "текст вопроса начинается как вариант"},
+        {pasted, "в ответе 1 управляющий знак"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        QString why;
+        EXPECT_FALSE(Aiken().write(c.record, out, &why));
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
+        EXPECT_TRUE(out.isEmpty());
+    }
+}
+
+} // namespace
+
+TEST(QuizScreen, TheScreenFitMeasuresWhereTheQuizWindowDraws)
+{
+    QFile ui(QStringLiteral(QUIZ_SOURCE_DIR "/resources/Ans.ui"));
+    ASSERT_TRUE(ui.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ui);
+    std::map<QString, int> left;
+    int width = 0;
+    QString widget;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"widget")
+            widget = xml.attributes().value(QStringLiteral("name")).toString();
+        else if (xml.name() == u"x")
+            left[widget] = xml.readElementText().toInt();
+        else if (xml.name() == u"width" && widget == u"AnsForm")
+            width = xml.readElementText().toInt();
+    }
+    EXPECT_EQ(width, quiz::kQuizWindowWidth);
+    for (const char* label : {"Label1", "Label2", "Label3", "Label4"})
+        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kQuestionLineLeft) << label;
+    for (const char* label : {"Label5", "Label6", "Label7", "Label8", "Label9"})
+        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kAnswerLeft) << label;
+}
