@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a Qt program (LD_PRELOAD), ends it as soon as its first window has been painted,
 // so that the time from exec to exit is the time to the first paint. The program's own code is
 // not changed; the same library ends the reference program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Results: the end step's recording of a 50-question attempt into SQLite (what the pupil waits
 // for after the last press), and the teacher's report over 10,000 attempts of 50 questions,
 // from memory and from the database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up in-process: the four windows created, the pictures decoded and the main window shown;
 // and one press of "Вопрос" on the quiz window.
 

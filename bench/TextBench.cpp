@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Converting a text of 100,000 questions to records and back, as the commands stream it.
 
 #include "questions/formats/Conversion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the text import (every encoding and form), the text writers and the
 // file check: nothing may crash, and what is written must read back as it was:
 // - every question read, written in the native form and read again, is the same record;

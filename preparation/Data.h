@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The question editor: showing it starts an empty "tovi.rec"; each press of "Ввод" appends one
 // record built from the ten fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A first password for the editor that a teacher can type and an offline search cannot find: the
 // settings file with its hash is readable by every pupil, so four digits would fall in minutes.

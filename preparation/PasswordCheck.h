@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The password that opens the question editor is a setting of the installation. Only a salted
 // hash of it is stored (libsodium's Argon2id string), in the installation's settings file

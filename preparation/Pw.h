@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The password dialog that guards the question editor. Modeless; all its effect is in its two
 // button handlers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The copies the editor keeps of a test before it empties it: "tovi.rec.1" the newest, then
 // "tovi.rec.2" and so on, beside the file, at most kBackupLimit of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the openers of a questions file share it. Linux has no sharing modes, so every opener of
 // this program keeps to one agreement, made of open-file-description record locks (F_OFD_*) on

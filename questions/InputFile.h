@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the teacher's commands read from, a block at a time: a file they were named, standard
 // input, or (in tests) memory.

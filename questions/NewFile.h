@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A new file that gets its name only when it is whole. It is made unnamed (Linux's O_TMPFILE) in
 // the folder it will be named in, so a process killed while writing it leaves nothing behind.

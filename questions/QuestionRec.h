@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One question record of the questions file: 640 bytes, every value a single byte.
 //

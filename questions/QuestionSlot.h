@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file slot through which a window reads or writes the questions file. Each window that
 // needs the file has a slot of its own, so one window's position, writes and close never touch

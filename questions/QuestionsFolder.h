@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the questions file is: "tovi.rec" in the questions folder that the installation's
 // settings name (key "questions/folder"), or in the current folder when they name none. One

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Questions files read and written by the commands in large blocks of whole records: moving one
 // record per system call, as the windows' file slot does, would cost the commands a quarter of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "questions/ReplacingWriter.h"
 
 #include "questions/FileLocks.h"

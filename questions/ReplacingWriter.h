@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a new version of a file beside it and puts it in the old one's place only when it is
 // whole, so a reader never meets a half-written file and a failure leaves the old one as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quiz window: takes the pupil through "tovi.rec" one record at a time, judges each answer
 // at once and, at the end of the file, shows the totals and the mark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the quiz window tells about the attempt it runs, for whoever keeps results. The window
 // knows nothing of where they go. An observer must not throw and must not keep the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small dialog that asks the pupil's name and class before an attempt, for computer rooms
 // where every pupil uses one account. Shown only when the installation asks for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the quiz window draws its texts and at what size, for whoever must know what it will show
 // without showing it (the commands' screen-fit warning). resources/Ans.ui places the labels; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The face the quiz window shows questions and answers in, and the room a text has there. The
 // layout names a font no Linux desktop has ("Baltica", 16 pixels, a line of 19); the quiz window

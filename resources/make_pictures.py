@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the program's pictures, glyphs and icon into resources/pictures/.
 
 Each is drawn twice: "name.ext" at its size, and "name@2x.ext" at twice the size from the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One attempt at a quiz as it is kept: who took it where and when, the questions asked in order
 // with the answer pressed, and the totals with the mark, or "unfinished".

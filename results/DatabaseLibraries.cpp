@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The calls the stores make straight into the PostgreSQL and SQLite client libraries, resolved
 // when first made instead of at every start of the program. Linked, the PostgreSQL client alone
 // brings two dozen libraries (TLS, Kerberos, LDAP) and 6 MB into a quiz that keeps no results or

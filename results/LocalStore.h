@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The SQLite database in the user's data folder. It keeps every attempt when the installation
 // stores results locally, and holds the attempts still to be sent when it names a server

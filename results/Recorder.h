@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds each attempt from what the quiz window reports and keeps it when it ends: in the local
 // SQLite database, or first there as pending and then on the school's server, sent by a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The teacher's report as one self-contained HTML page: no scripts, no fonts, pictures or
 // styles from elsewhere; the charts are inline SVG. It holds the attempts, the marks'

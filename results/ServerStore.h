@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The school's PostgreSQL database (schema and roles in sql/). Pupils' computers only add
 // attempts; an attempt sent twice is kept once, since its id is the key and the insert skips a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where results go, as the installation's settings file says (the file that also holds the
 // editor's password). Keys, all in the group "results":

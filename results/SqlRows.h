@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of an attempt as both stores write and read them, over Qt SQL with bound values
 // only. Each store says how its tables are named and how a time is read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Item analysis over attempts, as pure functions. Only finished attempts count; a question is
 // known by its record's hash, so the same question in two files is one question.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The questions file keeps its texts in windows-1251; the program works in Unicode.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Division that reports its faults as the program's failures instead of a processor signal.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The failure classes of the program. Every failure is an Exception carrying the text that the
 // error box shows; handlers never catch them (the shell's guard does).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversion of a typed whole number, as the question editor's right-answer field needs it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Maps a POSIX errno onto the table of I/O codes (runtime/Failures.h).
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The text commands on large inputs, whole-process: time and peak memory (/usr/bin/time) of
 # import, check and export for texts of about 10 MB, 100 MB and 1 GB (the largest in
 # windows-1251, past the 512 MiB that decoding a whole file at once could not take), then the

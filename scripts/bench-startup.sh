@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up against a bare Qt program: the time from starting the process to the main window's
 # first paint (a preloaded library ends either program there), in interleaved pairs, offscreen
 # and on Xvfb; then the peak memory of both (/usr/bin/time -v). Prints min/median/max of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Counts the system requests on the questions file: reading 100,000 records through the slot (one
 # benchmark pass), and 1,000 presses of "Вопрос" in the quiz window.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every include points down: runtime <- questions <- (results, display-free logic of the windows)
 # <- shell/toolkit <- the windows <- shell (launcher and start-up). A file may include only its own
 # layer and those below it.

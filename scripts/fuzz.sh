@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes the questions text readers and writers with libFuzzer for a while (default 60 s).
 # Builds in a folder of its own outside the sources ($QUIZ_FUZZ_DIR, else /tmp/velt-quiz-fuzz),
 # with clang and the address and undefined-behaviour sanitizers; not part of the test command.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A throwaway PostgreSQL server for the results tests: made in a temporary folder, on a free
 # local port, run by an unprivileged user (the tests run as root; initdb refuses root), with
 # the shipped sql/ loaded and two login roles, pupil1 (quiz_pupil) and teacher1 (quiz_teacher),

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the program and starts it in a working folder (run/, or $QUIZ_WORK_DIR) that holds a
 # sample questions file, so a newcomer can take a quiz at once. A teacher's own "tovi.rec" there
 # is never overwritten.

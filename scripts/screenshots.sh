@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of the main window and the quiz window under a window manager (openbox on Xvfb), at
 # each scale asked for (default 1 and 2), with a question of descender-heavy Cyrillic lines; and
 # what the desktop is told about the windows (task bar, owner).  Usage: scripts/screenshots.sh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The launcher window. The program is four windows, created once and hidden at start-up in this order and
 // alive for the whole run:

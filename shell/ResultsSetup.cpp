@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/ResultsSetup.h"
 
 #include "quiz/Ans.h"

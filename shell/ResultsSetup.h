@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Results recording for the running program, made from the installation's settings and given
 // to the quiz window. With recording off nothing is made, and the windows run exactly as they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composition root: creates the four windows, hidden, and runs the program from start to exit
 // code. Everything that knows all four windows lives here and nowhere below.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Start-up and shutdown of the program: the four windows, created once and hidden at start-up in
 // the order MainForm, DataForm, AnsForm, PassDlg, and alive for the whole run.

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The two roles of the results database. Run after schema.sql, in the same database, as a
 -- superuser or a role with CREATEROLE:
 --   quiz_pupil    what the quiz computers log in as: may add attempts, and nothing else; it

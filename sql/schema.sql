@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: GPL-3.0-or-later
 -- The results schema of the quiz, version 1, for a school's PostgreSQL server. Run it once, as
 -- the database's owner, in the database the quiz computers will write to:
 --     createdb quiz && psql -d quiz -f schema.sql && psql -d quiz -f roles.sql

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // quiz-questions backups / restore: the copies the editor keeps of a test before it empties it.
 

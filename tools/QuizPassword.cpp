@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-password: sets the password that opens the question editor. Only a salted hash is
 // written, to the installation's settings file; the password itself is never stored or shown.
 // Exit codes: 0 done (for --is-set: a password is set), 1 refused or failed (for --is-set: none is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-questions: questions files as text. A teacher writes or corrects a test in any text
 // editor, or brings one from a learning platform (Aiken, GIFT), and converts it to the quiz's
 // questions file, or the other way round, and can check what the quiz would meet in a file.

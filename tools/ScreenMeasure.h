@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quiz window's measure of its texts, for the commands: the window's font, mapped to the face
 // that stands in for it as the program maps it, measured as its labels measure themselves. Needs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Aiken form that learning platforms import and export: a question on one line, its answers
 // "A) ..." to "E) ...", then "ANSWER: X". Reading is the native text form's, which reads every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the quiz would meet in a questions file, record by record: texts it reads differently
 // from what they hold, questions that cannot be answered right, control characters, a part of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The work of the teacher's text commands, streamed: a text is read, decoded and parsed a line at
 // a time and each question handed on as it is complete; a questions file is read in blocks of

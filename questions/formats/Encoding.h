@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which encoding a questions text is in, and the text cut into decoded lines as it is read.
 //

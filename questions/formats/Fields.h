@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the readers and writers of every format share about the record's texts: windows-1251 by
 // table, the escaped form of what a text line cannot hold, wrapping a long question over the four

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every text form of a questions file shares: the problems it reports by line, and one
 // reader/writer interface, so that a new format is a new file beside the others.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The GIFT form of learning platforms, read only. A question is a block of lines ended by a blank
 // line (or, leniently, by the line that closes its answers):

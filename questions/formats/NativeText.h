@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Questions as plain text, the form teachers type and learning platforms know as Aiken, with
 // room for what a record holds beyond it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the quiz window shows a text whole. The window draws each question line and answer on
 // one line at its font and cuts off what runs past its right edge; measuring needs fonts, which

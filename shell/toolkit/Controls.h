@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few window and control kinds the program's windows are built from, on Qt Widgets:
 // windows with the show and close operations and their handlers, self-sizing labels, push and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a window tells the desktop about itself beyond what Qt says for it. On an X11 desktop a
 // window owned by another gets no task bar entry of its own and stays with its owner (stacked

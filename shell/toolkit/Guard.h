@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one boundary between the program's handlers and Qt's event dispatch. A failure that
 // leaves a handler is shown in the error box and goes no further: exceptions must not unwind

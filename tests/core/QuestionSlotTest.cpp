@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "questions/QuestionSlot.h"
 #include "runtime/Failures.h"
 #include "support/ChildProcess.h"

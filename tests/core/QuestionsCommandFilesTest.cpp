@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-questions and the files it meets in a school: a test pupils may only read, the folder the
 // installation names, the editor's copies, and targets it must not replace.
 

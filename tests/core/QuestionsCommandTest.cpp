@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz-questions command as a teacher runs it: exit codes, what it writes and what it says.
 
 #include "support/QtPrint.h"

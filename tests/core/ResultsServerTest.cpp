@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
 // scripts/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 

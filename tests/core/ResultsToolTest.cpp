@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-results as the teacher runs it, on a local database.
 
 #include "results/LocalStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts as teachers bring them, from their own editors and from learning platforms: what each
 // imports and what it reports.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a piece of a test in a forked child, for what a test must really undergo: a refused
 // permission (the tests run as root, so the child drops to an unprivileged user) or a file-size

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of the test programs that need Qt's application object but no display: Qt SQL
 // loads its drivers through it.
 

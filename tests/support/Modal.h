@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Catching the program's modal boxes in a test: arm before the action that raises one; the box
 // is read and dismissed from inside its own event loop, and the action then returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A settings file of its own for one test, in a fresh folder: while the object lives, this
 // process takes it for the installation's (runtime/Installation.h). A command a test starts is

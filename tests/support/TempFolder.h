@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh folder that becomes the working folder for one test, as the program only ever opens
 // the bare name "tovi.rec" in its working folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding and driving controls the way a person sees them: by name, text, state and colour.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window tests' main: one QApplication for the whole run, offscreen unless told otherwise
 // (test discovery runs this binary without the tests' environment).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/toolkit/Controls.h"
 #include "runtime/Failures.h"
 #include "support/Modal.h"

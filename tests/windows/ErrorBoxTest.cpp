@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/toolkit/ErrorBox.h"
 #include "runtime/Division.h"
 #include "runtime/Failures.h"

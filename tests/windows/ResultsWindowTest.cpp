@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Attempts driven through the quiz window as start-up wires it, kept in SQLite.
 
 #include "results/LocalStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a pupil sees of the windows on the screen: every letter of a question whole, every control
 // inside its window, and the pictures drawn for the screen's pixel density. ctest runs the
 // Screen tests a second time at twice the density (QT_SCALE_FACTOR=2).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ends of a run that do not come from the main window: a quit from the platform or the
 // session manager, and the signals the system sends. Each ends the event loop as the main
 // window's close does, runs no window's close handler, and the shutdown then closes the files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The questions file as a class shares it: pupils who may only read it, the copies the editor
 // keeps, the folder the installation names, and writers that keep out of each other's way.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a process: what its command line and its environment do to it.
 
 #include "shell/Startup.h"
