@@ -4,7 +4,6 @@
 #include "runtime/Failures.h"
 
 namespace runtime {
-namespace {
 
 int hexDigit(QChar c)
 {
@@ -17,8 +16,6 @@ int hexDigit(QChar c)
         return u - u'A' + 10;
     return -1;
 }
-
-} // namespace
 
 std::optional<std::int32_t> tryParseWholeNumber(const QString& text)
 {

@@ -8,6 +8,9 @@
 
 namespace runtime {
 
+// The value of one hexadecimal digit, or -1 for any other character.
+int hexDigit(QChar c);
+
 // Leading spaces, then a decimal number with an optional sign or a hexadecimal one ("$", "x",
 // "X", "0x", "0X"), running to the end of the text. Hexadecimal numbers above 0x7FFFFFFF stand
 // for the negative integers.

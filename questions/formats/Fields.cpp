@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "questions/formats/Fields.h"
 
+#include "runtime/Numbers.h"
+
 #include "runtime/CodePage.h"
 
 #include <array>
@@ -44,18 +46,6 @@ const Tables& tables()
 {
     static const Tables t;
     return t;
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 bool isControl(char16_t u)
@@ -171,9 +161,10 @@ bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why)
             continue;
         }
         if (escapes && u == u'\\' && i + 5 < text.size() && text.at(i + 1) == u'x' &&
-            text.at(i + 2) == u'{' && hexDigit(text.at(i + 3)) >= 0 && hexDigit(text.at(i + 4)) >= 0 &&
-            text.at(i + 5) == u'}') {
-            d[n++] = static_cast<char>(hexDigit(text.at(i + 3)) * 16 + hexDigit(text.at(i + 4)));
+            text.at(i + 2) == u'{' && runtime::hexDigit(text.at(i + 3)) >= 0 &&
+            runtime::hexDigit(text.at(i + 4)) >= 0 && text.at(i + 5) == u'}') {
+            d[n++] =
+                static_cast<char>(runtime::hexDigit(text.at(i + 3)) * 16 + runtime::hexDigit(text.at(i + 4)));
             i += 5;
             continue;
         }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/FileSizeLimit.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
@@ -33,26 +34,6 @@ protected:
         return t;
     }
     QByteArray record(int i) { return questionsFile().mid(i * kRecordSize, kRecordSize); }
-};
-
-// Keeps the process's file-size limit at `bytes` while it lives.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit tight = m_saved;
-        tight.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &tight) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_saved{};
-    bool m_ok = false;
 };
 
 } // namespace
