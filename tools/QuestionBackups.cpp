@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/QuestionBackups.h"
 
+#include "tools/Command.h"
+
 #include "questions/Backups.h"
 #include "questions/QuestionRec.h"
 #include "questions/QuestionsFolder.h"
@@ -17,8 +19,6 @@
 namespace tools {
 namespace {
 
-constexpr int kOk = 0, kFailed = 1, kUsage = 2;
-
 const char* const kBackupsHelp =
     "Использование: quiz-questions backups [ФАЙЛ]\n"
     "Показывает копии файла вопросов (по умолчанию tovi.rec из папки вопросов), которые\n"
@@ -32,11 +32,6 @@ const char* const kRestoreHelp =
     "его владелец, группа и права остаются прежними. Непустое текущее содержимое, если оно\n"
     "не совпадает с копией, само сохраняется как новая копия ФАЙЛ.1, так что и его можно вернуть.\n"
     "Пока файл открыт в редакторе вопросов, восстановить его нельзя.\n";
-
-void print(FILE* to, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-}
 
 // The positional arguments, or nothing when the command ends here (help asked for, or a misuse);
 // `exitCode` then says how.

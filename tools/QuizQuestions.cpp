@@ -13,6 +13,7 @@
 #include "questions/formats/NativeText.h"
 #include "runtime/Failures.h"
 #include "runtime/Version.h"
+#include "tools/Command.h"
 #include "tools/QuestionBackups.h"
 #include "tools/ScreenMeasure.h"
 
@@ -27,7 +28,10 @@ namespace {
 
 using namespace questions::formats;
 
-constexpr int kOk = 0, kBadInput = 1, kUsage = 2;
+using tools::kOk;
+using tools::kUsage;
+using tools::print;
+constexpr int kBadInput = tools::kFailed; // nothing was written
 
 const char* const kMainHelp =
     "Использование: quiz-questions КОМАНДА [ПАРАМЕТРЫ]\n"
@@ -84,11 +88,6 @@ const char* const kCheckHelp =
     "правильного ответа, управляющие знаки, больше 65 535 вопросов, а также что окно\n"
     "опроса обрежет на экране (предупреждения). Код выхода 1, если найдено что-то, кроме\n"
     "предупреждений.\n";
-
-void print(FILE* to, const QString& text)
-{
-    std::fputs(text.toUtf8().constData(), to);
-}
 
 // Everything to a descriptor; a failure names its real cause.
 void writeAll(int fd, const char* data, qint64 size)
@@ -371,28 +370,11 @@ int main(int argc, char** argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     questions::ignoreFileSizeSignal();
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    const QString command = args.value(0);
-    const QStringList rest = args.mid(1);
-    try {
-        if (command == QStringLiteral("import"))
-            return importText(rest);
-        if (command == QStringLiteral("export"))
-            return exportText(rest);
-        if (command == QStringLiteral("check"))
-            return checkFile(rest);
-        if (command == QStringLiteral("backups"))
-            return tools::listBackups(rest);
-        if (command == QStringLiteral("restore"))
-            return tools::restoreBackup(rest);
-        if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
-            std::fputs(kMainHelp, stdout);
-            return kOk;
-        }
-        std::fputs(kMainHelp, stderr);
-        return kUsage;
-    } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-questions: %1\n").arg(e.message()));
-        return kBadInput;
-    }
+    return tools::runSubcommand("quiz-questions", QCoreApplication::arguments().mid(1),
+                                {{"import", importText},
+                                 {"export", exportText},
+                                 {"check", checkFile},
+                                 {"backups", tools::listBackups},
+                                 {"restore", tools::restoreBackup}},
+                                kMainHelp);
 }

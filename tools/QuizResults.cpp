@@ -12,6 +12,7 @@
 #include "runtime/Failures.h"
 #include "runtime/Installation.h"
 #include "runtime/Version.h"
+#include "tools/Command.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +22,10 @@
 
 namespace {
 
-constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+using tools::kFailed;
+using tools::kOk;
+using tools::kUsage;
+using tools::print;
 
 const char* const kMainHelp =
     "Использование: quiz-results КОМАНДА [ПАРАМЕТРЫ]\n"
@@ -71,16 +75,14 @@ const char* const kSendHelp = "Использование: quiz-results send [--
                               "Отправляет на сервер попытки, которые ждут отправки. Каждая попадает на "
                               "сервер\nодин раз, сколько бы раз её ни отправляли.\n";
 
+// status and send read only the local database, never the server.
+const QString kDatabaseOption = QStringLiteral("  --database ФАЙЛ     другая локальная база\n");
+
 const char* const kReportHelp = "Использование: quiz-results report -o ФАЙЛ.html [ОТБОР] [ИСТОЧНИК]\n"
                                 "Составляет отчёт одной страницей HTML, которая открывается в любом "
                                 "браузере без сети:\nтаблица попыток, распределение оценок, для каждого "
                                 "вопроса лёгкость, различение\nи выбор ответов, надёжность теста "
                                 "(KR-20), отмеченные вопросы.\n";
-
-void print(FILE* to, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), to);
-}
 
 struct Args
 {
@@ -359,10 +361,7 @@ int exportCsv(const QStringList& list)
 
 int showStatus(const QStringList& list)
 {
-    const Args a = parseArgs(list,
-                             helpWith(kStatusHelp, 0) + QStringLiteral("  --database ФАЙЛ     другая "
-                                                                       "локальная база\n"),
-                             kSource);
+    const Args a = parseArgs(list, helpWith(kStatusHelp, 0) + kDatabaseOption, kSource);
     if (a.exitNow)
         return *a.exitNow;
     const results::Settings s = settingsFor(a);
@@ -404,10 +403,7 @@ int showStatus(const QStringList& list)
 
 int sendNow(const QStringList& list)
 {
-    const Args a = parseArgs(list,
-                             helpWith(kSendHelp, 0) + QStringLiteral("  --database ФАЙЛ     другая "
-                                                                     "локальная база\n"),
-                             kSource);
+    const Args a = parseArgs(list, helpWith(kSendHelp, 0) + kDatabaseOption, kSource);
     if (a.exitNow)
         return *a.exitNow;
     const results::Settings s = settingsFor(a);
@@ -464,28 +460,11 @@ int main(int argc, char** argv)
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-results");
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    const QString command = args.value(0);
-    const QStringList rest = args.mid(1);
-    try {
-        if (command == QStringLiteral("list"))
-            return listAttempts(rest);
-        if (command == QStringLiteral("export"))
-            return exportCsv(rest);
-        if (command == QStringLiteral("status"))
-            return showStatus(rest);
-        if (command == QStringLiteral("send"))
-            return sendNow(rest);
-        if (command == QStringLiteral("report"))
-            return writeReport(rest);
-        if (command == QStringLiteral("--help") || command == QStringLiteral("-h")) {
-            std::fputs(kMainHelp, stdout);
-            return kOk;
-        }
-        std::fputs(kMainHelp, stderr);
-        return kUsage;
-    } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-results: %1\n").arg(e.message()));
-        return kFailed;
-    }
+    return tools::runSubcommand("quiz-results", QCoreApplication::arguments().mid(1),
+                                {{"list", listAttempts},
+                                 {"export", exportCsv},
+                                 {"status", showStatus},
+                                 {"send", sendNow},
+                                 {"report", writeReport}},
+                                kMainHelp);
 }

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the teacher's commands share: their exit codes, their output, and the step from a command
+// line to the subcommand it names.
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+#include <initializer_list>
+
+namespace tools {
+
+// 0 done; 1 the work failed (bad input, a file or server refused) and nothing was written; 2 the
+// command line was wrong.
+constexpr int kOk = 0, kFailed = 1, kUsage = 2;
+
+void print(FILE* to, const QString& text);
+
+struct Subcommand
+{
+    const char* name;
+    int (*run)(const QStringList& args);
+};
+
+// Runs the subcommand named by the first argument with the others. "--help" or "-h" prints
+// `help`; anything else unknown prints it as usage. A failure of the program is printed as
+// "program: message" and ends with kFailed.
+int runSubcommand(const char* program, const QStringList& args, std::initializer_list<Subcommand> subcommands,
+                  const char* help);
+
+} // namespace tools
