@@ -25,7 +25,8 @@ fi
 
 # Commands of the server's own user.
 if [ "$(id -u)" -eq 0 ]; then
-    as_server() { runuser -u postgres -- "$@"; }
+    # From "/": the checkout may lie below a folder that only its owner can enter.
+    as_server() { (cd / && runuser -u postgres -- "$@"); }
 else
     as_server() { "$@"; }
 fi
@@ -43,6 +44,8 @@ start)
         "$0" stop "$state" || true
     fi
     dir=$(mktemp -d /tmp/quiz-pg.XXXXXX)
+    # Whatever fails from here on leaves no server and no folder behind.
+    trap 'as_server "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true; rm -rf "$dir"' EXIT
     chmod 755 "$dir"
     mkdir -m 700 "$dir/data"
     [ "$(id -u)" -eq 0 ] && chown postgres: "$dir" "$dir/data"
@@ -68,8 +71,9 @@ CONF
     [ -x "$psql" ] || psql=psql
     psql_admin() { as_server "$psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin "$@"; }
     psql_admin -d postgres -c 'CREATE DATABASE quiz'
-    psql_admin -d quiz -f "$root/sql/schema.sql"
-    psql_admin -d quiz -f "$root/sql/roles.sql"
+    # On standard input, read by this script: the server's user may not reach the checkout.
+    psql_admin -d quiz -f - <"$root/sql/schema.sql"
+    psql_admin -d quiz -f - <"$root/sql/roles.sql"
     pupil_pw="p-$RANDOM$RANDOM"
     teacher_pw="t-$RANDOM$RANDOM"
     psql_admin -d quiz -c "CREATE ROLE pupil1 LOGIN PASSWORD '$pupil_pw' IN ROLE quiz_pupil" \
@@ -86,6 +90,7 @@ pupil='host=127.0.0.1 port=$port dbname=quiz user=pupil1 passfile=$passfile'
 teacher='host=127.0.0.1 port=$port dbname=quiz user=teacher1 passfile=$passfile'
 admin='host=$dir/data port=$port dbname=quiz user=quizadmin'
 STATE
+    trap - EXIT
     echo "pg-test-server: running on 127.0.0.1:$port in $dir"
     ;;
 stop)

@@ -10,8 +10,11 @@
 #include "support/Settings.h"
 #include "support/TempFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -37,6 +40,20 @@ struct Options
     QString settingsFile; // the installation's settings when set (the tests' build of the command)
 };
 
+// A copy of the command that `nobody` may run: the build folder may lie below one that only its
+// owner can enter (a checkout in a folder of mktemp -d).
+QString runnableByNobody(const QString& tool)
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quiz-tool-XXXXXX"));
+    const QString copy = dir.filePath(QFileInfo(tool).fileName());
+    if (!QFile::exists(copy)) {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        QFile::copy(tool, copy);
+        ::chmod(QFile::encodeName(copy).constData(), 0755);
+    }
+    return copy;
+}
+
 CommandRun questionsTool(const QStringList& args, const Options& options = {})
 {
     QProcess p;
@@ -54,9 +71,9 @@ CommandRun questionsTool(const QStringList& args, const Options& options = {})
             setrlimit(RLIMIT_FSIZE, &limit);
         }
     });
-    p.start(options.settingsFile.isEmpty() ? QStringLiteral(QUIZ_QUESTIONS_TOOL)
-                                           : QStringLiteral(QUIZ_QUESTIONS_TEST_TOOL),
-            args);
+    const QString tool = options.settingsFile.isEmpty() ? QStringLiteral(QUIZ_QUESTIONS_TOOL)
+                                                        : QStringLiteral(QUIZ_QUESTIONS_TEST_TOOL);
+    p.start(options.asNobody ? runnableByNobody(tool) : tool, args);
     p.waitForFinished(30000);
     return {p.exitCode(), p.exitStatus() != QProcess::NormalExit,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
