@@ -2,15 +2,15 @@
 // Start-up in-process: the four windows created, the pictures decoded and the main window shown;
 // and one press of "Вопрос" on the quiz window.
 
-#include "questions/QuestionsFolder.h"
-#include "quiz/Ans.h"
-#include "results/Settings.h"
-#include "runtime/Installation.h"
-#include "shell/Main.h"
-#include "shell/ResultsSetup.h"
-#include "shell/Startup.h"
-#include "shell/toolkit/Controls.h"
-#include "shell/toolkit/ErrorBox.h"
+#include "app/ResultsSetup.h"
+#include "app/Startup.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/results/Settings.h"
+#include "core/runtime/Installation.h"
+#include "toolkit/Controls.h"
+#include "toolkit/ErrorBox.h"
+#include "windows/main/Main.h"
+#include "windows/quiz/Ans.h"
 
 #include <QApplication>
 #include <QDir>

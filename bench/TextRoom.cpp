@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How many characters of typical Russian text fit a question line and an answer of the quiz
 // window, in the face it shows them in and in the other Cyrillic faces it could have had. The
-// figures in quiz/ShownText.h come from this.
+// figures in core/exam/ShownText.h come from this.
 
-#include "quiz/ShownText.h"
+#include "core/exam/ShownText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

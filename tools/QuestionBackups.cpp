@@ -3,11 +3,11 @@
 
 #include "tools/Command.h"
 
-#include "questions/Backups.h"
-#include "questions/QuestionRec.h"
-#include "questions/QuestionsFolder.h"
-#include "questions/ReplacingWriter.h"
-#include "runtime/Failures.h"
+#include "core/questions/Backups.h"
+#include "core/questions/QuestionRec.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/questions/ReplacingWriter.h"
+#include "core/runtime/Failures.h"
 
 #include <QFile>
 #include <cerrno>

@@ -4,11 +4,11 @@
 // Exit codes: 0 done (for --is-set: a password is set), 1 refused or failed (for --is-set: none is
 // set), 2 wrong usage.
 
-#include "preparation/Passphrase.h"
-#include "preparation/PasswordCheck.h"
-#include "runtime/Failures.h"
-#include "runtime/Installation.h"
-#include "runtime/Version.h"
+#include "core/access/Passphrase.h"
+#include "core/access/PasswordCheck.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/Installation.h"
+#include "core/runtime/Version.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -3,15 +3,15 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
-#include "questions/QuestionsFolder.h"
-#include "results/Attempt.h"
-#include "results/LocalStore.h"
-#include "results/Report.h"
-#include "results/ServerStore.h"
-#include "results/Settings.h"
-#include "runtime/Failures.h"
-#include "runtime/Installation.h"
-#include "runtime/Version.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/results/Attempt.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Report.h"
+#include "core/results/ServerStore.h"
+#include "core/results/Settings.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/Installation.h"
+#include "core/runtime/Version.h"
 #include "tools/Command.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ScreenMeasure.h"
 
-#include "questions/formats/Fields.h"
-#include "quiz/QuizScreen.h"
+#include "core/exam/QuizScreen.h"
+#include "core/questions/formats/Fields.h"
 
 #include <QFont>
 

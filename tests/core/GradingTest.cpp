@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quiz/Grading.h"
-#include "runtime/Failures.h"
+#include "core/exam/Grading.h"
+#include "core/runtime/Failures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "preparation/PasswordCheck.h"
-#include "preparation/Passphrase.h"
+#include "core/access/PasswordCheck.h"
+#include "core/access/Passphrase.h"
 #include "support/QtPrint.h"
 #include "support/Settings.h"
 

@@ -2,10 +2,10 @@
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
 // scripts/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 
-#include "results/LocalStore.h"
-#include "results/Recorder.h"
-#include "results/ServerStore.h"
-#include "runtime/Failures.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Recorder.h"
+#include "core/results/ServerStore.h"
+#include "core/runtime/Failures.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 

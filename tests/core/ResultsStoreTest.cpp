@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results/LocalStore.h"
-#include "results/Recorder.h"
-#include "results/Settings.h"
-#include "runtime/Failures.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Recorder.h"
+#include "core/results/Settings.h"
+#include "core/runtime/Failures.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-results as the teacher runs it, on a local database.
 
-#include "results/LocalStore.h"
+#include "core/results/LocalStore.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 

@@ -2,11 +2,11 @@
 // Texts as teachers bring them, from their own editors and from learning platforms: what each
 // imports and what it reports.
 
-#include "questions/formats/Aiken.h"
-#include "questions/formats/Conversion.h"
-#include "questions/formats/Fields.h"
-#include "questions/formats/NativeText.h"
-#include "quiz/QuizScreen.h"
+#include "core/exam/QuizScreen.h"
+#include "core/questions/formats/Aiken.h"
+#include "core/questions/formats/Conversion.h"
+#include "core/questions/formats/Fields.h"
+#include "core/questions/formats/NativeText.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 

@@ -2,12 +2,12 @@
 #pragma once
 // The program's four windows as start-up creates them, in a fresh working folder.
 
-#include "preparation/Data.h"
-#include "preparation/Pw.h"
-#include "quiz/Ans.h"
-#include "shell/Main.h"
-#include "shell/Startup.h"
+#include "app/Startup.h"
 #include "support/TempFolder.h"
+#include "windows/main/Main.h"
+#include "windows/preparation/Data.h"
+#include "windows/preparation/Pw.h"
+#include "windows/quiz/Ans.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #pragma once
 // Finding and driving controls the way a person sees them: by name, text, state and colour.
 
-#include "shell/toolkit/Controls.h"
+#include "toolkit/Controls.h"
 
 #include <QApplication>
 #include <QTest>

@@ -2,8 +2,8 @@
 // The window tests' main: one QApplication for the whole run, offscreen unless told otherwise
 // (test discovery runs this binary without the tests' environment).
 
-#include "shell/Main.h"
-#include "shell/Startup.h"
+#include "app/Startup.h"
+#include "windows/main/Main.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quiz/ShownText.h"
+#include "core/exam/ShownText.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"

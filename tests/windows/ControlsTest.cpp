@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/toolkit/Controls.h"
-#include "runtime/Failures.h"
+#include "toolkit/Controls.h"
+#include "core/runtime/Failures.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
 #include "support/Ui.h"

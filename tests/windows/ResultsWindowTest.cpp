@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Attempts driven through the quiz window as start-up wires it, kept in SQLite.
 
-#include "results/LocalStore.h"
-#include "shell/ResultsSetup.h"
+#include "app/ResultsSetup.h"
+#include "core/results/LocalStore.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"

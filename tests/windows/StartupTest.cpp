@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a process: what its command line and its environment do to it.
 
-#include "shell/Startup.h"
+#include "app/Startup.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
