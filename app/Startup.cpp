@@ -12,6 +12,7 @@
 #include "core/runtime/Installation.h"
 #include "core/runtime/Version.h"
 #include "toolkit/ErrorBox.h"
+#include "toolkit/Resources.h"
 #include "windows/main/Main.h"
 #include "windows/preparation/Data.h"
 #include "windows/preparation/Pw.h"

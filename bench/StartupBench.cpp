@@ -7,8 +7,8 @@
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
 #include "core/runtime/Installation.h"
-#include "toolkit/Controls.h"
 #include "toolkit/ErrorBox.h"
+#include "toolkit/Resources.h"
 #include "windows/main/Main.h"
 #include "windows/quiz/Ans.h"
 

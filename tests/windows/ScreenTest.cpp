@@ -7,8 +7,12 @@
 #include "support/QtPrint.h"
 #include "support/Records.h"
 #include "support/Ui.h"
-#include "toolkit/Controls.h"
+#include "toolkit/Buttons.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
 #include "toolkit/Jpeg.h"
+#include "toolkit/Label.h"
+#include "toolkit/Resources.h"
 
 #include <QPainter>
 

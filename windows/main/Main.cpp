@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/main/Main.h"
 
+#include "toolkit/Resources.h"
+
 #include "toolkit/Guard.h"
 #include "windows/preparation/Pw.h"
 #include "windows/quiz/Ans.h"

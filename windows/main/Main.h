@@ -10,7 +10,7 @@
 // (core/questions/QuestionSlot.h). Every handler runs inside toolkit::guarded (toolkit/Guard.h), which
 // shows a failure in the error box; closing MainForm ends the program.
 
-#include "toolkit/Controls.h"
+#include "toolkit/Form.h"
 #include "ui_Main.h"
 
 class TMainForm : public TForm, public Ui::TMainForm

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/preparation/Data.h"
 
+#include "toolkit/Resources.h"
+
 #include "core/questions/Backups.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/runtime/Numbers.h"

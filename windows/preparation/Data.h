@@ -5,7 +5,7 @@
 
 #include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionSlot.h"
-#include "toolkit/Controls.h"
+#include "toolkit/Form.h"
 #include "ui_Data.h"
 
 #include <cstdint>

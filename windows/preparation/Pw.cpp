@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/preparation/Pw.h"
 
+#include "toolkit/Resources.h"
+
 #include "core/access/PasswordCheck.h"
 #include "core/runtime/Installation.h"
 #include "toolkit/Guard.h"

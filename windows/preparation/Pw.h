@@ -3,7 +3,7 @@
 // The password dialog that guards the question editor. Modeless; all its effect is in its two
 // button handlers.
 
-#include "toolkit/Controls.h"
+#include "toolkit/Form.h"
 #include "ui_Pw.h"
 
 class TPassDlg : public TForm, public Ui::TPassDlg

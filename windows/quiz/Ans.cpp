@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/quiz/Ans.h"
 
+#include "toolkit/Resources.h"
+
 #include "core/exam/Grading.h"
 #include "core/exam/ShownText.h"
 #include "core/questions/QuestionsFolder.h"

@@ -6,7 +6,8 @@
 #include "core/exam/AttemptObserver.h"
 #include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionSlot.h"
-#include "toolkit/Controls.h"
+#include "toolkit/Buttons.h"
+#include "toolkit/Form.h"
 #include "ui_Ans.h"
 
 #include <array>
