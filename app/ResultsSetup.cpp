@@ -11,7 +11,7 @@
 #include <functional>
 #include <utility>
 
-namespace shell {
+namespace app {
 namespace {
 
 // Waits for a window's first paint, then queues `then` once.
@@ -79,4 +79,4 @@ void ResultsSetup::sendAfterFirstPaint(QWidget* mainWindow)
     m_paintWatch = std::make_unique<FirstPaint>(mainWindow, [recorder] { recorder->sendPending(); });
 }
 
-} // namespace shell
+} // namespace app

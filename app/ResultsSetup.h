@@ -14,7 +14,7 @@
 class TAnsForm;
 class QWidget;
 
-namespace shell {
+namespace app {
 
 class ResultsSetup
 {
@@ -35,4 +35,4 @@ private:
     std::unique_ptr<QObject> m_paintWatch;
 };
 
-} // namespace shell
+} // namespace app

@@ -35,7 +35,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace shell {
+namespace app {
 
 void createWindows()
 {
@@ -337,4 +337,4 @@ int runProgram(int argc, char** argv)
     return 0;
 }
 
-} // namespace shell
+} // namespace app

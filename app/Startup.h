@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-namespace shell {
+namespace app {
 
 // Creates the four windows, hidden, in the order MainForm, DataForm, AnsForm, PassDlg.
 void createWindows();
@@ -31,4 +31,4 @@ void shutdown();
 // The program from start to exit code.
 int runProgram(int argc, char** argv);
 
-} // namespace shell
+} // namespace app

@@ -60,7 +60,7 @@ private:
     std::thread m_thread;
 };
 
-class Recorder : public quiz::AttemptObserver
+class Recorder : public exam::AttemptObserver
 {
 public:
     explicit Recorder(Settings settings, Identity identity = currentIdentity());

@@ -17,8 +17,8 @@ class ProgramTest : public ::testing::Test
 protected:
     TempFolder folder;
 
-    void SetUp() override { shell::createWindows(); }
-    void TearDown() override { shell::destroyWindows(); }
+    void SetUp() override { app::createWindows(); }
+    void TearDown() override { app::destroyWindows(); }
 
     void writeQuestions(const QByteArray& bytes) { folder.write(QStringLiteral("tovi.rec"), bytes); }
     QByteArray questionsFile() const { return folder.read(QStringLiteral("tovi.rec")); }
