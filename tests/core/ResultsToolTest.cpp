@@ -2,6 +2,7 @@
 // quiz-results as the teacher runs it, on a local database.
 
 #include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 
@@ -51,7 +52,7 @@ protected:
         c.login = QStringLiteral("ivanov");
         c.finished = false;
         c.questionsFolder = QStringLiteral("/srv/tests/maths");
-        store.addPending(c);
+        results::Outbox(store).add(c);
     }
 
     void writeSettings(const char* text)
