@@ -2,6 +2,7 @@
 #pragma once
 // The program's four windows as start-up creates them, in a fresh working folder.
 
+#include "app/SessionEnd.h"
 #include "app/Startup.h"
 #include "support/TempFolder.h"
 #include "windows/main/Main.h"
