@@ -18,7 +18,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -198,9 +202,13 @@ results::Settings settingsFor(const Args& a)
     return s;
 }
 
+// The attempts a command goes over, read from the store as they are gone over.
 struct Loaded
 {
-    std::vector<results::Attempt> attempts;
+    std::unique_ptr<results::LocalStore> local;
+    std::unique_ptr<results::ServerStore> server;
+    std::unique_ptr<results::AttemptSource> stored;
+    std::unique_ptr<results::FilteredSource> attempts;
     QString source;
 };
 
@@ -220,26 +228,64 @@ Loaded load(const Args& a)
         if (hadPassword)
             print(stderr, QStringLiteral("quiz-results: пароль в строке подключения не используется; "
                                          "храните его в ~/.pgpass\n"));
-        results::ServerStore store(conninfo);
-        l.attempts = store.attempts();
+        l.server = std::make_unique<results::ServerStore>(conninfo);
+        l.stored = l.server->attemptSource();
         l.source = QStringLiteral("сервер PostgreSQL (%1)").arg(conninfo);
     } else {
         if (!QFile::exists(s.localFile))
             throw Exception(QStringLiteral("нет базы результатов %1: на этом компьютере под этой учётной "
                                            "записью ещё никто не закончил опрос")
                                 .arg(s.localFile));
-        results::LocalStore store(s.localFile);
-        l.attempts = store.kept();
-        for (results::Attempt& p : results::Outbox(store).pending())
-            l.attempts.push_back(std::move(p));
-        std::stable_sort(
-            l.attempts.begin(), l.attempts.end(),
-            [](const results::Attempt& x, const results::Attempt& y) { return x.started < y.started; });
+        l.local = std::make_unique<results::LocalStore>(s.localFile);
+        l.stored = l.local->attemptSource();
         l.source = QStringLiteral("база SQLite %1").arg(s.localFile);
     }
-    l.attempts = results::filtered(std::move(l.attempts), a.filter);
+    l.attempts = std::make_unique<results::FilteredSource>(*l.stored, a.filter);
     return l;
 }
+
+// Where a command's output goes: the screen, or a file replaced only once it is whole.
+class Output
+{
+public:
+    explicit Output(const QString& file) : m_file(file)
+    {
+        if (!file.isEmpty()) {
+            m_save = std::make_unique<QSaveFile>(file);
+            m_open = m_save->open(QIODevice::WriteOnly);
+        }
+    }
+    // False, with the message printed, when the file cannot be written.
+    bool ready() const { return m_file.isEmpty() || m_open || refused(); }
+    void write(QByteArrayView bytes)
+    {
+        if (!m_save)
+            std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), stdout);
+        else if (m_open && !m_failed)
+            m_failed = m_save->write(bytes.data(), bytes.size()) != bytes.size();
+    }
+    bool commit()
+    {
+        if (!m_save)
+            return true;
+        if (!m_open || m_failed || !m_save->commit())
+            return refused();
+        return true;
+    }
+
+private:
+    bool refused() const
+    {
+        print(stderr,
+              QStringLiteral("quiz-results: не записать %1: %2\n").arg(m_file, m_save->errorString()));
+        return false;
+    }
+
+    QString m_file;
+    std::unique_ptr<QSaveFile> m_save;
+    bool m_open = false;
+    bool m_failed = false;
+};
 
 QString markText(const results::Attempt& a)
 {
@@ -253,6 +299,88 @@ QString localTime(const QDateTime& t)
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+// A cell of the list is cut at this many characters: a forged name of a megabyte would pad every
+// row to its width.
+constexpr qsizetype kListCellWidth = 60;
+constexpr int kListColumns = 6;
+
+// The list's rows, kept until the columns' widths are known: in memory up to a few megabytes,
+// beyond that in a temporary file that only the account can read.
+class HeldRows
+{
+public:
+    void add(const std::array<QString, kListColumns>& cells)
+    {
+        for (const QString& c : cells) {
+            const QByteArray bytes = c.toUtf8();
+            const quint32 size = static_cast<quint32>(bytes.size());
+            m_buffer.append(reinterpret_cast<const char*>(&size), sizeof size);
+            m_buffer += bytes;
+        }
+        if (m_buffer.size() >= kInMemory)
+            spill();
+    }
+    // Calls `row` with each row's cells in the order added.
+    template <typename F> void replay(F row)
+    {
+        if (m_file) {
+            spill();
+            m_file->seek(0);
+            QByteArray chunk;
+            while (!(chunk = m_file->read(kInMemory)).isEmpty()) {
+                m_buffer = m_rest + chunk;
+                m_rest = parse(m_buffer, row);
+            }
+        } else {
+            parse(m_buffer, row);
+        }
+    }
+
+private:
+    static constexpr qsizetype kInMemory = 4 * 1024 * 1024;
+
+    void spill()
+    {
+        if (!m_file) {
+            m_file = std::make_unique<QTemporaryFile>();
+            if (!m_file->open())
+                throw Exception(QStringLiteral("не создать временный файл: %1").arg(m_file->errorString()));
+        }
+        if (m_file->write(m_buffer) != m_buffer.size())
+            throw Exception(QStringLiteral("не записать временный файл: %1").arg(m_file->errorString()));
+        m_buffer.clear();
+    }
+    // Gives every whole row in `bytes`; returns what is left of a row cut by the chunk's end.
+    template <typename F> static QByteArray parse(const QByteArray& bytes, F& row)
+    {
+        std::array<QString, kListColumns> cells;
+        qsizetype at = 0;
+        for (;;) {
+            qsizetype p = at;
+            int c = 0;
+            for (; c < kListColumns; ++c) {
+                quint32 size = 0;
+                if (bytes.size() - p < static_cast<qsizetype>(sizeof size))
+                    break;
+                std::memcpy(&size, bytes.constData() + p, sizeof size);
+                p += sizeof size;
+                if (bytes.size() - p < static_cast<qsizetype>(size))
+                    break;
+                cells[static_cast<size_t>(c)] = QString::fromUtf8(bytes.constData() + p, size);
+                p += size;
+            }
+            if (c < kListColumns)
+                return bytes.mid(at);
+            row(cells);
+            at = p;
+        }
+    }
+
+    QByteArray m_buffer;
+    QByteArray m_rest;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
 int listAttempts(const QStringList& list)
 {
     const unsigned options = kFilter | kSource;
@@ -260,36 +388,45 @@ int listAttempts(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     const Loaded l = load(a);
-    struct Row
-    {
-        QStringList cells;
-    };
-    std::vector<QStringList> rows;
-    rows.push_back({QStringLiteral("Когда"), QStringLiteral("Ученик"), QStringLiteral("Компьютер"),
-                    QStringLiteral("Задано"), QStringLiteral("Верно"), QStringLiteral("Оценка")});
-    for (const results::Attempt& x : l.attempts) {
+    const std::array<QString, kListColumns> header{QStringLiteral("Когда"),     QStringLiteral("Ученик"),
+                                                   QStringLiteral("Компьютер"), QStringLiteral("Задано"),
+                                                   QStringLiteral("Верно"),     QStringLiteral("Оценка")};
+    std::array<qsizetype, kListColumns> widths{};
+    for (int c = 0; c < kListColumns; ++c)
+        widths[static_cast<size_t>(c)] = header[static_cast<size_t>(c)].size();
+    HeldRows rows;
+    qsizetype count = 0;
+    l.attempts->visit(false, [&](const results::Attempt& x) {
         QString who = x.pupil();
         if (!x.pupilClass.isEmpty())
             who += QStringLiteral(" (%1)").arg(x.pupilClass);
         if (who != x.login)
             who += QStringLiteral(" [%1]").arg(x.login);
-        rows.push_back({localTime(x.started), who, x.host, QString::number(x.asked), QString::number(x.right),
-                        markText(x)});
-    }
-    std::vector<qsizetype> widths(6, 0);
-    for (const QStringList& r : rows)
-        for (int c = 0; c < 6; ++c)
-            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], r[c].size());
-    for (const QStringList& r : rows) {
+        const std::array<QString, kListColumns> cells{localTime(x.started),
+                                                      results::cutText(who, kListCellWidth),
+                                                      results::cutText(x.host, kListCellWidth),
+                                                      QString::number(x.asked),
+                                                      QString::number(x.right),
+                                                      markText(x)};
+        for (int c = 0; c < kListColumns; ++c)
+            widths[static_cast<size_t>(c)] =
+                std::max(widths[static_cast<size_t>(c)], cells[static_cast<size_t>(c)].size());
+        rows.add(cells);
+        ++count;
+    });
+    auto printRow = [&](const std::array<QString, kListColumns>& r) {
         QString line;
-        for (int c = 0; c < 6; ++c) {
+        for (int c = 0; c < kListColumns; ++c) {
             const qsizetype w = widths[static_cast<size_t>(c)];
-            line += (c >= 3 && c <= 4) ? r[c].rightJustified(w) : r[c].leftJustified(w);
-            line += c < 5 ? QStringLiteral("  ") : QString();
+            const QString& cell = r[static_cast<size_t>(c)];
+            line += (c >= 3 && c <= 4) ? cell.rightJustified(w) : cell.leftJustified(w);
+            line += c < kListColumns - 1 ? QStringLiteral("  ") : QString();
         }
         print(stdout, line.trimmed() + u'\n');
-    }
-    print(stdout, QStringLiteral("Попыток: %1\n").arg(l.attempts.size()));
+    };
+    printRow(header);
+    rows.replay(printRow);
+    print(stdout, QStringLiteral("Попыток: %1\n").arg(count));
     return kOk;
 }
 
@@ -314,49 +451,61 @@ int exportCsv(const QStringList& list)
         return kUsage;
     }
     const Loaded l = load(a);
+    Output out(a.output);
+    if (!out.ready())
+        return kFailed;
+    // Rows are written as they are read, gathered into blocks of some kilobytes.
     QString text;
     auto row = [&](const QStringList& cells) {
-        QStringList out;
-        for (const QString& c : cells)
-            out << csvCell(c, a.separator);
-        text += out.join(a.separator) + QStringLiteral("\r\n");
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                text += a.separator;
+            text += csvCell(cells[i], a.separator);
+        }
+        text += QStringLiteral("\r\n");
+        if (text.size() >= 32 * 1024) {
+            out.write(text.toUtf8());
+            text.clear();
+        }
     };
+    out.write(QByteArrayView("\xEF\xBB\xBF", 3));
+    qsizetype count = 0;
     if (a.answers) {
         row({QStringLiteral("попытка"), QStringLiteral("начало (UTC)"), QStringLiteral("учётная запись"),
              QStringLiteral("ученик"), QStringLiteral("класс"), QStringLiteral("№ вопроса"),
              QStringLiteral("№ записи"), QStringLiteral("хэш записи"), QStringLiteral("первая строка"),
              QStringLiteral("правильный ответ"), QStringLiteral("ответ"), QStringLiteral("верно")});
-        for (const results::Attempt& x : l.attempts)
+        l.attempts->visit(true, [&](const results::Attempt& x) {
+            ++count;
+            const QString id = x.id.toString(QUuid::WithoutBraces);
+            const QString started = results::isoTime(x.started);
+            const QString pupil = x.pupil();
             for (const results::AskedQuestion& q : x.questions)
-                row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), x.login, x.pupil(),
-                     x.pupilClass, QString::number(q.seq), QString::number(q.recordNo), q.recordHash,
-                     q.firstLine, QString::number(q.rightAnswer),
+                row({id, started, x.login, pupil, x.pupilClass, QString::number(q.seq),
+                     QString::number(q.recordNo), q.recordHash, q.firstLine, QString::number(q.rightAnswer),
                      q.answer ? QString::number(q.answer) : QString(),
                      q.right ? QStringLiteral("1") : QStringLiteral("0")});
+        });
     } else {
         row({QStringLiteral("попытка"), QStringLiteral("начало (UTC)"), QStringLiteral("конец (UTC)"),
              QStringLiteral("учётная запись"), QStringLiteral("полное имя"), QStringLiteral("ученик"),
              QStringLiteral("класс"), QStringLiteral("компьютер"), QStringLiteral("папка вопросов"),
              QStringLiteral("отпечаток вопросов"), QStringLiteral("задано"), QStringLiteral("верно"),
              QStringLiteral("оценка"), QStringLiteral("закончен")});
-        for (const results::Attempt& x : l.attempts)
+        l.attempts->visit(false, [&](const results::Attempt& x) {
+            ++count;
             row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), results::isoTime(x.ended),
                  x.login, x.fullName, x.pupilName, x.pupilClass, x.host, x.questionsFolder, x.fingerprint,
                  QString::number(x.asked), QString::number(x.right),
                  x.mark ? QString::number(*x.mark) : QString(),
                  x.finished ? QStringLiteral("1") : QStringLiteral("0")});
+        });
     }
-    const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
-    if (a.output.isEmpty()) {
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-        return kOk;
-    }
-    QSaveFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        print(stderr, QStringLiteral("quiz-results: не записать %1: %2\n").arg(a.output, out.errorString()));
+    out.write(text.toUtf8());
+    if (!out.commit())
         return kFailed;
-    }
-    print(stderr, QStringLiteral("Записано попыток: %1 в %2\n").arg(l.attempts.size()).arg(a.output));
+    if (!a.output.isEmpty())
+        print(stderr, QStringLiteral("Записано попыток: %1 в %2\n").arg(count).arg(a.output));
     return kOk;
 }
 
@@ -443,14 +592,15 @@ int writeReport(const QStringList& list)
         return kUsage;
     }
     const Loaded l = load(a);
-    const QByteArray page = results::htmlReport(
-        l.attempts, {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc()});
-    QSaveFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit()) {
-        print(stderr, QStringLiteral("quiz-results: не записать %1: %2\n").arg(a.output, out.errorString()));
+    Output out(a.output);
+    if (!out.ready())
         return kFailed;
-    }
-    print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(l.attempts.size()));
+    const int count = results::writeHtmlReport(
+        *l.attempts, {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc()},
+        [&](QByteArrayView bytes) { out.write(bytes); });
+    if (!out.commit())
+        return kFailed;
+    print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(count));
     return kOk;
 }
 

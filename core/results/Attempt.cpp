@@ -26,6 +26,44 @@ QString sequenceHash(const std::vector<AskedQuestion>& questions)
     return QString::fromLatin1(h.result().toHex());
 }
 
+QString cutText(const QString& text, qsizetype max)
+{
+    if (text.size() <= max)
+        return text;
+    qsizetype keep = max - 1;
+    // Never half of a surrogate pair.
+    if (keep > 0 && text[keep - 1].isHighSurrogate())
+        --keep;
+    return text.first(keep) + QChar(0x2026);
+}
+
+Attempt bounded(Attempt a)
+{
+    for (QString* name : {&a.login, &a.fullName, &a.host, &a.pupilName, &a.pupilClass})
+        *name = cutText(*name, kMaxNameLength);
+    a.questionsFolder = cutText(a.questionsFolder, kMaxFolderLength);
+    a.fingerprint = cutText(a.fingerprint, kMaxHashLength);
+    for (AskedQuestion& q : a.questions) {
+        q.recordHash = cutText(q.recordHash, kMaxHashLength);
+        q.firstLine = cutText(q.firstLine, kMaxLineLength);
+    }
+    return a;
+}
+
+void AttemptList::visit(bool, const Visitor& visit)
+{
+    for (const Attempt& a : m_attempts)
+        visit(a);
+}
+
+void FilteredSource::visit(bool withAnswers, const Visitor& visit)
+{
+    m_source.visit(withAnswers, [&](const Attempt& a) {
+        if (matches(m_filter, a))
+            visit(a);
+    });
+}
+
 bool matches(const Filter& filter, const Attempt& a)
 {
     if (filter.from.isValid() && a.started < filter.from)

@@ -165,9 +165,25 @@ const char* const kStyle =
 
 QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info)
 {
-    const Summary s = summarise(attempts);
+    QByteArray page;
+    AttemptList list(attempts);
+    writeHtmlReport(list, info, [&](QByteArrayView bytes) { page += bytes; });
+    return page;
+}
+
+int writeHtmlReport(AttemptSource& attempts, const ReportInfo& info, const ReportWriter& write)
+{
+    // The figures first, over every attempt with its answers; the attempts' table then on a
+    // second pass, written out as it grows.
+    SummaryBuilder builder;
+    attempts.visit(true, [&](const Attempt& a) { builder.add(a); });
+    const Summary s = builder.result();
     QString out;
-    out.reserve(static_cast<qsizetype>(attempts.size()) * 220 + 20000);
+    constexpr qsizetype kFlushAt = 64 * 1024;
+    auto flush = [&] {
+        write(out.toUtf8());
+        out.clear();
+    };
     out += QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
                           "<title>Результаты опроса</title><style>");
     out += QLatin1StringView(kStyle);
@@ -233,6 +249,8 @@ QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& in
             choicesBar(out, q);
             out += QStringLiteral("</td><td class=\"counts\">%1</td><td>%2</td></tr>")
                        .arg(counts.join(QStringLiteral(" / ")), esc(flags.join(QStringLiteral("; "))));
+            if (out.size() >= kFlushAt)
+                flush();
         }
         out += QStringLiteral("</table><p class=\"note\">Правильный ответ выделен: жирным в числах, "
                               "зелёным на полосе.</p>");
@@ -241,7 +259,7 @@ QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& in
     out += QStringLiteral("<h2>Попытки</h2><table id=\"attempts\"><tr><th>Начало</th><th>Ученик</th>"
                           "<th>Класс</th><th>Учётная запись</th><th>Компьютер</th><th>Папка вопросов</th>"
                           "<th>Задано</th><th>Верно</th><th>Оценка</th></tr>");
-    for (const Attempt& a : attempts) {
+    attempts.visit(false, [&](const Attempt& a) {
         out += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
                               "<td class=\"n\">%7</td><td class=\"n\">%8</td><td class=\"n\">%9</td></tr>")
                    .arg(localTime(a.started), esc(a.pupil()), esc(a.pupilClass), esc(a.login), esc(a.host),
@@ -249,9 +267,12 @@ QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& in
                         !a.finished ? QStringLiteral("не закончен")
                         : a.mark    ? QString::number(*a.mark)
                                     : QStringLiteral("—"));
-    }
+        if (out.size() >= kFlushAt)
+            flush();
+    });
     out += QStringLiteral("</table></body></html>\n");
-    return out.toUtf8();
+    flush();
+    return s.attempts;
 }
 
 } // namespace results

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace results {
@@ -22,5 +23,11 @@ struct ReportInfo
 };
 
 QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info);
+
+// The same page written out piece by piece as it is made, going over the attempts twice (the
+// figures, then the attempts' table), so that memory does not grow with them. Returns how many
+// attempts it holds.
+using ReportWriter = std::function<void(QByteArrayView utf8)>;
+int writeHtmlReport(AttemptSource& attempts, const ReportInfo& info, const ReportWriter& write);
 
 } // namespace results

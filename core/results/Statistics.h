@@ -11,7 +11,9 @@
 
 #include "core/results/Attempt.h"
 
+#include <QHash>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -57,5 +59,34 @@ struct Summary
 };
 
 Summary summarise(const std::vector<Attempt>& attempts);
+
+// The same figures taken one attempt at a time, in memory that grows with the questions and
+// not with the attempts: each question keeps running sums, not a column of scores.
+class SummaryBuilder
+{
+public:
+    void add(const Attempt& attempt);
+    Summary result() const;
+
+private:
+    struct Sums
+    {
+        std::int64_t n = 0, ones = 0;
+        double rest = 0, restOfOnes = 0, restSquares = 0; // integers, exact in a double
+    };
+    Summary m_summary;
+    QHash<QString, int> m_index;
+    std::vector<Sums> m_sums;
+    std::vector<std::int64_t> m_seenIn; // by question: the last attempt that asked it
+    std::int64_t m_attemptNo = 0;
+    std::vector<std::pair<int, int>> m_scores; // this attempt's: question, 0 or 1
+    // KR-20 is over the attempts asked every question known so far; a new question starts the
+    // sums again, and a question's count of right answers belongs to the round it was made in.
+    std::int64_t m_round = 0;
+    std::int64_t m_complete = 0;
+    double m_totals = 0, m_totalSquares = 0;
+    std::vector<std::int64_t> m_rightRound;
+    std::vector<std::int64_t> m_rightComplete;
+};
 
 } // namespace results
