@@ -249,3 +249,26 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).endsWith(QStringLiteral("Попыток: 1\n")));
 }
+
+TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)
+{
+    Attempt a = attemptWith({1});
+    a.login = QString(100'000, u'x');
+    a.questions[0].firstLine = QString(10'000, u'y');
+    a.fingerprint = sequenceHash(a.questions);
+    ServerStore(pupil).send(a);
+    const std::vector<Attempt> all = ServerStore(teacher).attempts();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->login, QString(kMaxNameLength - 1, u'x') + QChar(0x2026));
+    EXPECT_EQ(it->questions.at(0).firstLine, QString(kMaxLineLength - 1, u'y') + QChar(0x2026));
+
+    // Written around the program, with the pupils' rights.
+    const QString insert = QStringLiteral(
+        "INSERT INTO quiz.attempts (id, login, full_name, host, started_at, ended_at, "
+        "questions_folder, fingerprint, asked, right_count, finished) VALUES (gen_random_uuid(), "
+        "%1, 'x', 'x', now(), now(), 'x', 'x', 1, 1, true)");
+    EXPECT_EQ(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 256)"))), QString());
+    EXPECT_TRUE(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 257)")))
+                    .contains(QStringLiteral("attempts_login_check")));
+}

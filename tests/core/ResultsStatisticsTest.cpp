@@ -2,7 +2,9 @@
 #include "core/results/Statistics.h"
 #include "support/Attempts.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace results;
 
@@ -98,4 +100,116 @@ TEST(Statistics, OnlyFinishedAttemptsAndTheirMarksCount)
     EXPECT_EQ(s.questions[1].asked, 5);
     EXPECT_EQ(s.kr20Attempts, 5);
     EXPECT_NEAR(*s.kr20, 15.0 / 26.0, 1e-12);
+}
+
+namespace {
+
+// The figures by their definitions, over a matrix of attempts by questions (-1 not asked):
+// what the running sums must agree with.
+Summary byMatrix(const std::vector<Attempt>& attempts)
+{
+    Summary s;
+    std::vector<QString> hashes;
+    std::vector<std::vector<int>> rows;
+    for (const Attempt& a : attempts) {
+        if (!a.finished)
+            continue;
+        std::vector<int> row(hashes.size(), -1);
+        for (const AskedQuestion& q : a.questions) {
+            auto it = std::find(hashes.begin(), hashes.end(), q.recordHash);
+            if (it == hashes.end()) {
+                hashes.push_back(q.recordHash);
+                for (std::vector<int>& r : rows)
+                    r.push_back(-1);
+                row.push_back(-1);
+                it = hashes.end() - 1;
+                s.questions.emplace_back();
+            }
+            const size_t j = static_cast<size_t>(it - hashes.begin());
+            if (row[j] < 0) {
+                row[j] = q.right ? 1 : 0;
+                ++s.questions[j].asked;
+            }
+        }
+        rows.push_back(row);
+    }
+    std::vector<std::vector<int>> complete;
+    for (const std::vector<int>& row : rows) {
+        if (std::none_of(row.begin(), row.end(), [](int v) { return v < 0; }))
+            complete.push_back(row);
+    }
+    s.kr20Attempts = static_cast<int>(complete.size());
+    s.kr20 = kr20(complete);
+    for (size_t j = 0; j < hashes.size(); ++j) {
+        std::vector<int> item;
+        std::vector<double> rest;
+        for (const std::vector<int>& row : rows) {
+            if (row[j] < 0)
+                continue;
+            int total = 0;
+            for (int v : row)
+                total += std::max(v, 0);
+            item.push_back(row[j]);
+            rest.push_back(total - row[j]);
+        }
+        s.questions[j].discrimination = pointBiserial(item, rest);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(Statistics, RunningSumsAgreeWithTheMatrixOverManyDistinctQuestions)
+{
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const struct
+    {
+        const char* what;
+        int attempts, pool, perAttempt;
+    } cases[] = {
+        {"one test, every attempt asked all", 300, 12, 12},
+        {"a drawn subset of a large pool", 400, 150, 20},
+        {"one question each, all distinct", 500, 1'000'000, 1},
+        {"a pool that grows late", 200, 40, 38},
+        {"every attempt complete until a new question", 300, 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Attempt> attempts;
+        for (int i = 0; i < c.attempts; ++i) {
+            std::vector<int> answers, right;
+            for (int k = 0; k < c.perAttempt; ++k) {
+                answers.push_back(1 + pick(3));
+                right.push_back(1 + pick(2));
+            }
+            Attempt a = attemptWith(answers, right);
+            for (AskedQuestion& q : a.questions) {
+                const int id = c.pool == c.perAttempt ? q.seq
+                               : c.pool > 100'000     ? i
+                                                      : pick(std::min(c.pool, 10 + i / 4 + c.perAttempt));
+                q.recordHash = QStringLiteral("h%1").arg(id);
+            }
+            // Asked twice in one attempt: only the first time counts.
+            if (c.perAttempt > 2 && i % 7 == 0)
+                a.questions.push_back(a.questions.front());
+            a.finished = i % 13 != 5;
+            attempts.push_back(a);
+        }
+        const Summary got = summarise(attempts);
+        const Summary want = byMatrix(attempts);
+        ASSERT_EQ(got.questions.size(), want.questions.size());
+        EXPECT_EQ(got.kr20Attempts, want.kr20Attempts);
+        ASSERT_EQ(got.kr20.has_value(), want.kr20.has_value());
+        if (want.kr20)
+            EXPECT_NEAR(*got.kr20, *want.kr20, 1e-9);
+        for (size_t j = 0; j < want.questions.size(); ++j) {
+            SCOPED_TRACE(j);
+            EXPECT_EQ(got.questions[j].asked, want.questions[j].asked);
+            ASSERT_EQ(got.questions[j].discrimination.has_value(),
+                      want.questions[j].discrimination.has_value());
+            if (want.questions[j].discrimination)
+                EXPECT_NEAR(*got.questions[j].discrimination, *want.questions[j].discrimination, 1e-9);
+        }
+    }
 }

@@ -146,6 +146,54 @@ TEST(LocalStore, SchemaIsCreatedOnceAndANewerFileIsLeftAlone)
     EXPECT_EQ(userVersion(file), LocalStore::kSchemaVersion + 1);
 }
 
+TEST(LocalStore, AbsurdTextsAreCutOnTheWayInAndOut)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    const QString huge(1'000'000, u'ж');
+    Attempt a = attemptWith({1, 2});
+    a.login = a.host = a.pupilName = huge;
+    a.questionsFolder = huge;
+    a.questions[0].firstLine = huge;
+    a.questions[1].recordHash = huge;
+    Attempt forged = attemptWith({1});
+    {
+        LocalStore store(file);
+        store.keep(a);
+        store.keep(forged);
+    }
+    {
+        // A pupil owns the file: a row written around the program is cut when read.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forge"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE attempts SET full_name = ? WHERE id = ?")));
+        q.addBindValue(huge);
+        q.addBindValue(forged.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE answers SET first_line = ?")));
+        q.addBindValue(huge);
+        ASSERT_TRUE(q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("forge"));
+
+    const std::vector<Attempt> kept = LocalStore(file).kept();
+    ASSERT_EQ(kept.size(), 2u);
+    const QString cut = QString(kMaxNameLength - 1, u'ж') + QChar(0x2026);
+    EXPECT_EQ(kept[0].login, cut);
+    EXPECT_EQ(kept[0].host, cut);
+    EXPECT_EQ(kept[0].pupilName, cut);
+    EXPECT_EQ(kept[0].fullName, a.fullName) << "a short text is kept whole";
+    EXPECT_EQ(kept[0].questionsFolder.size(), kMaxFolderLength);
+    EXPECT_EQ(kept[0].questions[1].recordHash.size(), kMaxHashLength);
+    EXPECT_EQ(kept[1].fullName, cut);
+    for (const Attempt& k : kept)
+        for (const AskedQuestion& q : k.questions)
+            EXPECT_EQ(q.firstLine, QString(kMaxLineLength - 1, u'ж') + QChar(0x2026));
+}
+
 TEST(LocalStore, FailuresAreCounted)
 {
     QTemporaryDir dir;

@@ -134,6 +134,28 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     }
 }
 
+TEST_F(ResultsTool, ListCutsLongCells)
+{
+    {
+        LocalStore store(database);
+        Attempt a = attemptWith({1}, {}, 30);
+        a.login = QStringLiteral("long");
+        a.pupilName = QString(200, u'я');
+        a.host = QString(100, u'h');
+        store.keep(a);
+    }
+    const ToolRun r = run({QStringLiteral("list")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_TRUE(lines[3].contains(QString(59, u'я') + QChar(0x2026) + u' ')) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QString(59, u'h') + QChar(0x2026) + u' ')) << lines[3].toStdString();
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 16 + 60 + 60 + 6 + 5 + 10 + 5 * 2) << "no row is padded past the caps";
+    EXPECT_EQ(lines[0].indexOf(QStringLiteral("Компьютер")), lines[1].indexOf(QStringLiteral("room12-pc3")))
+        << "the columns still line up";
+}
+
 TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
 {
     const ToolRun r = run({QStringLiteral("export"), QStringLiteral("--csv")});
