@@ -201,15 +201,17 @@ TEST(Statistics, RunningSumsAgreeWithTheMatrixOverManyDistinctQuestions)
         ASSERT_EQ(got.questions.size(), want.questions.size());
         EXPECT_EQ(got.kr20Attempts, want.kr20Attempts);
         ASSERT_EQ(got.kr20.has_value(), want.kr20.has_value());
-        if (want.kr20)
+        if (want.kr20) {
             EXPECT_NEAR(*got.kr20, *want.kr20, 1e-9);
+        }
         for (size_t j = 0; j < want.questions.size(); ++j) {
             SCOPED_TRACE(j);
             EXPECT_EQ(got.questions[j].asked, want.questions[j].asked);
             ASSERT_EQ(got.questions[j].discrimination.has_value(),
                       want.questions[j].discrimination.has_value());
-            if (want.questions[j].discrimination)
+            if (want.questions[j].discrimination) {
                 EXPECT_NEAR(*got.questions[j].discrimination, *want.questions[j].discrimination, 1e-9);
+            }
         }
     }
 }

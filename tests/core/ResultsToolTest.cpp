@@ -150,8 +150,9 @@ TEST_F(ResultsTool, ListCutsLongCells)
     ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
     EXPECT_TRUE(lines[3].contains(QString(59, u'я') + QChar(0x2026) + u' ')) << lines[3].toStdString();
     EXPECT_TRUE(lines[3].contains(QString(59, u'h') + QChar(0x2026) + u' ')) << lines[3].toStdString();
+    // Time, two capped cells, the three numbers' headers and "не закончен", with their gaps.
     for (const QString& line : lines)
-        EXPECT_LE(line.size(), 16 + 60 + 60 + 6 + 5 + 10 + 5 * 2) << "no row is padded past the caps";
+        EXPECT_LE(line.size(), 16 + 60 + 60 + 6 + 5 + 11 + 5 * 2) << "no row is padded past the caps";
     EXPECT_EQ(lines[0].indexOf(QStringLiteral("Компьютер")), lines[1].indexOf(QStringLiteral("room12-pc3")))
         << "the columns still line up";
 }
