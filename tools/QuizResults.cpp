@@ -22,8 +22,10 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -299,45 +301,107 @@ QString localTime(const QDateTime& t)
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+// "yyyy-MM-dd HH:mm" in local time, as localTime() gives it, through the C library's zone
+// tables, which Qt's conversion also uses: Qt's conversion and formatter would cost more than
+// reading the row.
+qsizetype localMinute(const QDateTime& t, char (&out)[16])
+{
+    const qint64 ms = t.isValid() ? t.toMSecsSinceEpoch() : 0;
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    std::tm local{};
+    if (t.isValid() && localtime_r(&seconds, &local) && local.tm_year + 1900 >= 1 &&
+        local.tm_year + 1900 <= 9999) {
+        char* p = out;
+        auto put = [&](int v, int digits, char after) {
+            for (int i = digits - 1; i >= 0; --i, v /= 10)
+                p[i] = static_cast<char>('0' + v % 10);
+            p += digits;
+            if (after)
+                *p++ = after;
+        };
+        put(local.tm_year + 1900, 4, '-');
+        put(local.tm_mon + 1, 2, '-');
+        put(local.tm_mday, 2, ' ');
+        put(local.tm_hour, 2, ':');
+        put(local.tm_min, 2, 0);
+        return 16;
+    }
+    const QByteArray text = localTime(t).toLatin1();
+    const qsizetype n = std::min<qsizetype>(text.size(), 16);
+    std::memcpy(out, text.constData(), static_cast<size_t>(n));
+    return n;
+}
+
+// The decimal digits of `v` into `out`; returns how many.
+int decimal(int v, char (&out)[12])
+{
+    char digits[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    int at = 0;
+    if (v < 0)
+        out[at++] = '-';
+    while (n)
+        out[at++] = digits[--n];
+    return at;
+}
+
 // A cell of the list is cut at this many characters: a forged name of a megabyte would pad every
 // row to its width.
 constexpr qsizetype kListCellWidth = 60;
 constexpr int kListColumns = 6;
 
-// The list's rows, kept until the columns' widths are known: in memory up to a few megabytes,
-// beyond that in a temporary file that only the account can read.
+// A cell as UTF-8 with its width in UTF-16 units, as QString::size() counts it.
+struct ListCell
+{
+    QByteArrayView bytes;
+    qsizetype width = 0;
+};
+using ListRow = std::array<ListCell, kListColumns>;
+
+// The list's rows as UTF-8, kept until the columns' widths are known: in memory up to a few
+// megabytes, beyond that in a temporary file that only the account can read.
 class HeldRows
 {
 public:
-    void add(const std::array<QString, kListColumns>& cells)
+    void add(const ListRow& row)
     {
-        for (const QString& c : cells) {
-            const QByteArray bytes = c.toUtf8();
-            const quint32 size = static_cast<quint32>(bytes.size());
-            m_buffer.append(reinterpret_cast<const char*>(&size), sizeof size);
-            m_buffer += bytes;
+        if (m_buffer.capacity() < kInMemory + kRowMost)
+            m_buffer.reserve(static_cast<size_t>(kInMemory + kRowMost));
+        for (const ListCell& c : row) {
+            // Cells are capped: a width and a size fit in 16 bits each.
+            const quint16 head[2] = {static_cast<quint16>(c.width), static_cast<quint16>(c.bytes.size())};
+            m_buffer.append(reinterpret_cast<const char*>(head), sizeof head);
+            m_buffer.append(c.bytes.data(), static_cast<size_t>(c.bytes.size()));
         }
-        if (m_buffer.size() >= kInMemory)
+        if (static_cast<qsizetype>(m_buffer.size()) >= kInMemory)
             spill();
     }
-    // Calls `row` with each row's cells in the order added.
+    static constexpr qsizetype kRowMost = kListColumns * (4 + 4 * kListCellWidth);
+    // Calls `row` with each row in the order added; its cells are valid during the call.
     template <typename F> void replay(F row)
     {
-        if (m_file) {
-            spill();
-            m_file->seek(0);
-            QByteArray chunk;
-            while (!(chunk = m_file->read(kInMemory)).isEmpty()) {
-                m_buffer = m_rest + chunk;
-                m_rest = parse(m_buffer, row);
-            }
-        } else {
+        if (!m_file) {
             parse(m_buffer, row);
+            return;
+        }
+        spill();
+        m_file->seek(0);
+        QByteArray chunk;
+        while (!(chunk = m_file->read(1024 * 1024)).isEmpty()) {
+            m_rest.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+            m_rest = parse(m_rest, row);
         }
     }
 
 private:
-    static constexpr qsizetype kInMemory = 4 * 1024 * 1024;
+    // A hundred thousand rows stay in memory; the buffer is reserved whole so that it never
+    // doubles.
+    static constexpr qsizetype kInMemory = 16 * 1024 * 1024;
 
     void spill()
     {
@@ -346,38 +410,41 @@ private:
             if (!m_file->open())
                 throw Exception(QStringLiteral("не создать временный файл: %1").arg(m_file->errorString()));
         }
-        if (m_file->write(m_buffer) != m_buffer.size())
+        if (m_file->write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) !=
+            static_cast<qint64>(m_buffer.size()))
             throw Exception(QStringLiteral("не записать временный файл: %1").arg(m_file->errorString()));
         m_buffer.clear();
     }
     // Gives every whole row in `bytes`; returns what is left of a row cut by the chunk's end.
-    template <typename F> static QByteArray parse(const QByteArray& bytes, F& row)
+    template <typename F> static std::string parse(const std::string& bytes, F& row)
     {
-        std::array<QString, kListColumns> cells;
+        const qsizetype size = static_cast<qsizetype>(bytes.size());
+        ListRow cells;
         qsizetype at = 0;
         for (;;) {
             qsizetype p = at;
             int c = 0;
             for (; c < kListColumns; ++c) {
-                quint32 size = 0;
-                if (bytes.size() - p < static_cast<qsizetype>(sizeof size))
+                quint16 head[2];
+                if (size - p < static_cast<qsizetype>(sizeof head))
                     break;
-                std::memcpy(&size, bytes.constData() + p, sizeof size);
-                p += sizeof size;
-                if (bytes.size() - p < static_cast<qsizetype>(size))
+                std::memcpy(head, bytes.data() + p, sizeof head);
+                p += sizeof head;
+                if (size - p < head[1])
                     break;
-                cells[static_cast<size_t>(c)] = QString::fromUtf8(bytes.constData() + p, size);
-                p += size;
+                cells[static_cast<size_t>(c)] = {QByteArrayView(bytes.data() + p, head[1]), head[0]};
+                p += head[1];
             }
             if (c < kListColumns)
-                return bytes.mid(at);
+                return bytes.substr(static_cast<size_t>(at));
             row(cells);
             at = p;
         }
     }
 
-    QByteArray m_buffer;
-    QByteArray m_rest;
+    // Standard strings: QByteArray's append costs more per call than the rest of a row.
+    std::string m_buffer;
+    std::string m_rest;
     std::unique_ptr<QTemporaryFile> m_file;
 };
 
@@ -388,44 +455,89 @@ int listAttempts(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     const Loaded l = load(a);
+    tzset();
     const std::array<QString, kListColumns> header{QStringLiteral("Когда"),     QStringLiteral("Ученик"),
                                                    QStringLiteral("Компьютер"), QStringLiteral("Задано"),
                                                    QStringLiteral("Верно"),     QStringLiteral("Оценка")};
+    std::array<QByteArray, kListColumns> headerBytes;
+    ListRow headerRow;
     std::array<qsizetype, kListColumns> widths{};
-    for (int c = 0; c < kListColumns; ++c)
-        widths[static_cast<size_t>(c)] = header[static_cast<size_t>(c)].size();
+    for (size_t c = 0; c < kListColumns; ++c) {
+        headerBytes[c] = header[c].toUtf8();
+        headerRow[c] = {headerBytes[c], header[c].size()};
+        widths[c] = header[c].size();
+    }
+    const QByteArray unfinished = markText(results::Attempt()).toUtf8();
+    const QByteArray noMark = QStringLiteral("—").toUtf8();
     HeldRows rows;
     qsizetype count = 0;
     l.attempts->visit(false, [&](const results::Attempt& x) {
         QString who = x.pupil();
-        if (!x.pupilClass.isEmpty())
-            who += QStringLiteral(" (%1)").arg(x.pupilClass);
-        if (who != x.login)
-            who += QStringLiteral(" [%1]").arg(x.login);
-        const std::array<QString, kListColumns> cells{localTime(x.started),
-                                                      results::cutText(who, kListCellWidth),
-                                                      results::cutText(x.host, kListCellWidth),
-                                                      QString::number(x.asked),
-                                                      QString::number(x.right),
-                                                      markText(x)};
-        for (int c = 0; c < kListColumns; ++c)
-            widths[static_cast<size_t>(c)] =
-                std::max(widths[static_cast<size_t>(c)], cells[static_cast<size_t>(c)].size());
+        if (!x.pupilClass.isEmpty()) {
+            who += QLatin1StringView(" (");
+            who += x.pupilClass;
+            who += u')';
+        }
+        if (who != x.login) {
+            who += QLatin1StringView(" [");
+            who += x.login;
+            who += u']';
+        }
+        who = results::cutText(who, kListCellWidth);
+        const QString host = results::cutText(x.host, kListCellWidth);
+        const QByteArray whoBytes = who.toUtf8(), hostBytes = host.toUtf8();
+        char when[16];
+        const qsizetype whenSize = localMinute(x.started, when);
+        char numbers[2][12];
+        const int asked = decimal(x.asked, numbers[0]);
+        const int right = decimal(x.right, numbers[1]);
+        char mark[12];
+        QByteArrayView markBytes;
+        qsizetype markWidth = 1;
+        if (!x.finished) {
+            markBytes = unfinished;
+            markWidth = markText(x).size();
+        } else if (x.mark) {
+            markWidth = decimal(*x.mark, mark);
+            markBytes = QByteArrayView(mark, markWidth);
+        } else {
+            markBytes = noMark;
+        }
+        const ListRow cells{ListCell{QByteArrayView(when, whenSize), whenSize},
+                            ListCell{whoBytes, who.size()},
+                            ListCell{hostBytes, host.size()},
+                            ListCell{QByteArrayView(numbers[0], asked), asked},
+                            ListCell{QByteArrayView(numbers[1], right), right},
+                            ListCell{markBytes, markWidth}};
+        for (size_t c = 0; c < kListColumns; ++c)
+            widths[c] = std::max(widths[c], cells[c].width);
         rows.add(cells);
         ++count;
     });
-    auto printRow = [&](const std::array<QString, kListColumns>& r) {
-        QString line;
-        for (int c = 0; c < kListColumns; ++c) {
-            const qsizetype w = widths[static_cast<size_t>(c)];
-            const QString& cell = r[static_cast<size_t>(c)];
-            line += (c >= 3 && c <= 4) ? cell.rightJustified(w) : cell.leftJustified(w);
-            line += c < kListColumns - 1 ? QStringLiteral("  ") : QString();
+
+    // Columns apart by two blanks, the numbers to the right; nothing after the last cell.
+    std::string out;
+    const std::string blanks(kListCellWidth + 2, ' ');
+    auto printRow = [&](const ListRow& r) {
+        for (size_t c = 0; c < kListColumns; ++c) {
+            const qsizetype pad = widths[c] - r[c].width;
+            const bool right = c >= 3 && c <= 4;
+            // No cell is wider than kListCellWidth, nor than its header.
+            if (right)
+                out.append(blanks, 0, static_cast<size_t>(pad));
+            out.append(r[c].bytes.data(), static_cast<size_t>(r[c].bytes.size()));
+            if (c + 1 < kListColumns)
+                out.append(blanks, 0, static_cast<size_t>(right ? 2 : pad + 2));
         }
-        print(stdout, line.trimmed() + u'\n');
+        out += '\n';
+        if (out.size() >= 64 * 1024) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
     };
-    printRow(header);
+    printRow(headerRow);
     rows.replay(printRow);
+    std::fwrite(out.data(), 1, out.size(), stdout);
     print(stdout, QStringLiteral("Попыток: %1\n").arg(count));
     return kOk;
 }

@@ -112,5 +112,6 @@ std::vector<Attempt> filtered(std::vector<Attempt> attempts, const Filter& filte
 // Times as the stores keep them: ISO 8601 in UTC with milliseconds.
 QString isoTime(const QDateTime& t);
 QDateTime fromIsoTime(const QString& text);
+QDateTime fromIsoTime(QByteArrayView latin1);
 
 } // namespace results

@@ -95,8 +95,8 @@ void readAttemptRow(const RowCursor& r, Attempt& a)
     a.host = textOf(r.text(3), kMaxNameLength);
     a.pupilName = textOf(r.text(4), kMaxNameLength);
     a.pupilClass = textOf(r.text(5), kMaxNameLength);
-    a.started = fromIsoTime(QString::fromLatin1(r.text(6)));
-    a.ended = fromIsoTime(QString::fromLatin1(r.text(7)));
+    a.started = fromIsoTime(r.text(6));
+    a.ended = fromIsoTime(r.text(7));
     a.questionsFolder = textOf(r.text(8), kMaxFolderLength);
     a.fingerprint = textOf(r.text(9), kMaxHashLength);
     a.asked = r.integer(10);

@@ -146,6 +146,46 @@ TEST(LocalStore, SchemaIsCreatedOnceAndANewerFileIsLeftAlone)
     EXPECT_EQ(userVersion(file), LocalStore::kSchemaVersion + 1);
 }
 
+TEST(LocalStore, TimesAsTextAgreeWithQt)
+{
+    // Times the stores write and read in their own form, against Qt's ISO 8601 with milliseconds.
+    const qint64 kDay = 86'400'000;
+    const qint64 moments[] = {
+        0,
+        -1,
+        -kDay,
+        1'725'264'000'123, // 2024-09-02
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2000, 3, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(1900, 2, 28), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch()};
+    for (qint64 ms : moments) {
+        SCOPED_TRACE(ms);
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        const QString text = isoTime(t);
+        EXPECT_EQ(text, t.toString(Qt::ISODateWithMs));
+        EXPECT_EQ(isoTime(t.toOffsetFromUtc(3 * 3600)), text) << "written in UTC whatever the zone";
+        const QDateTime back = fromIsoTime(QByteArrayView(text.toLatin1()));
+        EXPECT_EQ(back.toMSecsSinceEpoch(), ms);
+        EXPECT_EQ(back.timeSpec(), Qt::UTC);
+    }
+    EXPECT_EQ(isoTime(QDateTime()), QString());
+    // Other forms are Qt's to read, and what it cannot read stays invalid.
+    for (const char* text :
+         {"2024-09-02T08:00:00Z", "2024-09-02T11:00:00.250+03:00", "2024-02-30T08:00:00.000Z",
+          "2023-02-29T08:00:00.000Z", "2024-09-02T24:00:00.000Z", "2024-13-02T08:00:00.000Z",
+          "2024-09-02 08:00:00.000Z", "garbage", ""}) {
+        SCOPED_TRACE(text);
+        const QDateTime want = fromIsoTime(QString::fromLatin1(text));
+        const QDateTime got = fromIsoTime(QByteArrayView(text));
+        EXPECT_EQ(got.isValid(), want.isValid());
+        if (want.isValid()) {
+            EXPECT_EQ(got.toMSecsSinceEpoch(), want.toMSecsSinceEpoch());
+        }
+    }
+}
+
 TEST(LocalStore, AbsurdTextsAreCutOnTheWayInAndOut)
 {
     QTemporaryDir dir;
