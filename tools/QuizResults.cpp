@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <array>
 #include <cstdio>
@@ -542,15 +543,78 @@ int listAttempts(const QStringList& list)
     return kOk;
 }
 
-QString csvCell(QString v, const QString& separator)
+// CSV rows as UTF-8, written out in blocks of some kilobytes as they are made. Each cell is
+// converted once into the block and looked at there: QString's searches and copies per cell cost
+// more than reading the row.
+class CsvRows
 {
-    // A cell a spreadsheet would take for a formula is kept as text.
-    if (!v.isEmpty() && QStringLiteral("=+-@").contains(v.front()))
-        v.prepend(u'\'');
-    if (v.contains(separator) || v.contains(u'"') || v.contains(u'\n') || v.contains(u'\r'))
-        v = u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return v;
-}
+public:
+    CsvRows(char separator, Output& out) : m_separator(separator), m_out(out)
+    {
+        m_block.reserve(kBlock + 4096);
+    }
+    void text(QStringView v)
+    {
+        m_scratch.resize(static_cast<size_t>(m_encoder.requiredSpace(v.size())));
+        const char* end = m_encoder.appendToBuffer(m_scratch.data(), v);
+        cell(m_scratch.data(), static_cast<size_t>(end - m_scratch.data()));
+    }
+    void latin1(QByteArrayView v) { cell(v.data(), static_cast<size_t>(v.size())); }
+    void number(int v)
+    {
+        char digits[12];
+        cell(digits, static_cast<size_t>(decimal(v, digits)));
+    }
+    void end()
+    {
+        m_block += "\r\n";
+        m_cells = 0;
+        if (m_block.size() >= kBlock)
+            flush();
+    }
+    void flush()
+    {
+        m_out.write(QByteArrayView(m_block.data(), static_cast<qsizetype>(m_block.size())));
+        m_block.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+
+    void cell(const char* p, size_t n)
+    {
+        if (m_cells++ > 0)
+            m_block += m_separator;
+        if (n == 0)
+            return;
+        // A cell a spreadsheet would take for a formula is kept as text.
+        const bool formula = p[0] != '\0' && std::strchr("=+-@", p[0]);
+        bool quote = false;
+        for (size_t i = 0; i < n && !quote; ++i)
+            quote = p[i] == m_separator || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
+        if (quote)
+            m_block += '"';
+        if (formula)
+            m_block += '\'';
+        if (!quote) {
+            m_block.append(p, n);
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (p[i] == '"')
+                m_block += '"';
+            m_block += p[i];
+        }
+        m_block += '"';
+    }
+
+    char m_separator;
+    Output& m_out;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::string m_block;
+    std::string m_scratch;
+    int m_cells = 0;
+};
 
 int exportCsv(const QStringList& list)
 {
@@ -566,54 +630,64 @@ int exportCsv(const QStringList& list)
     Output out(a.output);
     if (!out.ready())
         return kFailed;
-    // Rows are written as they are read, gathered into blocks of some kilobytes.
-    QString text;
-    auto row = [&](const QStringList& cells) {
-        for (qsizetype i = 0; i < cells.size(); ++i) {
-            if (i > 0)
-                text += a.separator;
-            text += csvCell(cells[i], a.separator);
-        }
-        text += QStringLiteral("\r\n");
-        if (text.size() >= 32 * 1024) {
-            out.write(text.toUtf8());
-            text.clear();
-        }
+    CsvRows csv(a.separator.front().toLatin1(), out);
+    auto header = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            csv.text(QString::fromUtf8(name));
+        csv.end();
     };
     out.write(QByteArrayView("\xEF\xBB\xBF", 3));
     qsizetype count = 0;
     if (a.answers) {
-        row({QStringLiteral("попытка"), QStringLiteral("начало (UTC)"), QStringLiteral("учётная запись"),
-             QStringLiteral("ученик"), QStringLiteral("класс"), QStringLiteral("№ вопроса"),
-             QStringLiteral("№ записи"), QStringLiteral("хэш записи"), QStringLiteral("первая строка"),
-             QStringLiteral("правильный ответ"), QStringLiteral("ответ"), QStringLiteral("верно")});
+        header({"попытка", "начало (UTC)", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
+                "хэш записи", "первая строка", "правильный ответ", "ответ", "верно"});
         l.attempts->visit(true, [&](const results::Attempt& x) {
             ++count;
-            const QString id = x.id.toString(QUuid::WithoutBraces);
-            const QString started = results::isoTime(x.started);
+            const QByteArray id = x.id.toByteArray(QUuid::WithoutBraces);
+            const QByteArray started = results::isoTime(x.started).toLatin1();
             const QString pupil = x.pupil();
-            for (const results::AskedQuestion& q : x.questions)
-                row({id, started, x.login, pupil, x.pupilClass, QString::number(q.seq),
-                     QString::number(q.recordNo), q.recordHash, q.firstLine, QString::number(q.rightAnswer),
-                     q.answer ? QString::number(q.answer) : QString(),
-                     q.right ? QStringLiteral("1") : QStringLiteral("0")});
+            for (const results::AskedQuestion& q : x.questions) {
+                csv.latin1(id);
+                csv.latin1(started);
+                csv.text(x.login);
+                csv.text(pupil);
+                csv.text(x.pupilClass);
+                csv.number(q.seq);
+                csv.number(q.recordNo);
+                csv.text(q.recordHash);
+                csv.text(q.firstLine);
+                csv.number(q.rightAnswer);
+                if (q.answer)
+                    csv.number(q.answer);
+                else
+                    csv.latin1({});
+                csv.latin1(q.right ? "1" : "0");
+                csv.end();
+            }
         });
     } else {
-        row({QStringLiteral("попытка"), QStringLiteral("начало (UTC)"), QStringLiteral("конец (UTC)"),
-             QStringLiteral("учётная запись"), QStringLiteral("полное имя"), QStringLiteral("ученик"),
-             QStringLiteral("класс"), QStringLiteral("компьютер"), QStringLiteral("папка вопросов"),
-             QStringLiteral("отпечаток вопросов"), QStringLiteral("задано"), QStringLiteral("верно"),
-             QStringLiteral("оценка"), QStringLiteral("закончен")});
+        header({"попытка", "начало (UTC)", "конец (UTC)", "учётная запись", "полное имя", "ученик", "класс",
+                "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка",
+                "закончен"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
-            row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), results::isoTime(x.ended),
-                 x.login, x.fullName, x.pupilName, x.pupilClass, x.host, x.questionsFolder, x.fingerprint,
-                 QString::number(x.asked), QString::number(x.right),
-                 x.mark ? QString::number(*x.mark) : QString(),
-                 x.finished ? QStringLiteral("1") : QStringLiteral("0")});
+            csv.latin1(x.id.toByteArray(QUuid::WithoutBraces));
+            csv.latin1(results::isoTime(x.started).toLatin1());
+            csv.latin1(results::isoTime(x.ended).toLatin1());
+            for (const QString* v : {&x.login, &x.fullName, &x.pupilName, &x.pupilClass, &x.host,
+                                     &x.questionsFolder, &x.fingerprint})
+                csv.text(*v);
+            csv.number(x.asked);
+            csv.number(x.right);
+            if (x.mark)
+                csv.number(*x.mark);
+            else
+                csv.latin1({});
+            csv.latin1(x.finished ? "1" : "0");
+            csv.end();
         });
     }
-    out.write(text.toUtf8());
+    csv.flush();
     if (!out.commit())
         return kFailed;
     if (!a.output.isEmpty())

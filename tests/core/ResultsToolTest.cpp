@@ -184,6 +184,49 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,h1,Q1,1,1,1"))) << lines[1].toStdString();
 }
 
+TEST_F(ResultsTool, CsvCellsAreQuotedAndKeptAsText)
+{
+    const struct
+    {
+        const char* name;
+        const char* separator;
+        const char* cell;
+    } cases[] = {
+        {"a\"b", ";", "\"a\"\"b\""},
+        {"две\nстроки", ";", "\"две\nстроки\""},
+        {"cr\rhere", ";", "\"cr\rhere\""},
+        {"+1", ";", "'+1"},
+        {"-\"q\"", ";", "\"'-\"\"q\"\"\""},
+        {"@sum;x", ";", "\"'@sum;x\""},
+        {"a;b", "tab", "a;b"},
+        {"a\tb", "tab", "\"a\tb\""},
+        {"a,b", ",", "\"a,b\""},
+        {"inner=+", ";", "inner=+"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile::remove(database);
+            LocalStore store(database);
+            Attempt a = attemptWith({1});
+            a.pupilName = QString::fromUtf8(c.name);
+            a.questions[0].firstLine = QString::fromUtf8(c.name);
+            store.keep(a);
+        }
+        const QString separator = QString::fromLatin1(c.separator);
+        const QString sep = separator == QStringLiteral("tab") ? QStringLiteral("\t") : separator;
+        const QString cell = QString::fromUtf8(c.cell);
+        const ToolRun attempts = run(
+            {QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--separator"), separator});
+        ASSERT_EQ(attempts.code, 0) << attempts.err.toStdString();
+        EXPECT_TRUE(attempts.out.contains(sep + cell + sep)) << attempts.out.toStdString();
+        const ToolRun answers = run({QStringLiteral("export"), QStringLiteral("--csv"),
+                                     QStringLiteral("--answers"), QStringLiteral("--separator"), separator});
+        ASSERT_EQ(answers.code, 0) << answers.err.toStdString();
+        EXPECT_EQ(answers.out.count(sep + cell + sep), 2) << answers.out.toStdString();
+    }
+}
+
 TEST_F(ResultsTool, StatusAndReport)
 {
     writeSettings("[results]\nstore=postgresql\nconnection=host=127.0.0.1 port=1 password=hunter2\n");
