@@ -282,6 +282,9 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
 {
     TQuestionRec pasted = question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1);
     storeBytes(pasted.Answer1, QByteArray("two\nlines"));
+    TQuestionRec pastedQuestion =
+        question({QStringLiteral("Q"), QStringLiteral("x")}, {QStringLiteral("a")}, 1);
+    storeBytes(pastedQuestion.QuestionLine2, QByteArray("tab\there"));
     const struct
     {
         TQuestionRec record;
@@ -294,6 +297,14 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
         {question({}, {QStringLiteral("a")}, 1), "у вопроса нет текста"},
         {question({QStringLiteral("A) как вариант")}, {QStringLiteral("a")}, 1),
          "текст вопроса начинается как вариант"},
+        // Answer lines in other spellings and cases, the Cyrillic ones too.
+        {question({QStringLiteral("Ответ: 2")}, {QStringLiteral("a")}, 1),
+         "текст вопроса начинается как вариант"},
+        {question({QStringLiteral("  ответ :"), QStringLiteral("да")}, {QStringLiteral("a")}, 1),
+         "текст вопроса начинается как вариант"},
+        {question({QStringLiteral("answer: B")}, {QStringLiteral("a")}, 1),
+         "текст вопроса начинается как вариант"},
+        {pastedQuestion, "в строке вопроса 2 управляющий знак"},
         {pasted, "в ответе 1 управляющий знак"},
     };
     for (const auto& c : cases) {
