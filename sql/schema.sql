@@ -44,7 +44,7 @@ CREATE INDEX attempts_started ON quiz.attempts (started_at);
 -- One row per question asked in an attempt, in order.
 CREATE TABLE quiz.answers (
     attempt_id uuid NOT NULL REFERENCES quiz.attempts (id),
-    seq integer NOT NULL CHECK (seq >= 1),
+    seq integer NOT NULL CHECK (seq BETWEEN 1 AND 65535),
     record_no integer NOT NULL CHECK (record_no >= 1),
     record_hash text NOT NULL CHECK (length(record_hash) <= 64),
     first_line text NOT NULL CHECK (length(first_line) <= 256),

@@ -43,6 +43,8 @@ Attempt bounded(Attempt a)
         *name = cutText(*name, kMaxNameLength);
     a.questionsFolder = cutText(a.questionsFolder, kMaxFolderLength);
     a.fingerprint = cutText(a.fingerprint, kMaxHashLength);
+    if (a.questions.size() > kMaxAskedQuestions)
+        a.questions.resize(kMaxAskedQuestions);
     for (AskedQuestion& q : a.questions) {
         q.recordHash = cutText(q.recordHash, kMaxHashLength);
         q.firstLine = cutText(q.firstLine, kMaxLineLength);

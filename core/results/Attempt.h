@@ -66,6 +66,9 @@ constexpr qsizetype kMaxNameLength = 256;    // login, full name, host, typed na
 constexpr qsizetype kMaxFolderLength = 4096; // the questions folder, a path
 constexpr qsizetype kMaxHashLength = 64;     // fingerprint and record hash, hex
 constexpr qsizetype kMaxLineLength = 256;    // a question's first line
+// The most questions an attempt asks: the quiz counts them in 16 bits. Answer rows past it are
+// not kept, so that one forged attempt cannot fill the memory of a teacher's command.
+constexpr size_t kMaxAskedQuestions = 65535;
 
 // The text cut to `max` characters, its last one "…", when it is longer.
 QString cutText(const QString& text, qsizetype max);

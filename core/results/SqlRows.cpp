@@ -222,12 +222,15 @@ void visitAttempts(QSqlDatabase& db, const Dialect& d, const Scan& scan, const V
         readAttemptRow(*rows, a);
         if (answers && d.answersByKey) {
             answers->rerun(rows->text(0));
-            while (answers->next())
-                readAnswerRow(*answers, texts, a);
+            while (answers->next()) {
+                if (a.questions.size() < kMaxAskedQuestions)
+                    readAnswerRow(*answers, texts, a);
+            }
         } else if (answers) {
             const QByteArrayView id = rows->text(0);
             while (answerWaiting && answers->text(0) == id) {
-                readAnswerRow(*answers, texts, a);
+                if (a.questions.size() < kMaxAskedQuestions)
+                    readAnswerRow(*answers, texts, a);
                 answerWaiting = answers->next();
             }
         }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <csignal>
@@ -196,7 +197,7 @@ TEST(LocalStore, AbsurdTextsAreCutOnTheWayInAndOut)
     a.questionsFolder = huge;
     a.questions[0].firstLine = huge;
     a.questions[1].recordHash = huge;
-    Attempt forged = attemptWith({1});
+    Attempt forged = attemptWith({1}, {}, 5);
     {
         LocalStore store(file);
         store.keep(a);
@@ -232,6 +233,42 @@ TEST(LocalStore, AbsurdTextsAreCutOnTheWayInAndOut)
     for (const Attempt& k : kept)
         for (const AskedQuestion& q : k.questions)
             EXPECT_EQ(q.firstLine, QString(kMaxLineLength - 1, u'ж') + QChar(0x2026));
+}
+
+TEST(LocalStore, AnswerRowsPastTheQuizsCountAreNotKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    Attempt forged = attemptWith({1});
+    Attempt many = attemptWith({1});
+    many.questions.resize(kMaxAskedQuestions + 10, many.questions[0]);
+    for (size_t k = 0; k < many.questions.size(); ++k)
+        many.questions[k].seq = static_cast<int>(k) + 1;
+    {
+        LocalStore store(file);
+        store.keep(forged);
+        store.keep(many);
+    }
+    {
+        // Written around the program: rows past what the quiz can ask.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forge"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral(
+            "WITH RECURSIVE n(seq) AS (SELECT 2 UNION ALL SELECT seq + 1 FROM n WHERE seq < 70000) "
+            "INSERT INTO answers SELECT ?, seq, 1, 'h', 'line', 1, 1, 1 FROM n")));
+        q.addBindValue(forged.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("forge"));
+    const std::vector<Attempt> kept = LocalStore(file).kept();
+    ASSERT_EQ(kept.size(), 2u);
+    for (const Attempt& a : kept) {
+        ASSERT_EQ(a.questions.size(), kMaxAskedQuestions);
+        EXPECT_EQ(a.questions.back().seq, static_cast<int>(kMaxAskedQuestions)) << "the first ones, in order";
+    }
 }
 
 TEST(LocalStore, FailuresAreCounted)
