@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/Statistics.h"
 #include "support/Attempts.h"
+#include "support/ChildProcess.h"
 
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/resource.h>
 
 using namespace results;
 
@@ -214,4 +217,28 @@ TEST(Statistics, RunningSumsAgreeWithTheMatrixOverManyDistinctQuestions)
             }
         }
     }
+}
+
+TEST(Statistics, ManyDistinctQuestionsNeedNoMatrix)
+{
+    // Forged attempts of one question each, every one a question of its own: a matrix of attempts
+    // by questions would take 14 GB. The child may use 512 MiB more than it has at the start.
+    const int code = runInChild([] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (512u << 20);
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 2;
+        std::vector<Attempt> attempts;
+        for (int i = 0; i < 60'000; ++i) {
+            Attempt a = attemptWith({1});
+            a.questions[0].recordHash = QString::number(i);
+            attempts.push_back(std::move(a));
+        }
+        const Summary s = summarise(attempts);
+        return s.questions.size() == 60'000 && s.kr20Attempts == 0 && s.finished == 60'000 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << "98: out of memory";
 }
