@@ -28,6 +28,16 @@ public:
     ~TeacherWindow() override;
 
     bool save();
+    // What the dialogs lead to, also for the tests: a text read into the preview, and the test
+    // written as text.
+    void importFrom(const QString& textPath);
+    enum class ExportForm
+    {
+        Native,
+        Aiken,
+        Gift
+    };
+    bool exportTo(const QString& path, ExportForm form);
     bool isModified() const { return !m_undo.isClean(); }
     const QString& path() const { return m_path; }
     QuestionModel& model() { return m_model; }
@@ -48,6 +58,9 @@ private:
     void deleteQuestions();
     void moveQuestions(int step);
     void findNext();
+    void importText();
+    void exportText();
+    void showBackups();
     void changedOnDisk();
     bool saveCopy();
     void report(const QString& text);
@@ -64,7 +77,7 @@ private:
     QSplitter* m_splitter;
     QLineEdit* m_find;
     QAction *m_save, *m_undoAction, *m_redoAction, *m_add, *m_insert, *m_duplicate, *m_delete, *m_up, *m_down,
-        *m_findAction, *m_findNext, *m_close;
+        *m_findAction, *m_findNext, *m_close, *m_import, *m_export, *m_backups;
 };
 
 } // namespace teacher
