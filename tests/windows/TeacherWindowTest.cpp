@@ -4,16 +4,19 @@
 // cannot hold never typed; a newer test on disk never overwritten; a view for who may not write.
 
 #include "windows/teacher/TeacherWindow.h"
+#include "core/passwords/PasswordCheck.h"
 #include "core/questions/QuestionTable.h"
 #include "core/questions/formats/Conversion.h"
 #include "support/ChildProcess.h"
 #include "support/Records.h"
+#include "support/Settings.h"
 #include "support/TempFolder.h"
 #include "support/Ui.h"
 #include "windows/teacher/BackupsDialog.h"
 #include "windows/teacher/ImportDialog.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -297,6 +300,35 @@ TEST_F(Workspace, ExportsReadBackAndACopyComesBackAsOneStep)
     EXPECT_TRUE(w->isWindowModified());
     trigger(w.get(), "actionUndo");
     EXPECT_EQ(w->model().rowCount(), 2);
+}
+
+TEST_F(Workspace, OnADeskWhereAnyoneMayWriteTheInstallationsPasswordIsAsked)
+{
+    TempSettings settings;
+    passwords::storePassword(settings.file(), QStringLiteral("липа-дуб"));
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const struct
+    {
+        const char* typed; // nullptr: the teacher chooses the view
+        bool mayEdit;
+    } cases[] = {{nullptr, false}, {"липа-дуб", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "cancel");
+        OnDialog<QInputDialog> answer([](QInputDialog*) { return true; },
+                                      [&](QInputDialog* d) {
+                                          if (!c.typed) {
+                                              d->reject();
+                                              return;
+                                          }
+                                          d->setTextValue(QString::fromUtf8(c.typed));
+                                          d->accept();
+                                      });
+        auto w = openWindow();
+        EXPECT_TRUE(answer.done());
+        EXPECT_EQ(control<QAction>(w.get(), "actionSave")->isEnabled(), c.mayEdit);
+        EXPECT_EQ(control<QLabel>(w.get(), "accessBanner")->isVisible(), !c.mayEdit);
+    }
 }
 
 TEST_F(Workspace, WhoMayOnlyReadGetsAViewSayingWhy)

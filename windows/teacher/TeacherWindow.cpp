@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/teacher/TeacherWindow.h"
 
+#include "core/passwords/PasswordCheck.h"
 #include "core/questions/ReplacingWriter.h"
 #include "core/questions/formats/Aiken.h"
 #include "core/questions/formats/Gift.h"
 #include "core/questions/formats/NativeText.h"
+#include "core/runtime/Installation.h"
 #include "windows/teacher/BackupsDialog.h"
 #include "windows/teacher/ImportDialog.h"
 
@@ -13,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -211,6 +214,8 @@ void TeacherWindow::open()
                         QStringLiteral("Тест %1 не открыть: %2").arg(m_path, e.message())};
         }
     }
+    if (m_access.level == questions::TestAccess::Write && m_access.everyoneMayWrite && !m_passwordGiven)
+        askPassword();
     m_undo.clear();
     m_model.setReadOnly(m_access.level != questions::TestAccess::Write);
     m_form->setReadOnly(m_model.readOnly());
@@ -225,6 +230,42 @@ void TeacherWindow::open()
         m_form->showRow(-1);
     updateTitle();
     updateActions();
+}
+
+void TeacherWindow::askPassword()
+{
+    const QString settings = runtime::installationSettingsPath();
+    if (!passwords::passwordIsSet(settings)) {
+        m_access = {
+            questions::TestAccess::ReadOnly,
+            QStringLiteral("Только просмотр: этот тест может менять любой пользователь компьютера, а "
+                           "пароль установки не задан (его задаёт администратор командой quiz-password).")};
+        return;
+    }
+    for (;;) {
+        QInputDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("passwordDialog"));
+        dialog.setWindowTitle(QStringLiteral("Учительская"));
+        dialog.setLabelText(QStringLiteral("Этот тест может менять любой пользователь компьютера. Чтобы "
+                                           "править его, введите пароль установки (тот же, что у редактора "
+                                           "вопросов):"));
+        dialog.setTextEchoMode(QLineEdit::Password);
+        dialog.setOkButtonText(QStringLiteral("Войти"));
+        dialog.setCancelButtonText(QStringLiteral("Только просмотр"));
+        if (dialog.exec() != QDialog::Accepted) {
+            m_access = {questions::TestAccess::ReadOnly,
+                        QStringLiteral("Только просмотр: пароль установки не введён.")};
+            return;
+        }
+        if (passwords::checkPassword(settings, dialog.textValue())) {
+            m_passwordGiven = true;
+            return;
+        }
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Учительская"),
+                        QStringLiteral("Пароль неверен."), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("wrongPassword"));
+        box.exec();
+    }
 }
 
 void TeacherWindow::updateTitle()

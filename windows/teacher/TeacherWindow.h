@@ -49,6 +49,7 @@ protected:
 private:
     void open();
     void buildActions();
+    void askPassword();
     void updateActions();
     void updateTitle();
     std::vector<int> selectedRows() const;
@@ -69,6 +70,7 @@ private:
     questions::QuestionTable m_table;
     questions::FileStamp m_stamp;
     questions::TestAccess m_access;
+    bool m_passwordGiven = false;
     QUndoStack m_undo;
     QuestionModel m_model;
     QLabel* m_banner;
