@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,11 +63,16 @@ protected:
         f.write(text);
     }
 
-    ToolRun run(QStringList args, bool withSources = true)
+    ToolRun run(QStringList args, bool withSources = true, const QString& zone = QString())
     {
         if (withSources)
             args << QStringLiteral("--settings") << settings << QStringLiteral("--database") << database;
         QProcess p;
+        if (!zone.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TZ"), zone);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(QUIZ_RESULTS_TOOL), args);
         ToolRun r;
         if (!p.waitForFinished(30000))
@@ -112,6 +118,21 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не закончен"))) << "pending attempts are listed too";
     EXPECT_TRUE(lines[3].contains(QStringLiteral("=Сидорова; Оля (7Б) [olga]")));
     EXPECT_EQ(lines[4], QStringLiteral("Попыток: 3"));
+
+    // The start in the computer's zone, whole minutes (08:05 UTC), one of quarter hours among them.
+    const struct
+    {
+        const char* zone;
+        const char* shown;
+    } zones[] = {{"UTC", "2024-09-02 08:05  "},
+                 {"Asia/Kathmandu", "2024-09-02 13:50  "},
+                 {"America/St_Johns", "2024-09-02 05:35  "},
+                 {"Pacific/Kiritimati", "2024-09-02 22:05  "}};
+    for (const auto& z : zones) {
+        const ToolRun r = run({QStringLiteral("list")}, true, QString::fromLatin1(z.zone));
+        EXPECT_TRUE(r.out.split(u'\n').value(1).startsWith(QString::fromLatin1(z.shown)))
+            << z.zone << r.out.toStdString();
+    }
 
     const struct
     {
