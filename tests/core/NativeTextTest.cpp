@@ -240,7 +240,8 @@ TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
     struct stat st;
     ::stat(QFile::encodeName(target).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "keeps the permissions of the file it replaces";
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral(".tovi.rec.lock"), QStringLiteral("tovi.rec")}))
         << "no temporary file left";
 
     qint64 trailing = -1;
