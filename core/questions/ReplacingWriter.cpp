@@ -63,6 +63,17 @@ QString groupName(gid_t gid)
     return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
 }
 
+bool inGroup(gid_t gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+    if (count <= 0 || ::getgroups(count, groups.data()) < 0)
+        return false;
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
 // Names of the extended attributes of `fd`, or of `path` where there is no descriptor.
 std::vector<QByteArray> attributeNames(int fd, const QByteArray& path)
 {
@@ -187,16 +198,20 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
     const auto notKept = [&](const QString& what, int err) {
         return ReplaceError(
             Kind::AccessNotKept, target,
-            QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Запустите команду от "
-                           "имени владельца файла или администратора.")
+            QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Его заменит владелец "
+                           "файла или участник группы, которой файл разрешает запись.")
                 .arg(target, what, runtime::systemCause(err)),
             err);
     };
     struct stat now;
     if (::fstat(newFd, &now) != 0)
         systemFailure(QStringLiteral("не записать %1").arg(target), target, errno);
+    // A member of a group that may write the file (a teacher, the class's test) may replace it as
+    // its own: who may use it stays as it was, since the group and the mode are kept.
+    const bool asGroupWriter = now.st_uid != old.st_uid && ::geteuid() != 0 && (old.st_mode & S_IWGRP) &&
+                               (old.st_mode & S_IWUSR) && inGroup(old.st_gid);
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-        if (::fchown(newFd, now.st_uid == old.st_uid ? uid_t(-1) : old.st_uid,
+        if (::fchown(newFd, now.st_uid == old.st_uid || asGroupWriter ? uid_t(-1) : old.st_uid,
                      now.st_gid == old.st_gid ? gid_t(-1) : old.st_gid) != 0)
             throw notKept(QStringLiteral("владельца и группу прежнего (%1:%2)")
                               .arg(userName(old.st_uid), groupName(old.st_gid)),

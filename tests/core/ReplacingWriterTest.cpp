@@ -143,6 +143,25 @@ TEST(ReplacingWriter, AnOrdinaryUserCannotKeepAnotherOwnerAndSaysSo)
               (QStringList{QStringLiteral(".own.rec.lock"), kLock, QStringLiteral("own.rec"), kName}));
 }
 
+TEST(ReplacingWriter, ATeacherReplacesTheClassTestWithoutRoot)
+{
+    // The administrator's test, root's, which the teachers' group may write.
+    ClassFolder folder;
+    folder.write(kName, "root's");
+    const int code = runInChild([&] {
+        if (!dropToTeacher())
+            return 90;
+        replace(folder.file(kName), "the teacher's");
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folder.read(kName), QByteArray("the teacher's"));
+    const struct stat st = statOf(folder.file(kName));
+    EXPECT_EQ(st.st_uid, kTeacher);
+    EXPECT_EQ(st.st_gid, kTeachers);
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << "as readable and writable as before, by the same accounts";
+}
+
 TEST(ReplacingWriter, RefusesWhatIsNotARegularFile)
 {
     TempFolder folder;
