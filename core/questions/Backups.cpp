@@ -3,7 +3,6 @@
 
 #include "core/questions/NewFile.h"
 #include "core/questions/QuestionRec.h"
-#include "core/questions/formats/Check.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/OsErrors.h"
 
@@ -49,7 +48,7 @@ QString backupName(const QString& file, int number)
 
 qint64 backupSizeLimit()
 {
-    return formats::kQuizQuestionLimit * kRecordSize;
+    return kQuizQuestionLimit * kRecordSize;
 }
 
 namespace {
