@@ -147,8 +147,9 @@ void ignoreFileSizeSignal()
 struct ReplacingWriter::State
 {
     FolderEntry entry; // the file that is replaced, in its folder
-    int lockFd = -1;   // the writers' lock file, holding the lock
-    int oldFd = -1;    // the old file; holding the writers' lock where there is no lock file
+    bool locking = true;
+    int lockFd = -1; // the writers' lock file, holding the lock
+    int oldFd = -1;  // the old file; holding the writers' lock where there is no lock file
     NewFile file;
     QByteArray buffer;
 
@@ -249,8 +250,8 @@ namespace {
 bool lockWriters(ReplacingWriter::State& s, const struct stat* old, const QString& target)
 {
     s.release();
-    s.lockFd = openLockFile(s.entry);
-    if (s.lockFd < 0 && (errno == ELOOP || errno == EINVAL))
+    s.lockFd = s.locking ? openLockFile(s.entry) : -1;
+    if (s.locking && s.lockFd < 0 && (errno == ELOOP || errno == EINVAL))
         throw ReplaceError(Kind::NotRegularFile, target,
                            QStringLiteral("%1 — не обычный файл: файл блокировки писателей не открыть, "
                                           "%2 не заменён. Удалите его.")
@@ -274,10 +275,11 @@ bool lockWriters(ReplacingWriter::State& s, const struct stat* old, const QStrin
     if (::fstat(fd, &opened) != 0 || opened.st_dev != old->st_dev || opened.st_ino != old->st_ino ||
         !S_ISREG(opened.st_mode))
         return false;
-    const LockConflict conflict = heldWithoutSharing(fd) ? LockConflict::NotShared
-                                  : s.lockFd >= 0        ? LockConflict::None
-                                  : writable             ? lockForWriting(fd, true)
-                                                         : writerOf(fd);
+    const LockConflict conflict = !s.locking               ? LockConflict::None
+                                  : heldWithoutSharing(fd) ? LockConflict::NotShared
+                                  : s.lockFd >= 0          ? LockConflict::None
+                                  : writable               ? lockForWriting(fd, true)
+                                                           : writerOf(fd);
     if (conflict != LockConflict::None)
         conflictFailure(conflict, target);
     // The lock is on the file the name named at the open: it must name it still.
@@ -288,10 +290,12 @@ bool lockWriters(ReplacingWriter::State& s, const struct stat* old, const QStrin
 
 } // namespace
 
-ReplacingWriter::ReplacingWriter(const QString& target) : m_target(target), m_state(std::make_unique<State>())
+ReplacingWriter::ReplacingWriter(const QString& target, Locking locking)
+    : m_target(target), m_state(std::make_unique<State>())
 {
     ignoreFileSizeSignal();
     State& s = *m_state;
+    s.locking = locking == Locking::Writers;
     struct stat old
     {
     };

@@ -57,7 +57,15 @@ class ReplacingWriter
 public:
     // Starts the new version of `target` (which need not exist yet). Fails at once, before any
     // content is written, when the target may not or cannot be replaced.
-    explicit ReplacingWriter(const QString& target);
+    //
+    // `Locking::None` is for a file that no editor opens (a report, an export): it takes no
+    // writers' lock, so it leaves no lock file beside the target.
+    enum class Locking
+    {
+        Writers,
+        None,
+    };
+    explicit ReplacingWriter(const QString& target, Locking locking = Locking::Writers);
     ReplacingWriter(const ReplacingWriter&) = delete;
     ReplacingWriter& operator=(const ReplacingWriter&) = delete;
     // Without commit(), the new version is dropped and the target stays as it was.
