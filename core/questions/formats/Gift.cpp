@@ -573,7 +573,11 @@ bool Gift::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
         *why = QStringLiteral("у вопроса один вариант ответа: в GIFT это вопрос с коротким ответом");
         return false;
     }
-    for (const QString& text : QStringList(answers) << question)
+    // A named list: `QStringList(answers) << question` in the loop's head would be a reference to
+    // a temporary that is gone before the loop runs.
+    QStringList texts = answers;
+    texts << question;
+    for (const QString& text : texts)
         for (const QChar c : text)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() <= 0x9F)) {
                 *why = QStringLiteral("управляющий знак в тексте: в GIFT его не записать");
