@@ -573,8 +573,6 @@ bool Gift::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
         *why = QStringLiteral("у вопроса один вариант ответа: в GIFT это вопрос с коротким ответом");
         return false;
     }
-    // A named list: `QStringList(answers) << question` in the loop's head would be a reference to
-    // a temporary that is gone before the loop runs.
     QStringList texts = answers;
     texts << question;
     for (const QString& text : texts)
