@@ -4,6 +4,7 @@
 // 1 failed, 2 wrong usage.
 
 #include "core/questions/QuestionsFolder.h"
+#include "core/questions/ReplacingWriter.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <array>
@@ -248,48 +248,91 @@ Loaded load(const Args& a)
     return l;
 }
 
-// Where a command's output goes: the screen, or a file replaced only once it is whole.
+// Where a command's output goes: the screen, or a file put in its place only once it is whole,
+// as quiz-questions writes: never over a device or a FIFO, nor through a link another account
+// may have put.
 class Output
 {
 public:
     explicit Output(const QString& file) : m_file(file)
     {
-        if (!file.isEmpty()) {
-            m_save = std::make_unique<QSaveFile>(file);
-            m_open = m_save->open(QIODevice::WriteOnly);
+        if (file.isEmpty())
+            return;
+        try {
+            m_writer =
+                std::make_unique<questions::ReplacingWriter>(file, questions::ReplacingWriter::Locking::None);
+        } catch (const Exception& e) {
+            m_failure = e.message();
         }
     }
     // False, with the message printed, when the file cannot be written.
-    bool ready() const { return m_file.isEmpty() || m_open || refused(); }
+    bool ready() const { return m_file.isEmpty() || m_writer || refused(); }
     void write(QByteArrayView bytes)
     {
-        if (!m_save)
+        if (m_file.isEmpty()) {
             std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), stdout);
-        else if (m_open && !m_failed)
-            m_failed = m_save->write(bytes.data(), bytes.size()) != bytes.size();
+            return;
+        }
+        if (!m_writer || !m_failure.isEmpty())
+            return;
+        try {
+            m_writer->write(bytes.data(), bytes.size());
+        } catch (const Exception& e) {
+            m_failure = e.message();
+        }
     }
     bool commit()
     {
-        if (!m_save)
+        if (m_file.isEmpty())
             return true;
-        if (!m_open || m_failed || !m_save->commit())
-            return refused();
-        return true;
+        if (m_writer && m_failure.isEmpty()) {
+            try {
+                m_writer->commit();
+                return true;
+            } catch (const Exception& e) {
+                m_failure = e.message();
+            }
+        }
+        return refused();
     }
 
 private:
     bool refused() const
     {
-        print(stderr,
-              QStringLiteral("quiz-results: не записать %1: %2\n").arg(m_file, m_save->errorString()));
+        print(stderr, QStringLiteral("quiz-results: %1\n").arg(m_failure));
         return false;
     }
 
     QString m_file;
-    std::unique_ptr<QSaveFile> m_save;
-    bool m_open = false;
-    bool m_failed = false;
+    std::unique_ptr<questions::ReplacingWriter> m_writer;
+    QString m_failure;
 };
+
+// What a pupil typed, as the teacher's terminal may show it: a control character (an escape
+// sequence could rewrite the screen or the window's title) or a direction override (which could
+// turn a row's text around) is written as its code, \x{1B}.
+QString shown(const QString& text)
+{
+    const auto needsCode = [](QChar c) {
+        const char16_t u = c.unicode();
+        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
+                               u == 0x200F || u == 0x061C;
+        return c.category() == QChar::Other_Control || direction;
+    };
+    // Most texts have none: they are given back as they are, without a copy.
+    if (std::none_of(text.begin(), text.end(), needsCode))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (needsCode(c))
+            out += QStringLiteral("\\x{%1}").arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
 
 QString markText(const results::Attempt& a)
 {
@@ -355,6 +398,8 @@ int decimal(int v, char (&out)[12])
 // A cell of the list is cut at this many characters: a forged name of a megabyte would pad every
 // row to its width.
 constexpr qsizetype kListCellWidth = 60;
+// The widest a cut cell can be once its codes are shown, \x{202E} for one character.
+constexpr qsizetype kListCellMost = kListCellWidth * 8;
 constexpr int kListColumns = 6;
 
 // A cell as UTF-8 with its width in UTF-16 units, as QString::size() counts it.
@@ -383,7 +428,7 @@ public:
         if (static_cast<qsizetype>(m_buffer.size()) >= kInMemory)
             spill();
     }
-    static constexpr qsizetype kRowMost = kListColumns * (4 + 4 * kListCellWidth);
+    static constexpr qsizetype kRowMost = kListColumns * (4 + kListCellMost);
     // Calls `row` with each row in the order added; its cells are valid during the call.
     template <typename F> void replay(F row)
     {
@@ -485,8 +530,9 @@ int listAttempts(const QStringList& list)
             who += x.login;
             who += u']';
         }
-        who = results::cutText(who, kListCellWidth);
-        const QString host = results::cutText(x.host, kListCellWidth);
+        // Cut first, then its codes shown: a cut never falls inside a code.
+        who = shown(results::cutText(who, kListCellWidth));
+        const QString host = shown(results::cutText(x.host, kListCellWidth));
         const QByteArray whoBytes = who.toUtf8(), hostBytes = host.toUtf8();
         char when[16];
         const qsizetype whenSize = localMinute(x.started, when);
@@ -519,12 +565,12 @@ int listAttempts(const QStringList& list)
 
     // Columns apart by two blanks, the numbers to the right; nothing after the last cell.
     std::string out;
-    const std::string blanks(kListCellWidth + 2, ' ');
+    const std::string blanks(kListCellMost + 2, ' ');
     auto printRow = [&](const ListRow& r) {
         for (size_t c = 0; c < kListColumns; ++c) {
             const qsizetype pad = widths[c] - r[c].width;
             const bool right = c >= 3 && c <= 4;
-            // No cell is wider than kListCellWidth, nor than its header.
+            // No cell is wider than kListCellMost, nor than its header.
             if (right)
                 out.append(blanks, 0, static_cast<size_t>(pad));
             out.append(r[c].bytes.data(), static_cast<size_t>(r[c].bytes.size()));
@@ -588,8 +634,9 @@ private:
             m_block += m_separator;
         if (n == 0)
             return;
-        // A cell a spreadsheet would take for a formula is kept as text.
-        const bool formula = p[0] != '\0' && std::strchr("=+-@", p[0]);
+        // A cell a spreadsheet would take for a formula (a tab or a carriage return first is one
+        // to some) is kept as text.
+        const bool formula = p[0] != '\0' && std::strchr("=+-@\t\r", p[0]);
         bool quote = false;
         for (size_t i = 0; i < n && !quote; ++i)
             quote = p[i] == m_separator || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
