@@ -317,7 +317,9 @@ QString shown(const QString& text)
         const char16_t u = c.unicode();
         const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
                                u == 0x200F || u == 0x061C;
-        return c.category() == QChar::Other_Control || direction;
+        // The control characters (Unicode's Cc) are exactly these two ranges.
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        return control || direction;
     };
     // Most texts have none: they are given back as they are, without a copy.
     if (std::none_of(text.begin(), text.end(), needsCode))
