@@ -42,7 +42,7 @@ Recorder::~Recorder()
     m_sender.reset(); // joins before the local store goes
 }
 
-void Recorder::attemptStarted(const QString& questionsFile) noexcept
+bool Recorder::attemptStarted(const QString& questionsFile) noexcept
 {
     try {
         Attempt a;
@@ -54,14 +54,18 @@ void Recorder::attemptStarted(const QString& questionsFile) noexcept
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
         m_current = std::move(a);
         if (m_settings.askName && m_askPupil) {
-            if (const std::optional<PupilName> typed = m_askPupil()) {
-                m_current->pupilName = typed->name.trimmed();
-                m_current->pupilClass = typed->group.trimmed();
+            const std::optional<PupilName> typed = m_askPupil();
+            if (!typed) {
+                m_current.reset();
+                return false;
             }
+            m_current->pupilName = typed->name.trimmed();
+            m_current->pupilClass = typed->group.trimmed();
         }
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
     }
+    return true;
 }
 
 void Recorder::questionRead(int asked, int recordNo, QByteArrayView record) noexcept

@@ -43,11 +43,11 @@ public:
     explicit Recorder(Settings settings, Identity identity = currentIdentity());
     ~Recorder() override;
 
-    // Asked at the start of each attempt when the settings say so; no answer leaves the name
-    // empty and the quiz goes on.
+    // Asked at the start of each attempt when the settings say so; no answer (the pupil closed the
+    // dialog) means no attempt: nothing is recorded and the window takes no question.
     void setPupilAsker(std::function<std::optional<PupilName>()> ask) { m_askPupil = std::move(ask); }
 
-    void attemptStarted(const QString& questionsFile) noexcept override;
+    bool attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
     void questionAnswered(int answer, bool right) noexcept override;
     void attemptFinished(int asked, int right, int mark) noexcept override;

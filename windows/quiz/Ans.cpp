@@ -71,9 +71,11 @@ void TAnsForm::Button1Click()
     Label10->setColor(clBtnFace());
     const bool more = !QuestionFile.AtEnd();
     if (!m_attemptRunning) {
+        // The pupil may decline to begin (the name dialog closed): no question is taken then.
+        if (m_observer &&
+            !m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath()))
+            return;
         m_attemptRunning = true;
-        if (m_observer)
-            m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath());
     }
     if (more)
         questionStep();

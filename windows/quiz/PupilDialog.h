@@ -32,7 +32,8 @@ private:
     QPushButton* m_start = nullptr;
 };
 
-// Shows the dialog over `parent` until it is answered; none when it was closed without a name.
+// Shows the dialog over `parent` until it is answered; none when the pupil closed it (Esc, the
+// close box): then no attempt begins. Afterwards `parent` is active again, its control focused.
 std::optional<results::PupilName> askPupilName(QWidget* parent);
 
 } // namespace quiz
