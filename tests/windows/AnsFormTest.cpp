@@ -84,13 +84,31 @@ TEST_F(QuizWindow, WholeQuizWithTheMarkInItsColour)
     EXPECT_EQ(textOf(w(), "Label2"), QString());
     EXPECT_EQ(textOf(w(), "Label3"), QStringLiteral("  Ваша оценка: 4"));
     EXPECT_EQ(markColour(), clYellow);
-    EXPECT_EQ(control(w(), "Label3")->font().pixelSize(), exam::shownPixels(27)) << "20 points";
+    const QFont markFace = control(w(), "Label3")->font();
+    EXPECT_EQ(markFace.pixelSize(), 27) << "20 points";
+    EXPECT_EQ(markFace.family(), toolkit::pixelFont(QStringLiteral("Baltica"), 27).family())
+        << "the regular face: the mark line is short";
     const QImage mark = control(w(), "Label3")->grab().toImage();
-    int yellow = 0;
-    for (int y = 0; y < mark.height(); ++y)
-        for (int x = 0; x < mark.width(); ++x)
-            yellow += mark.pixelColor(x, y) == clYellow;
+    const QColor face = AnsForm->palette().color(QPalette::Window);
+    int yellow = 0, outlined = 0, bare = 0;
+    for (int y = 1; y + 1 < mark.height(); ++y)
+        for (int x = 1; x + 1 < mark.width(); ++x) {
+            if (mark.pixelColor(x, y) != clYellow)
+                continue;
+            ++yellow;
+            // Wherever yellow meets the window's face, dark ink stands between them.
+            bool edge = false, dark = false;
+            for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+                const QColor c = mark.pixelColor(x + d.x(), y + d.y());
+                edge |= c == face;
+                dark |= c.lightness() < 80;
+            }
+            outlined += !edge && dark;
+            bare += edge;
+        }
     EXPECT_GT(yellow, 20) << "the mark is written in yellow";
+    EXPECT_GT(outlined, 20) << "with a dark outline around its glyphs";
+    EXPECT_EQ(bare, 0) << "yellow pixels touching the window's face";
     for (const char* n : {"Label4", "Label5", "Label9", "Label10"})
         EXPECT_EQ(textOf(w(), n), QString()) << n;
     EXPECT_FALSE(enabled("Button1"));

@@ -92,12 +92,13 @@ void TAnsForm::releaseFocus()
         focus->clearFocus();
 }
 
-void TAnsForm::setLabel3Look(int pixelHeight, QColor colour)
+void TAnsForm::setLabel3Look(const QFont& face, QColor colour)
 {
-    QFont f = Label3->font();
-    f.setPixelSize(pixelHeight);
-    Label3->setFont(f);
+    Label3->setFont(face);
     Label3->setFontColor(colour);
+    // The yellow mark is barely lighter than the window's face (1.07:1): it gets a dark outline.
+    const bool faint = toolkit::contrastRatio(colour, palette().color(QPalette::Window)) < 3.0;
+    Label3->setOutlineColor(faint ? clBlack : QColor());
 }
 
 void TAnsForm::questionStep()
@@ -110,7 +111,7 @@ void TAnsForm::questionStep()
     if (m_observer)
         m_observer->questionRead(AskedCount, m_recordNo,
                                  QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
-    setLabel3Look(exam::shownPixels(16), clBlack);
+    setLabel3Look(font(), clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
     for (int i = 0; i < kQuestionLineCount; ++i)
         lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
@@ -130,12 +131,14 @@ void TAnsForm::endStep()
     Label2->setText(QString());
     if (AskedCount == 0) {
         // A file without questions has no mark to give.
-        setLabel3Look(exam::shownPixels(16), clBlack);
+        setLabel3Look(font(), clBlack);
         Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
     } else {
         Grade = exam::markFor(RightCount, AskedCount);
         const exam::Rgb c = exam::markColour(Grade);
-        setLabel3Look(exam::shownPixels(27), QColor(c.red, c.green, c.blue));
+        // A short line: the layout's regular face at its 20 points (27 pixels), not the narrow
+        // face that lets 70-character question lines fit.
+        setLabel3Look(toolkit::pixelFont(QStringLiteral("Baltica"), 27), QColor(c.red, c.green, c.blue));
         Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
     }
     for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})

@@ -45,7 +45,7 @@ private:
     void questionStep();
     void endStep();
     void answerStep(int n);
-    void setLabel3Look(int pixelHeight, QColor colour);
+    void setLabel3Look(const QFont& face, QColor colour);
     void releaseFocus();
 
     std::array<TButton*, kAnswerCount> m_answerButtons{};
