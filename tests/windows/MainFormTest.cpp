@@ -81,6 +81,34 @@ TEST_F(MainWindow, KeyboardCyclesBetweenTheButtonsAndPressesTheFocusedOne)
     EXPECT_TRUE(AnsForm->isVisible());
 }
 
+// The focus mark: a dark frame just inside the button's edge, at mid-height of its left side.
+static bool focusFrameShows(QWidget* button)
+{
+    return colourAt(button, QPoint(2, button->height() / 2)).lightness() < 80;
+}
+
+TEST_F(MainWindow, TheFocusedButtonShowsAFrameFromTheFirstShowingOn)
+{
+    writeQuestions(numberedQuestions(1));
+    MainForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    auto* opros = control(MainForm, "BitBtn1");
+    auto* data = control(MainForm, "BitBtn2");
+    ASSERT_TRUE(opros->hasFocus());
+    EXPECT_TRUE(focusFrameShows(opros)) << "before any Tab";
+    EXPECT_FALSE(focusFrameShows(data));
+    QTest::keyClick(opros, Qt::Key_Tab);
+    EXPECT_FALSE(focusFrameShows(opros));
+    EXPECT_TRUE(focusFrameShows(data));
+
+    AnsForm->showForm();
+    AnsForm->activateWindow(); // the offscreen platform leaves the main window active
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == AnsForm; }));
+    auto* question = control(AnsForm, "Button1");
+    ASSERT_TRUE(question->hasFocus());
+    EXPECT_TRUE(focusFrameShows(question)) << "\"Вопрос\" at its first showing";
+}
+
 TEST_F(MainWindow, OprosShowsTheQuizAndAgainOnlyBringsItToTheFront)
 {
     writeQuestions(numberedQuestions(2));
