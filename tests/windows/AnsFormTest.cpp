@@ -197,6 +197,39 @@ TEST_F(QuizWindow, KeyboardAnswerLeavesNoFocusUntilTab)
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
+TEST_F(QuizWindow, KeysOneToFiveActAsClicksOnTheirButtons)
+{
+    // The second question has no third answer.
+    writeQuestions(bytesOf(question({QStringLiteral("первый")}, kFive, 2)) +
+                   bytesOf(question({QStringLiteral("второй")},
+                                    {kFive[0], kFive[1], QString(), kFive[3], kFive[4]}, 4)));
+    AnsForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(AnsForm));
+    auto* next = control(w(), "Button1");
+    QTest::keyClick(next, Qt::Key_1);
+    EXPECT_EQ(textOf(w(), "Label10"), QString()) << "no answer button is enabled yet";
+    QTest::keyClick(next, Qt::Key_Space);
+    QTest::keyClick(next, Qt::Key_2); // the focus still on "Вопрос"
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Правильно "));
+    EXPECT_EQ(answerButtons(), std::vector<bool>(5, false));
+    QTest::keyClick(AnsForm, Qt::Key_1); // no control has the focus now
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Правильно ")) << "answered already";
+
+    press("Button1");
+    QTest::keyClick(AnsForm, Qt::Key_3);
+    EXPECT_EQ(textOf(w(), "Label10"), QString()) << "the third button is disabled";
+    EXPECT_EQ(answerButtons(), (std::vector<bool>{true, true, false, true, true}));
+    QTest::keyClick(AnsForm, Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Неправильно, правильный ответ: 4 "));
+    EXPECT_EQ(verdictColour(), clRed);
+
+    press("Button1"); // the end step hides the answer buttons
+    for (Qt::Key k : {Qt::Key_1, Qt::Key_4})
+        QTest::keyClick(AnsForm, k);
+    EXPECT_EQ(textOf(w(), "Label12"), QStringLiteral("Правильных ответов: 1"));
+    EXPECT_EQ(textOf(w(), "Label10"), QString());
+}
+
 TEST_F(QuizWindow, MissingFileShowsTheErrorAndTheLayoutTexts)
 {
     BoxCatcher catcher;

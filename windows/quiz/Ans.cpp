@@ -9,6 +9,7 @@
 #include "toolkit/Guard.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 
 TAnsForm* AnsForm = nullptr;
 
@@ -59,6 +60,19 @@ void TAnsForm::FormShow()
     for (TButton* b : m_answerButtons)
         b->setEnabled(false);
     Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TAnsForm::keyPressEvent(QKeyEvent* event)
+{
+    const int n = event->key() - Qt::Key_1 + 1;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && n >= 1 && n <= kAnswerCount) {
+        TButton* button = m_answerButtons[n - 1];
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }
 
 void TAnsForm::FormClose()

@@ -40,6 +40,9 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // Keys 1 to 5 press the answer button of that number, as a click does; nothing when it is
+    // disabled or hidden.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void questionStep();
