@@ -18,6 +18,9 @@ struct SeenBox
     int buttons = 0;
     // The program's windows that were enabled while the box was up.
     int enabledWindows = 0;
+    QString informative;
+    bool okHasIcon = false;
+    bool hasWindowIcon = false;
 };
 
 class BoxCatcher
@@ -39,11 +42,18 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        SeenBox seen{box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
-                     0};
+        SeenBox seen;
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = static_cast<int>(box->buttons().size());
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != box && w->isVisible() && w->isEnabled() && !qobject_cast<QMessageBox*>(w))
                 ++seen.enabledWindows;
+        seen.informative = box->informativeText();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            seen.okHasIcon = !ok->icon().isNull();
+        seen.hasWindowIcon = !box->windowIcon().isNull();
         m_boxes.push_back(seen);
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
     }

@@ -6,6 +6,7 @@
 #include "support/Records.h"
 #include "support/Ui.h"
 
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace {
@@ -236,6 +237,10 @@ TEST_F(QuizWindow, MissingFileShowsTheErrorAndTheLayoutTexts)
     AnsForm->showForm();
     ASSERT_EQ(catcher.count(), 1);
     EXPECT_EQ(catcher.lastText(), QStringLiteral("File not found."));
+    EXPECT_EQ(catcher.boxes()[0].informative,
+              QStringLiteral("Файл вопросов tovi.rec не найден в папке %1. Позовите учителя.")
+                  .arg(QFileInfo(QStringLiteral("tovi.rec")).absolutePath()))
+        << "and what to do, in the pupil's language";
     EXPECT_TRUE(AnsForm->isVisible()) << "shown all the same";
     EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Всего вопросов: "));
     EXPECT_EQ(textOf(w(), "Label12"), QStringLiteral("Правильных ответов: "));

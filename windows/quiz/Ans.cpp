@@ -27,6 +27,7 @@ TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
     setOuterSize(QSize(435, 338));
+    setBottomRoom(3); // the last totals line's descenders clear of the frame's bottom edge
     setWindowFont(toolkit::pixelFont(QString::fromLatin1(exam::kShownFont.family), exam::shownPixels(16)));
     setWindowIcon(toolkit::programIcon());
     Label10->setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 20, true));
