@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 namespace toolkit {
 namespace {
@@ -36,9 +38,18 @@ void ModalReturn::giveBack()
     if (!m_window)
         return;
     activate(m_window, m_focus);
-    // The window manager hands the activation on when the box is unmapped, after this returns.
-    QTimer::singleShot(50, m_window.data(), [window = m_window, focus = m_focus] {
-        if (window && QApplication::activeWindow() != window.data())
+    // The window manager hands the activation on when the box is unmapped, after this returns:
+    // to none, or to one of the windows that were open. A window shown since (the one whose
+    // failing show handler brought up the box) keeps it.
+    std::vector<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            open.emplace_back(w);
+    }
+    QTimer::singleShot(50, m_window.data(), [window = m_window, focus = m_focus, open = std::move(open)] {
+        QWidget* now = QApplication::activeWindow();
+        const bool handedOn = now && std::find(open.begin(), open.end(), now) != open.end();
+        if (window && now != window.data() && (!now || handedOn))
             activate(window, focus);
     });
 }

@@ -264,6 +264,17 @@ TEST_F(QuizWindow, MissingFileShowsTheErrorAndTheLayoutTexts)
     EXPECT_EQ(catcher.count(), 4) << "visible: only brought to the front, the open is not tried again";
 }
 
+TEST_F(QuizWindow, AfterTheBoxOfAFailedShowingTheQuizWindowHasTheKeyboard)
+{
+    MainForm->showForm();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainForm; }));
+    BoxCatcher catcher;
+    QTest::keyClick(control(MainForm, "BitBtn1"), Qt::Key_Space);
+    ASSERT_EQ(catcher.count(), 1);
+    QTest::qWait(200); // past the box's own return of the keyboard to the main window
+    EXPECT_EQ(QApplication::activeWindow(), AnsForm) << "shown all the same, in front and active";
+}
+
 TEST_F(QuizWindow, FileEndingInPartOfARecord)
 {
     writeQuestions(numberedQuestions(1, 3) + QByteArray(100, 'x'));
