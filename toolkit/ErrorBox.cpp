@@ -9,10 +9,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 namespace toolkit {
@@ -111,6 +113,11 @@ void showErrorBox(const QString& message, const QString& advice)
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(advice);
+    if (auto* line = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        line->setTextFormat(Qt::PlainText); // a folder's name is no markup
+        // One line as the advice is meant, unless it is wider than a box should be.
+        line->setMinimumWidth(std::min(line->fontMetrics().horizontalAdvance(advice) + 8, 640));
+    }
     prepareMessageBox(box);
     box.exec();
 

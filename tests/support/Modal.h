@@ -4,6 +4,7 @@
 // is read and dismissed from inside its own event loop, and the action then returns.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -19,6 +20,8 @@ struct SeenBox
     // The program's windows that were enabled while the box was up.
     int enabledWindows = 0;
     QString informative;
+    // Whether the informative text shows on one line.
+    bool informativeOnOneLine = false;
     bool okHasIcon = false;
     bool hasWindowIcon = false;
 };
@@ -51,6 +54,9 @@ private:
             if (w != box && w->isVisible() && w->isEnabled() && !qobject_cast<QMessageBox*>(w))
                 ++seen.enabledWindows;
         seen.informative = box->informativeText();
+        if (auto* line = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            seen.informativeOnOneLine =
+                line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width();
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             seen.okHasIcon = !ok->icon().isNull();
         seen.hasWindowIcon = !box->windowIcon().isNull();

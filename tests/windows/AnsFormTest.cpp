@@ -241,6 +241,7 @@ TEST_F(QuizWindow, MissingFileShowsTheErrorAndTheLayoutTexts)
               QStringLiteral("Файл вопросов tovi.rec не найден в папке %1. Позовите учителя.")
                   .arg(QFileInfo(QStringLiteral("tovi.rec")).absolutePath()))
         << "and what to do, in the pupil's language";
+    EXPECT_TRUE(catcher.boxes()[0].informativeOnOneLine);
     EXPECT_TRUE(AnsForm->isVisible()) << "shown all the same";
     EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Всего вопросов: "));
     EXPECT_EQ(textOf(w(), "Label12"), QStringLiteral("Правильных ответов: "));
