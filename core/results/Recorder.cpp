@@ -45,6 +45,15 @@ Recorder::~Recorder()
 bool Recorder::attemptStarted(const QString& questionsFile) noexcept
 {
     try {
+        // The name first: the attempt begins with its first question, which the program's end
+        // while the dialog is open never shows.
+        PupilAnswer typed;
+        if (m_settings.askName && m_askPupil) {
+            typed = m_askPupil();
+            // Closed without a name, the dialog starts nothing: the pupil is back at "Вопрос".
+            if (typed.programEnding || !typed.name)
+                return false;
+        }
         Attempt a;
         a.id = QUuid::createUuid();
         a.login = m_identity.login;
@@ -52,16 +61,11 @@ bool Recorder::attemptStarted(const QString& questionsFile) noexcept
         a.host = m_identity.host;
         a.started = QDateTime::currentDateTimeUtc();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
-        m_current = std::move(a);
-        if (m_settings.askName && m_askPupil) {
-            const std::optional<PupilName> typed = m_askPupil();
-            if (!typed) {
-                m_current.reset();
-                return false;
-            }
-            m_current->pupilName = typed->name.trimmed();
-            m_current->pupilClass = typed->group.trimmed();
+        if (typed.name) {
+            a.pupilName = typed.name->name.trimmed();
+            a.pupilClass = typed.name->group.trimmed();
         }
+        m_current = std::move(a);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
     }

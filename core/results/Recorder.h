@@ -37,15 +37,21 @@ struct PupilName
     QString group; // the class
 };
 
+struct PupilAnswer
+{
+    std::optional<PupilName> name; // none: the dialog was closed without one
+    bool programEnding = false;    // the program ended while it asked: no attempt begins
+};
+
 class Recorder : public exam::AttemptObserver
 {
 public:
     explicit Recorder(Settings settings, Identity identity = currentIdentity());
     ~Recorder() override;
 
-    // Asked at the start of each attempt when the settings say so; no answer (the pupil closed the
-    // dialog) means no attempt: nothing is recorded and the window takes no question.
-    void setPupilAsker(std::function<std::optional<PupilName>()> ask) { m_askPupil = std::move(ask); }
+    // Asked at the start of each attempt when the settings say so; no name (the pupil closed the
+    // dialog) or the program's end means no attempt: nothing is recorded and no question taken.
+    void setPupilAsker(std::function<PupilAnswer()> ask) { m_askPupil = std::move(ask); }
 
     bool attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
@@ -69,7 +75,7 @@ private:
 
     Settings m_settings;
     Identity m_identity;
-    std::function<std::optional<PupilName>()> m_askPupil;
+    std::function<PupilAnswer()> m_askPupil;
     std::optional<Attempt> m_current;
     std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end
     std::unique_ptr<OutboxSender> m_sender;

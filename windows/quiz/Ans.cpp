@@ -86,11 +86,14 @@ void TAnsForm::Button1Click()
     Label10->setColor(clBtnFace());
     const bool more = !QuestionFile.AtEnd();
     if (!m_attemptRunning) {
-        // The pupil may decline to begin (the name dialog closed): no question is taken then.
-        if (m_observer &&
-            !m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath()))
-            return;
         m_attemptRunning = true;
+        // No attempt begins when the pupil closes the name dialog or the program is ending: the
+        // window then takes no question.
+        if (m_observer &&
+            !m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath())) {
+            m_attemptRunning = false;
+            return;
+        }
     }
     if (more)
         questionStep();

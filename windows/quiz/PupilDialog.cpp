@@ -63,15 +63,18 @@ void PupilDialog::startClick()
     accept();
 }
 
-std::optional<results::PupilName> askPupilName(QWidget* parent)
+results::PupilAnswer askPupilName(QWidget* parent)
 {
     // The quiz window keeps the keyboard once the dialog has gone.
     toolkit::ModalReturn back(parent);
     PupilDialog dialog(parent);
-    // Esc and the close box reject it: the attempt does not begin.
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return results::PupilName{dialog.nameEdit()->text().trimmed(), dialog.classEdit()->text().trimmed()};
+    results::PupilAnswer answer;
+    if (dialog.exec() == QDialog::Accepted)
+        answer.name =
+            results::PupilName{dialog.nameEdit()->text().trimmed(), dialog.classEdit()->text().trimmed()};
+    // Closed by the pupil, the dialog is hidden; still shown, its loop was ended by the program's.
+    answer.programEnding = dialog.isVisible();
+    return answer;
 }
 
 } // namespace quiz
