@@ -106,6 +106,7 @@ void Recorder::attemptStarted(const QString& questionsFile) noexcept
         a.host = m_identity.host;
         a.started = QDateTime::currentDateTimeUtc();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
+        a.testSha256 = fileSha256(questionsFile);
         m_current = std::move(a);
         if (m_settings.askName && m_askPupil) {
             if (const std::optional<PupilName> typed = m_askPupil()) {

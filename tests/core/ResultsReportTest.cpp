@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,7 +19,8 @@ using namespace results;
 
 namespace {
 
-// Twelve pupils on four questions: Q2 and Q3 most get wrong, Q4 the strong miss and the weak get.
+// Twelve pupils on four questions: Q2 and Q3 most get wrong, Q4 the strong miss and the weak get
+// (but twelve pupils are too few to call that reversed).
 std::vector<Attempt> classOfTwelve()
 {
     std::vector<Attempt> attempts;
@@ -29,19 +31,68 @@ std::vector<Attempt> classOfTwelve()
     for (size_t i = 0; i < answers.size(); ++i) {
         Attempt a = attemptWith(answers[i], {}, static_cast<int>(i));
         a.mark = a.right >= 3 ? 4 : a.right == 2 ? 3 : 2;
+        a.fullName = QStringLiteral("Ученик %1").arg(i + 1, 2, 10, QChar(u'0'));
+        a.testSha256 = QString(64, u'a');
         attempts.push_back(a);
     }
     attempts[0].fullName = QStringLiteral("<b>Смирнов & сын</b>");
     Attempt left = attemptWith({1});
     left.finished = false;
+    left.testSha256 = QString(64, u'a');
     attempts.push_back(left);
     return attempts;
 }
 
+const ReportInfo kInfo{QStringLiteral("база SQLite /tmp/r.sqlite"), QString(),
+                       QDateTime(QDate(2024, 9, 2), QTime(12, 0), Qt::UTC)};
+
 QByteArray report()
 {
-    return htmlReport(classOfTwelve(), {QStringLiteral("база SQLite /tmp/r.sqlite"), QString(),
-                                        QDateTime(QDate(2024, 9, 2), QTime(12, 0), Qt::UTC)});
+    return htmlReport(classOfTwelve(), kInfo);
+}
+
+// A bigger test, as a page must carry it: two classes of 45 over 30 questions with long texts,
+// long folder names and answer texts; and a second test of 12.
+std::vector<Attempt> twoClassesOfFortyFive(SummaryOptions* options)
+{
+    std::vector<Attempt> out;
+    unsigned seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int q = 1; q <= 30; ++q)
+        options->answerTexts.insert(QStringLiteral("b%1").arg(q),
+                                    {QStringLiteral("Первый ответ к вопросу %1, довольно длинный").arg(q),
+                                     QStringLiteral("Второй ответ"), QStringLiteral("Третий"),
+                                     QStringLiteral("Четвёртый ответ"), QString()});
+    for (int i = 0; i < 90; ++i) {
+        const int strength = i % 10;
+        std::vector<int> answers;
+        for (int q = 0; q < 30; ++q)
+            answers.push_back(
+                static_cast<int>(next() % 10) < strength + 2 ? 1 : 2 + static_cast<int>(next() % 3));
+        Attempt a = attemptWith(answers, {}, i % 60);
+        for (size_t q = 0; q < a.questions.size(); ++q) {
+            a.questions[q].recordHash = QStringLiteral("b%1").arg(q + 1);
+            a.questions[q].firstLine = QStringLiteral("Какой из перечисленных городов был столицей %1-го "
+                                                      "государства в истории")
+                                           .arg(q + 1);
+        }
+        a.pupilName = QStringLiteral("Фамилия%1 Имя").arg(i + 1, 2, 10, QChar(u'0'));
+        a.pupilClass = i % 2 ? QStringLiteral("7А") : QStringLiteral("7Б");
+        a.login = QStringLiteral("pupil%1").arg(i + 1);
+        a.host = QStringLiteral("room7-pc%1").arg(i % 15 + 1);
+        a.questionsFolder = QStringLiteral("/srv/school/tests/history/2024-2025/autumn-term/seventh-grade");
+        a.testSha256 = QString(64, u'b');
+        const double share = static_cast<double>(a.right) / 30;
+        a.mark = share >= 0.85 ? 5 : share >= 0.65 ? 4 : share >= 0.45 ? 3 : 2;
+        a.started = a.started.addDays(3);
+        out.push_back(a);
+    }
+    for (Attempt a : classOfTwelve())
+        out.push_back(a);
+    return out;
 }
 
 QString chromium()
@@ -55,7 +106,8 @@ QString chromium()
 }
 
 // Runs headless Chromium on the page, with no profile, network services or sandbox it does not
-// need; returns its standard output.
+// need, in a process group of its own that is ended afterwards with whatever it left; returns
+// its standard output.
 QByteArray runChromium(const QString& page, const QStringList& extra, QString* error)
 {
     QTemporaryDir profile;
@@ -70,9 +122,13 @@ QByteArray runChromium(const QString& page, const QStringList& extra, QString* e
         args << QStringLiteral("--no-sandbox"); // Chromium refuses its sandbox as root
     args << extra << QUrl::fromLocalFile(page).toString();
     QProcess p;
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(chromium(), args);
-    if (!p.waitForFinished(90000)) {
-        p.kill();
+    const qint64 group = p.processId();
+    const bool done = p.waitForFinished(90000);
+    if (group > 0)
+        ::kill(-static_cast<pid_t>(group), SIGKILL);
+    if (!done) {
         p.waitForFinished();
         *error = QStringLiteral("chromium did not finish");
         return {};
@@ -80,6 +136,21 @@ QByteArray runChromium(const QString& page, const QStringList& extra, QString* e
     if (p.exitCode() != 0)
         *error = QString::fromLocal8Bit(p.readAllStandardError());
     return p.readAllStandardOutput();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QString runTool(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 int pixelsNear(const QImage& image, QColor colour)
@@ -94,24 +165,135 @@ int pixelsNear(const QImage& image, QColor colour)
     return n;
 }
 
+// Appended to a copy of the page only: every element wider than the window that is not inside a
+// box that scrolls, written where --dump-dom shows it.
+const char* const kMeasure = R"(<script>(function(){
+var vw=document.documentElement.clientWidth,bad=[],scrolling=0;
+function scroller(e){for(var p=e.parentElement;p&&p!==document.body;p=p.parentElement){
+var o=getComputedStyle(p).overflowX;if(o==='auto'||o==='scroll')return p;}return null;}
+var all=document.body.getElementsByTagName('*');
+for(var i=0;i<all.length;i++){var e=all[i],r=e.getBoundingClientRect();
+if(r.width===0&&r.height===0)continue;
+if((r.right>vw+1||r.left<-1)&&!scroller(e))bad.push(e.tagName+'.'+(e.getAttribute('class')||'')+':'+Math.round(r.right));}
+var boxes=document.querySelectorAll('.scroll');
+for(var j=0;j<boxes.length;j++){if(boxes[j].scrollWidth>boxes[j].clientWidth+1)scrolling++;}
+parent.document.getElementById('measure').textContent='vw='+vw+' page='+document.documentElement.scrollWidth+
+' scrolling='+scrolling+' bad='+bad.length+' '+bad.slice(0,8).join(' ');})();</script>)";
+
+// A page that holds the report in a frame exactly `width` wide (a headless window is at least
+// 500 pixels wide), tall enough that it never scrolls, so the report's own width is the frame's.
+QByteArray framed(const QByteArray& html, int width, int height)
+{
+    QByteArray inner = html;
+    inner.replace("&", "&amp;").replace("\"", "&quot;");
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body style=\"margin:0\">"
+           "<iframe style=\"border:0;display:block;width:" +
+           QByteArray::number(width) + "px;height:" + QByteArray::number(height) + "px\" srcdoc=\"" + inner +
+           "\"></iframe><pre id=\"measure\"></pre></body></html>";
+}
+
 } // namespace
 
 TEST(Report, OnePageWithEverythingInItAndNothingFromOutside)
 {
     const QString html = QString::fromUtf8(report());
     for (const char* part :
-         {"<svg class=\"chart\" id=\"marks-chart\"", "<svg class=\"chart\" id=\"facility-chart\"",
-          "<table id=\"questions\"", "<table id=\"attempts\"", "KR-20", "не закончен"})
+         {"<svg class=\"chart marks\"", "<svg class=\"chart facility\"", "<table class=\"questions\"",
+          "<table class=\"answers\"", "<table class=\"pupils\"", "<table class=\"grid\"", "KR-20",
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+          "@page{size:A4;margin:12mm}", "<thead>"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
     EXPECT_EQ(html.count(QStringLiteral("<svg class=\"choices\"")), 4) << "a choice bar per question";
-    EXPECT_EQ(html.count(QStringLiteral("<tr class=\"flag\">")), 3);
-    EXPECT_TRUE(html.contains(QStringLiteral("сильные ошибаются чаще слабых")));
+    EXPECT_EQ(html.count(QStringLiteral("<tr class=\"flag\">")), 2) << "Q2 and Q3; Q4 is noise";
+    EXPECT_FALSE(html.contains(QStringLiteral("⚠ сильные ошибаются чаще слабых")));
+    EXPECT_TRUE(html.contains(QStringLiteral("⚠ мало попыток: числа приблизительные")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Смирнов &amp; сын&lt;/b&gt;"))) << "text is escaped";
     const QRegularExpression outside(
         QStringLiteral(
-            R"((src|href|action)\s*=|url\(|@import|<link|<script|<iframe|<object|<img|https?:|//[a-z])"),
+            R"((src|action)\s*=|href\s*=\s*"[^#]|url\([^#]|@import|<link|<script|<iframe|<object|<img|https?:|//[a-z])"),
         QRegularExpression::CaseInsensitiveOption);
     EXPECT_FALSE(outside.match(html).hasMatch()) << outside.match(html).captured().toStdString();
+}
+
+TEST(Report, VerdictsNumbersAndWordsInRussian)
+{
+    const QString html = QString::fromUtf8(report());
+    // Twelve finished, marks 4 x2... worked out by the statistics; here the words they are put in.
+    const Summary s = summarise(classOfTwelve());
+    EXPECT_TRUE(html.contains(QStringLiteral("Попыток 13: закончена 12, не закончена 1.")));
+    EXPECT_TRUE(html.contains(QStringLiteral("средняя %1, медиана %2, стандартное отклонение %3")
+                                  .arg(russianNumber(*s.meanMark, 2), russianNumber(*s.medianMark, 0),
+                                       russianNumber(*s.sdMark, 2))));
+    EXPECT_TRUE(russianNumber(*s.meanMark, 2).contains(u',')) << "a decimal comma";
+    EXPECT_EQ(russianNumber(-0.25, 2), QStringLiteral("−0,25"));
+    EXPECT_TRUE(html.contains(
+        QStringLiteral("Надёжность теста (KR-20) %1 по 12 попыткам — низко").arg(russianNumber(*s.kr20, 2))));
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>получили 2:</b> ")));
+    EXPECT_TRUE(html.contains(QStringLiteral("чаще всего выбирали 2 — 4 из 12"))) << "Q1: four chose 2";
+    EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"mark m0\">не закончена</td>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"mark m2\">2</td>")));
+    for (const auto& [verdict, cell] : {std::pair{Verdict::Good, "<td class=\"good\">хорошо</td>"},
+                                        std::pair{Verdict::Acceptable, "<td class=\"fair\">приемлемо</td>"},
+                                        std::pair{Verdict::Weak, "<td class=\"weak\">слабо</td>"}}) {
+        const int n =
+            static_cast<int>(std::count_if(s.questions.begin(), s.questions.end(),
+                                           [v = verdict](const QuestionStats& q) { return q.verdict == v; }));
+        EXPECT_EQ(html.count(QString::fromUtf8(cell)), n) << cell;
+    }
+    // The grid: 13 pupils by 4 questions, the unfinished one asked only Q1.
+    EXPECT_EQ(html.count(QStringLiteral("<td class=\"r\">✓</td>")) +
+                  html.count(QStringLiteral("<td class=\"w\">✗</td>")),
+              12 * 4 + 1);
+    EXPECT_EQ(html.count(QStringLiteral("<td class=\"x\">—</td>")), 3);
+
+    const struct
+    {
+        int n;
+        const char* form;
+    } forms[] = {{1, "попытке"},  {21, "попытке"},  {2, "попыткам"},
+                 {5, "попыткам"}, {11, "попыткам"}, {111, "попыткам"}};
+    for (const auto& f : forms)
+        EXPECT_EQ(
+            plural(f.n, QStringLiteral("попытке"), QStringLiteral("попыткам"), QStringLiteral("попыткам")),
+            QString::fromUtf8(f.form))
+            << f.n;
+    EXPECT_EQ(plural(3, QStringLiteral("тест"), QStringLiteral("теста"), QStringLiteral("тестов")),
+              QStringLiteral("теста"));
+    EXPECT_EQ(plural(12, QStringLiteral("тест"), QStringLiteral("теста"), QStringLiteral("тестов")),
+              QStringLiteral("тестов"));
+}
+
+TEST(Report, TwoTestsInOneStoreGiveTwoSectionsWithTheirOwnFigures)
+{
+    std::vector<Attempt> attempts = classOfTwelve();
+    // A second test: its own file, everyone asked two questions of a larger file.
+    for (int i = 0; i < 3; ++i) {
+        Attempt a = attemptWith({1, 2}, {}, 30 + i);
+        a.questions[i % 2].recordHash = QStringLiteral("other%1").arg(i);
+        a.testSha256 = QString(64, u'c');
+        a.questionsFolder = QStringLiteral("/srv/tests/maths");
+        a.pupilClass = QStringLiteral("8В");
+        attempts.push_back(a);
+    }
+    SummaryOptions options;
+    options.answerTexts.insert(QStringLiteral("h1"), {QStringLiteral("Москва"), QStringLiteral("Тверь"),
+                                                      QString(), QString(), QString()});
+    const QString html = QString::fromUtf8(htmlReport(attempts, kInfo, options));
+    EXPECT_EQ(html.count(QStringLiteral("<section class=\"test\"")), 2);
+    EXPECT_TRUE(html.contains(QStringLiteral("<h1>Результаты: 2 теста — 8В — 02.09.2024</h1>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Папка: /srv/tests/maths.")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<code class=\"sha\">%1</code>").arg(QString(64, u'c'))));
+    EXPECT_TRUE(
+        html.contains(QStringLiteral("Надёжность теста (KR-20): — (ученики получили разные наборы вопросов")))
+        << "the draw's section";
+    EXPECT_TRUE(html.contains(QStringLiteral("Надёжность теста (KR-20) "))) << "the first section's figure";
+    EXPECT_TRUE(html.contains(QStringLiteral("чаще всего выбирали 2 «Тверь» — 4 из 12")))
+        << "the answer's text";
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Москва</td>")));
+
+    Attempt old = attemptWith({1});
+    const QString withOld = QString::fromUtf8(htmlReport({old}, kInfo));
+    EXPECT_TRUE(withOld.contains(QStringLiteral("Тест 1: тест не опознан")));
 }
 
 TEST(Report, HeadlessChromiumDrawsItsCharts)
@@ -119,10 +301,7 @@ TEST(Report, HeadlessChromiumDrawsItsCharts)
     ASSERT_FALSE(chromium().isEmpty()) << "chromium (Debian package chromium) is needed";
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("report.html"));
-    QFile f(page);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(report());
-    f.close();
+    ASSERT_TRUE(writeFile(page, report()));
 
     QString error;
     const QString dom = QString::fromUtf8(runChromium(page, {QStringLiteral("--dump-dom")}, &error));
@@ -132,17 +311,142 @@ TEST(Report, HeadlessChromiumDrawsItsCharts)
 
     const QString shot = dir.filePath(QStringLiteral("report.png"));
     runChromium(page,
-                {QStringLiteral("--screenshot=") + shot, QStringLiteral("--window-size=1000,1400"),
+                {QStringLiteral("--screenshot=") + shot, QStringLiteral("--window-size=1000,2400"),
                  QStringLiteral("--hide-scrollbars")},
                 &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const QImage image(shot);
     ASSERT_FALSE(image.isNull()) << "no screenshot";
-    if (const QByteArray keep = qgetenv("QUIZ_KEEP_SCREENSHOT"); !keep.isEmpty())
-        image.save(QString::fromLocal8Bit(keep));
     // Bars as drawn: the blue of mark 3 in the marks chart, the red of marked questions and the
     // green of the others in the facility chart.
     EXPECT_GT(pixelsNear(image, QColor(0x1e, 0x4f, 0xd8)), 1000);
     EXPECT_GT(pixelsNear(image, QColor(0xd3, 0x2f, 0x2f)), 1000);
     EXPECT_GT(pixelsNear(image, QColor(0x2e, 0x7d, 0x32)), 1000);
+}
+
+TEST(Report, NothingIsCutAtAWideOrANarrowWindow)
+{
+    ASSERT_FALSE(chromium().isEmpty()) << "chromium (Debian package chromium) is needed";
+    SummaryOptions options;
+    const std::vector<Attempt> attempts = twoClassesOfFortyFive(&options);
+    const QByteArray html = htmlReport(attempts, kInfo, options);
+    QTemporaryDir dir;
+    const QString keep = qEnvironmentVariable("QUIZ_REPORT_IMAGES");
+    QByteArray measuring = html;
+    measuring.replace("</body>", QByteArray(kMeasure) + "</body>");
+    for (const int width : {1280, 400}) {
+        SCOPED_TRACE(width);
+        const QString measured = dir.filePath(QStringLiteral("measured-%1.html").arg(width));
+        ASSERT_TRUE(writeFile(measured, framed(measuring, width, 40000)));
+        QString error;
+        const QString dom = QString::fromUtf8(runChromium(
+            measured,
+            {QStringLiteral("--dump-dom"), QStringLiteral("--window-size=%1,1000").arg(width + 100)},
+            &error));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QRegularExpressionMatch m =
+            QRegularExpression(
+                QStringLiteral(
+                    "<pre id=\"measure\">vw=(\\d+) page=(\\d+) scrolling=(\\d+) bad=(\\d+)([^<]*)"))
+                .match(dom);
+        ASSERT_TRUE(m.hasMatch()) << "no measurement in the page";
+        EXPECT_EQ(m.captured(1).toInt(), width) << "the page is laid out for the frame";
+        EXPECT_LE(m.captured(2).toInt(), width) << "the page itself never scrolls sideways";
+        EXPECT_EQ(m.captured(4).toInt(), 0) << m.captured(5).toStdString();
+        if (width == 400) {
+            EXPECT_GE(m.captured(3).toInt(), 1) << "the wide tables scroll in their boxes";
+        }
+        if (!keep.isEmpty()) {
+            const int height = width == 400 ? 2400 : 1600;
+            const QString shown = dir.filePath(QStringLiteral("shown-%1.html").arg(width));
+            ASSERT_TRUE(writeFile(shown, framed(html, width, height)));
+            const QString shot = dir.filePath(QStringLiteral("shot.png"));
+            runChromium(shown,
+                        {QStringLiteral("--screenshot=") + shot,
+                         QStringLiteral("--window-size=%1,%2").arg(width + 100).arg(height),
+                         QStringLiteral("--hide-scrollbars")},
+                        &error);
+            QImage(shot)
+                .copy(0, 0, width, height)
+                .save(QStringLiteral("%1/report-%2.png").arg(keep).arg(width));
+        }
+    }
+}
+
+TEST(Report, PrintsOnA4WithinTheMarginsAndTheHeaderOnEveryPage)
+{
+    ASSERT_FALSE(chromium().isEmpty()) << "chromium (Debian package chromium) is needed";
+    const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    ASSERT_FALSE(pdfinfo.isEmpty() || pdftotext.isEmpty()) << "poppler-utils is needed";
+    SummaryOptions options;
+    QTemporaryDir dir;
+    const QString page = dir.filePath(QStringLiteral("report.html"));
+    ASSERT_TRUE(writeFile(page, htmlReport(twoClassesOfFortyFive(&options), kInfo, options)));
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QString error;
+    runChromium(page, {QStringLiteral("--print-to-pdf=") + pdf, QStringLiteral("--no-pdf-header-footer")},
+                &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+
+    const QString info = runTool(pdfinfo, {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                           QStringLiteral("9999"), pdf});
+    const int pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    ASSERT_GE(pages, 4) << info.toStdString();
+    const QRegularExpression size(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"));
+    int sized = 0;
+    for (auto it = size.globalMatch(info); it.hasNext(); ++sized) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_NEAR(m.captured(1).toDouble(), 595.28, 1.0) << "A4 wide";
+        EXPECT_NEAR(m.captured(2).toDouble(), 841.89, 1.0) << "A4 high";
+    }
+    EXPECT_EQ(sized, pages);
+
+    // Every word inside the 12 mm margins (34 pt), none cut at the paper's edge.
+    const QString boxes = dir.filePath(QStringLiteral("words.html"));
+    runTool(pdftotext, {QStringLiteral("-bbox"), pdf, boxes});
+    QFile f(boxes);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString words = QString::fromUtf8(f.readAll());
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)"));
+    int count = 0;
+    for (auto it = word.globalMatch(words); it.hasNext(); ++count) {
+        const QRegularExpressionMatch m = it.next();
+        const double margin = 34.0 - 1.0;
+        EXPECT_GE(m.captured(1).toDouble(), margin) << m.captured(5).toStdString();
+        EXPECT_LE(m.captured(3).toDouble(), 595.28 - margin) << m.captured(5).toStdString();
+        EXPECT_GE(m.captured(2).toDouble(), margin) << m.captured(5).toStdString();
+        EXPECT_LE(m.captured(4).toDouble(), 841.89 - margin) << m.captured(5).toStdString();
+    }
+    EXPECT_GT(count, 1000);
+
+    // Every page with rows of the pupils' table or of the grid starts them under their header.
+    const QStringList text = runTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                 .split(u'\f', Qt::SkipEmptyParts);
+    const QRegularExpression pupilRow(QStringLiteral("room7-pc\\d+"));
+    const QRegularExpression gridRow(QStringLiteral("Фамилия\\d\\d Имя\\s+7[АБ](\\s+[✓✗—]){30}"));
+    const QRegularExpression gridHeader(QStringLiteral("Ученик\\s+Класс\\s+1\\s+2\\s+3\\s+4"));
+    int pupilPages = 0, gridPages = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        if (text[i].contains(pupilRow)) {
+            ++pupilPages;
+            EXPECT_TRUE(text[i].contains(QStringLiteral("Компьютер"))) << "the pupils' header";
+            EXPECT_TRUE(text[i].contains(QStringLiteral("Папка"))) << "the last column is on the paper";
+        }
+        if (text[i].contains(gridRow)) {
+            ++gridPages;
+            EXPECT_TRUE(text[i].contains(gridHeader)) << "the grid's header";
+        }
+    }
+    EXPECT_GE(pupilPages, 2) << "the pupils' table runs over pages";
+    EXPECT_GE(gridPages, 2) << "so does the grid";
+
+    if (const QString keep = qEnvironmentVariable("QUIZ_REPORT_IMAGES"); !keep.isEmpty()) {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        runTool(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                           QStringLiteral("3"), pdf, keep + QStringLiteral("/report-print")});
+    }
 }
