@@ -3,5 +3,5 @@
 
 int main(int argc, char** argv)
 {
-    return shell::runProgram(argc, argv);
+    return app::runProgram(argc, argv);
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ResultsSetup.h"
 
-#include "app/Startup.h"
 #include "windows/quiz/Ans.h"
 #include "windows/quiz/PupilDialog.h"
 
@@ -11,7 +10,7 @@
 #include <functional>
 #include <utility>
 
-namespace shell {
+namespace app {
 namespace {
 
 // Waits for a window's first paint, then queues `then` once.
@@ -47,12 +46,6 @@ ResultsSetup::ResultsSetup(results::Settings settings)
     results::Recorder* recorder = m_recorder.get();
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp,
                      [recorder] { recorder->finishUnfinished(); });
-    // Also when the program ends without its event loop returning (the display went away); the
-    // session's signals and quits end the loop itself (app/Startup.cpp).
-    atShutdown([weak = std::weak_ptr<results::Recorder>(m_recorder)] {
-        if (const auto recorder = weak.lock())
-            recorder->finishUnfinished();
-    });
     QMetaObject::invokeMethod(
         qApp, [recorder] { recorder->sendPending(); }, Qt::QueuedConnection);
 }
@@ -61,6 +54,14 @@ ResultsSetup::~ResultsSetup()
 {
     if (m_recorder)
         m_recorder->finishUnfinished();
+}
+
+std::function<void()> ResultsSetup::keepUnfinished() const
+{
+    return [weak = std::weak_ptr<results::Recorder>(m_recorder)] {
+        if (const auto recorder = weak.lock())
+            recorder->finishUnfinished();
+    };
 }
 
 void ResultsSetup::attach(TAnsForm* form)
@@ -79,4 +80,4 @@ void ResultsSetup::sendAfterFirstPaint(QWidget* mainWindow)
     m_paintWatch = std::make_unique<FirstPaint>(mainWindow, [recorder] { recorder->sendPending(); });
 }
 
-} // namespace shell
+} // namespace app

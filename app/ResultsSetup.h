@@ -9,12 +9,13 @@
 
 #include "core/results/Recorder.h"
 
+#include <functional>
 #include <memory>
 
 class TAnsForm;
 class QWidget;
 
-namespace shell {
+namespace app {
 
 class ResultsSetup
 {
@@ -28,6 +29,8 @@ public:
     void attach(TAnsForm* form);
     // Sends attempts left pending by an earlier run once `mainWindow` has been painted.
     void sendAfterFirstPaint(QWidget* mainWindow);
+    // Keeps an attempt still running as unfinished; safe to call after this object is gone.
+    std::function<void()> keepUnfinished() const;
     results::Recorder* recorder() const { return m_recorder.get(); }
 
 private:
@@ -35,4 +38,4 @@ private:
     std::unique_ptr<QObject> m_paintWatch;
 };
 
-} // namespace shell
+} // namespace app

@@ -4,9 +4,8 @@
 // the order MainForm, DataForm, AnsForm, PassDlg, and alive for the whole run.
 
 #include <QString>
-#include <functional>
 
-namespace shell {
+namespace app {
 
 // Creates the four windows, hidden, in the order MainForm, DataForm, AnsForm, PassDlg.
 void createWindows();
@@ -17,18 +16,10 @@ void configureApplication(const QString& title);
 // What the box says when the windows cannot be created: the failure's kind, the program's file
 // and the message as the error box would show it.
 QString startupFailureText(const QString& kind, const QString& module, const QString& message);
-// Work to do when the program ends, however it ends: the main window closed, the session or the
-// system ending it (a quit from the platform or the session manager, SIGTERM, SIGHUP, SIGINT), or
-// even the display going away. Each hook runs once per run, before the windows are destroyed; it
-// must not need the display. A failure is reported on stderr, and the next hook runs.
-void atShutdown(std::function<void()> hook);
-// The event loop until the main window is closed or the session or the system ends the program
-// (none of the windows' close handlers runs then); returns the loop's exit code.
-int runEventLoop();
 // The end of a run: the shutdown hooks, then the windows hidden and destroyed, which closes the
 // files they still hold.
 void shutdown();
 // The program from start to exit code.
 int runProgram(int argc, char** argv);
 
-} // namespace shell
+} // namespace app

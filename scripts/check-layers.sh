@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-core_logic='core/exam/Grading|core/access/PasswordCheck|core/exam/AttemptObserver'
+core_logic='core/exam/Grading|core/passwords/PasswordCheck|core/exam/AttemptObserver'
 bad=0
 check() { # FILE ALLOWED-REGEX
     local file=$1 allowed=$2 inc
@@ -20,7 +20,7 @@ check() { # FILE ALLOWED-REGEX
 for f in $(git ls-files 'core/runtime/*.h' 'core/runtime/*.cpp'); do check "$f" 'core/runtime/'; done
 for f in $(git ls-files 'core/questions/*.h' 'core/questions/*.cpp'); do check "$f" 'core/runtime/|core/questions/'; done
 for f in $(git ls-files 'core/results/*.h' 'core/results/*.cpp'); do check "$f" "core/runtime/|core/questions/|core/results/|$core_logic"; done
-for f in $(git ls-files core/exam/Grading.\* core/access/PasswordCheck.\*); do check "$f" 'core/runtime/|core/questions/|core/exam/Grading|core/access/PasswordCheck'; done
+for f in $(git ls-files core/exam/Grading.\* core/passwords/PasswordCheck.\*); do check "$f" 'core/runtime/|core/questions/|core/exam/Grading|core/passwords/PasswordCheck'; done
 for f in $(git ls-files 'toolkit/*'); do check "$f" 'core/runtime/|toolkit/|ui_'; done
 for f in $(git ls-files 'quiz/*.h' 'quiz/*.cpp' 'preparation/*.h' 'preparation/*.cpp'); do
     check "$f" 'core/runtime/|core/questions/|core/results/|quiz/|preparation/|toolkit/|ui_'

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/QuestionBackups.h"
+#include "core/runtime/OsErrors.h"
 
 #include "tools/Command.h"
 
@@ -137,7 +138,7 @@ int restoreBackup(const QStringList& args)
     if (copy.fd < 0) {
         print(stderr,
               QStringLiteral("quiz-questions: копии %1 нет (%2). Список копий: quiz-questions backups\n")
-                  .arg(backup, questions::systemCause(errno)));
+                  .arg(backup, runtime::systemCause(errno)));
         return kFailed;
     }
     try {
@@ -151,7 +152,7 @@ int restoreBackup(const QStringList& args)
                 continue;
             if (got < 0) {
                 print(stderr, QStringLiteral("quiz-questions: не прочесть %1: %2. Файл не изменён.\n")
-                                  .arg(backup, questions::systemCause(errno)));
+                                  .arg(backup, runtime::systemCause(errno)));
                 return kFailed;
             }
             if (got == 0)

@@ -7,7 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace quiz {
+namespace exam {
 
 class AttemptObserver
 {
@@ -25,4 +25,4 @@ public:
     virtual void attemptFinished(int asked, int right, int mark) noexcept = 0;
 };
 
-} // namespace quiz
+} // namespace exam

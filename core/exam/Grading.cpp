@@ -3,7 +3,7 @@
 
 #include "core/runtime/Division.h"
 
-namespace quiz {
+namespace exam {
 
 std::uint16_t markFor(std::uint16_t right, std::uint16_t asked)
 {
@@ -31,4 +31,4 @@ Rgb markColour(std::uint16_t mark)
     }
 }
 
-} // namespace quiz
+} // namespace exam

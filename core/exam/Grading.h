@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace quiz {
+namespace exam {
 
 // Five times the share of right answers, rounded to the nearest whole number with a half rounded
 // down, and never below 2. `asked` must be at least 1 (a zero fails with EDivByZero).
@@ -19,4 +19,4 @@ struct Rgb
 // The colour the mark is written in: 2 red, 3 blue, 4 yellow, 5 green.
 Rgb markColour(std::uint16_t mark);
 
-} // namespace quiz
+} // namespace exam

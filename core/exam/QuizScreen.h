@@ -6,7 +6,7 @@
 
 #include "core/exam/ShownText.h"
 
-namespace quiz {
+namespace exam {
 
 constexpr int kQuizWindowWidth = 435; // outer; the offscreen platform adds no frame
 constexpr int kQuestionLineLeft = 8;  // Label1..Label4
@@ -16,4 +16,4 @@ constexpr int kAnswerLeft = 84;       // Label5..Label9
 static_assert(kQuestionLineRoom == kQuizWindowWidth - 2 - kQuestionLineLeft);
 static_assert(kAnswerRoom == kQuizWindowWidth - 2 - kAnswerLeft);
 
-} // namespace quiz
+} // namespace exam

@@ -6,7 +6,7 @@
 // a typical 70-character Russian line fits the window. The commands that judge a questions text
 // by what the window can show use these same figures.
 
-namespace quiz {
+namespace exam {
 
 struct ShownFont
 {
@@ -35,4 +35,4 @@ inline constexpr int kFewestQuestionLineChars = 70;
 inline constexpr int kTypicalAnswerChars = 61;
 inline constexpr int kFewestAnswerChars = 56;
 
-} // namespace quiz
+} // namespace exam

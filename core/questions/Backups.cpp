@@ -32,15 +32,8 @@ void copyContents(int from, int to)
         if (got == 0)
             return;
         at += got;
-        for (const char* p = buffer.constData(); got > 0;) {
-            const ssize_t put = ::write(to, p, static_cast<size_t>(got));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put < 0)
-                failWithErrno(errno);
-            p += put;
-            got -= put;
-        }
+        if (const int err = runtime::writeAll(to, buffer.constData(), got))
+            failWithErrno(err);
     }
 }
 

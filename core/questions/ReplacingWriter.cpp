@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/ReplacingWriter.h"
 
+#include "core/runtime/OsErrors.h"
+
 #include "core/questions/FileLocks.h"
 #include "core/questions/NewFile.h"
 
@@ -31,7 +33,8 @@ QString shown(const QByteArray& path)
 
 [[noreturn]] void systemFailure(const QString& what, const QString& path, int err)
 {
-    throw ReplaceError(Kind::System, path, QStringLiteral("%1: %2").arg(what, systemCause(err)), err);
+    throw ReplaceError(Kind::System, path, QStringLiteral("%1: %2").arg(what, runtime::systemCause(err)),
+                       err);
 }
 
 QByteArray folderOf(const QByteArray& path)
@@ -143,38 +146,6 @@ ReplaceError::ReplaceError(Kind kind, const QString& path, const QString& messag
 {
 }
 
-QString systemCause(int posixErrno)
-{
-    switch (posixErrno) {
-    case ENOSPC:
-        return QStringLiteral("диск заполнен (Disk full)");
-    case EDQUOT:
-        return QStringLiteral("исчерпана дисковая квота (Disk quota exceeded)");
-    case EFBIG:
-        return QStringLiteral("файл больше, чем позволено (File too large)");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("нет прав (Permission denied)");
-    case EROFS:
-        return QStringLiteral("диск только для чтения (Read-only file system)");
-    case EIO:
-        return QStringLiteral("сбой диска (Input/output error)");
-    case ENOENT:
-        return QStringLiteral("нет такого файла или папки (No such file or directory)");
-    case ENOTDIR:
-        return QStringLiteral("часть пути — не папка (Not a directory)");
-    case EISDIR:
-        return QStringLiteral("это папка (Is a directory)");
-    case ENOMEM:
-        return QStringLiteral("не хватает памяти (Out of memory)");
-    default:
-        break;
-    }
-    const char* description = ::strerrordesc_np(posixErrno);
-    return description ? QStringLiteral("ошибка системы (%1)").arg(QString::fromLatin1(description))
-                       : QStringLiteral("ошибка системы %1").arg(posixErrno);
-}
-
 void refuseSameFile(const QString& input, const QString& output)
 {
     struct stat in, out;
@@ -268,7 +239,7 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
             Kind::AccessNotKept, target,
             QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Запустите команду от "
                            "имени владельца файла или администратора.")
-                .arg(target, what, systemCause(err)),
+                .arg(target, what, runtime::systemCause(err)),
             err);
     };
     struct stat now;
@@ -357,15 +328,8 @@ namespace {
 
 void writeAll(int fd, const char* data, qint64 size, const QString& target)
 {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, static_cast<size_t>(size));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            systemFailure(QStringLiteral("не записать %1").arg(target), target, put < 0 ? errno : ENOSPC);
-        data += put;
-        size -= put;
-    }
+    if (const int err = runtime::writeAll(fd, data, size))
+        systemFailure(QStringLiteral("не записать %1").arg(target), target, err);
 }
 
 } // namespace

@@ -43,10 +43,6 @@ private:
     int m_systemError;
 };
 
-// The real cause of a refused request, in words a teacher can act on ("диск заполнен (Disk
-// full)", "файл слишком велик (File too large)"...).
-QString systemCause(int posixErrno);
-
 // Refuses an output that is the same file as the input (after links are followed), which writing
 // would destroy before it is read. Nothing is refused when either does not exist yet.
 void refuseSameFile(const QString& input, const QString& output);

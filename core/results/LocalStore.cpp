@@ -92,6 +92,11 @@ static_assert(LocalStore::kSchemaVersion == 2, "one migration per version");
 
 } // namespace
 
+const sqlrows::Dialect& LocalStore::dialect()
+{
+    return kDialect;
+}
+
 LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows::newConnectionName("sqlite"))
 {
     // Results are the pupil's own: a folder or file made here is for the account alone.
@@ -175,26 +180,10 @@ void LocalStore::keep(const Attempt& attempt)
     save(attempt, QStringLiteral("kept"));
 }
 
-void LocalStore::addPending(const Attempt& attempt)
-{
-    save(attempt, QStringLiteral("pending"));
-}
-
-std::vector<Attempt> LocalStore::pending()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    return sqlrows::readAttempts(db, kDialect, QStringLiteral("state = 'pending'"));
-}
-
 std::vector<Attempt> LocalStore::kept()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     return sqlrows::readAttempts(db, kDialect, QStringLiteral("state = 'kept'"));
-}
-
-int LocalStore::pendingCount()
-{
-    return count(QStringLiteral("pending"));
 }
 
 int LocalStore::keptCount()
@@ -212,15 +201,6 @@ int LocalStore::count(const QString& state)
     if (!q.next())
         throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
     return q.value(0).toInt();
-}
-
-void LocalStore::removePending(const QUuid& id)
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM attempts WHERE id = ? AND state = 'pending'"));
-    q.addBindValue(id.toString(QUuid::WithoutBraces));
-    exec(q, "forgetting a sent attempt");
 }
 
 void LocalStore::noteFailure(const QString& message)

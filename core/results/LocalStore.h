@@ -13,6 +13,9 @@
 #include <vector>
 
 namespace results {
+namespace sqlrows {
+struct Dialect;
+}
 
 struct FailureSummary
 {
@@ -39,12 +42,6 @@ public:
 
     // Keeps an attempt for good (the local store).
     void keep(const Attempt& attempt);
-    // Keeps an attempt until it reaches the server.
-    void addPending(const Attempt& attempt);
-    std::vector<Attempt> pending();
-    int pendingCount();
-    // Forgets a pending attempt once the server has it.
-    void removePending(const QUuid& id);
 
     // Attempts kept for good, oldest first.
     std::vector<Attempt> kept();
@@ -54,6 +51,8 @@ public:
     FailureSummary failures();
 
 private:
+    friend class Outbox; // the pending attempts are its rows
+    static const sqlrows::Dialect& dialect();
     void migrate();
     void save(const Attempt& attempt, const QString& state);
     int count(const QString& state);

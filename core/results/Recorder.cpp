@@ -3,7 +3,8 @@
 
 #include "core/questions/QuestionRec.h"
 #include "core/results/LocalStore.h"
-#include "core/results/ServerStore.h"
+#include "core/results/Outbox.h"
+#include "core/results/OutboxSender.h"
 #include "core/runtime/Failures.h"
 
 #include <QDir>
@@ -27,61 +28,6 @@ Identity currentIdentity()
         who.login = QString::number(::getuid());
     who.host = QSysInfo::machineHostName();
     return who;
-}
-
-BackgroundSender::BackgroundSender(QString localFile, QString conninfo)
-    : m_localFile(std::move(localFile)), m_conninfo(std::move(conninfo)), m_thread([this] { run(); })
-{
-}
-
-BackgroundSender::~BackgroundSender()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
-}
-
-void BackgroundSender::request()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_requested = true;
-    }
-    m_wake.notify_all();
-}
-
-void BackgroundSender::waitIdle()
-{
-    std::unique_lock lock(m_mutex);
-    m_wake.wait(lock, [this] { return !m_requested && !m_busy; });
-}
-
-void BackgroundSender::run()
-{
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_requested || m_stop; });
-        if (!m_requested)
-            return;
-        m_requested = false;
-        m_busy = true;
-        lock.unlock();
-        try {
-            LocalStore local(m_localFile);
-            sendPending(local, m_conninfo);
-        } catch (const Exception& e) {
-            qWarning("quiz: results stay pending in %s: %s", qPrintable(m_localFile),
-                     qPrintable(e.message()));
-        } catch (const std::exception& e) {
-            qWarning("quiz: results stay pending in %s: %s", qPrintable(m_localFile), e.what());
-        }
-        lock.lock();
-        m_busy = false;
-        m_wake.notify_all();
-    }
 }
 
 Recorder::Recorder(Settings settings, Identity identity)
@@ -191,7 +137,7 @@ void Recorder::keep(Attempt a) noexcept
             m_local->keep(a);
             return;
         }
-        m_local->addPending(a);
+        Outbox(*m_local).add(a);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
         return;
@@ -205,7 +151,7 @@ void Recorder::sendPending() noexcept
         return;
     try {
         if (!m_sender)
-            m_sender = std::make_unique<BackgroundSender>(m_settings.localFile, m_settings.connection);
+            m_sender = std::make_unique<OutboxSender>(m_settings.localFile, m_settings.connection);
         m_sender->request();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));

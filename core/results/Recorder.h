@@ -21,6 +21,7 @@
 namespace results {
 
 class LocalStore;
+class OutboxSender;
 
 struct Identity
 {
@@ -36,31 +37,7 @@ struct PupilName
     QString group; // the class
 };
 
-// Sends pending attempts on a thread of its own, one round at a time; a request during a round
-// gives one more round after it.
-class BackgroundSender
-{
-public:
-    BackgroundSender(QString localFile, QString conninfo);
-    ~BackgroundSender(); // finishes a round asked for, then stops
-    void request();
-    // Until no round is running or asked for (tests and benchmarks).
-    void waitIdle();
-
-private:
-    void run();
-
-    QString m_localFile;
-    QString m_conninfo;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_requested = false;
-    bool m_busy = false;
-    bool m_stop = false;
-    std::thread m_thread;
-};
-
-class Recorder : public quiz::AttemptObserver
+class Recorder : public exam::AttemptObserver
 {
 public:
     explicit Recorder(Settings settings, Identity identity = currentIdentity());
@@ -95,7 +72,7 @@ private:
     std::function<std::optional<PupilName>()> m_askPupil;
     std::optional<Attempt> m_current;
     std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end
-    std::unique_ptr<BackgroundSender> m_sender;
+    std::unique_ptr<OutboxSender> m_sender;
     int m_failures = 0;
 };
 

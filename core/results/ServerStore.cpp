@@ -122,26 +122,4 @@ std::vector<Attempt> ServerStore::attempts()
     return sqlrows::readAttempts(db, kDialect);
 }
 
-int sendPending(LocalStore& local, const QString& conninfo)
-{
-    try {
-        std::vector<Attempt> waiting = local.pending();
-        if (waiting.empty())
-            return 0;
-        ServerStore server(conninfo);
-        int sent = 0;
-        for (const Attempt& a : waiting) {
-            server.send(a);
-            // Were the program stopped here, the attempt would be sent again next time, and the
-            // server would keep its first copy.
-            local.removePending(a.id);
-            ++sent;
-        }
-        return sent;
-    } catch (const Exception& e) {
-        local.noteFailure(e.message());
-        throw;
-    }
-}
-
 } // namespace results

@@ -30,9 +30,4 @@ private:
     QString m_connection;
 };
 
-// Sends the local store's pending attempts, each forgotten locally once the server has it.
-// Returns how many were sent; a failure is noted in the local store and thrown.
-class LocalStore;
-int sendPending(LocalStore& local, const QString& conninfo);
-
 } // namespace results

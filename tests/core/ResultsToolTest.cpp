@@ -3,6 +3,7 @@
 
 #include "core/questions/QuestionRec.h"
 #include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 
@@ -52,7 +53,7 @@ protected:
         c.login = QStringLiteral("ivanov");
         c.finished = false;
         c.questionsFolder = QStringLiteral("/srv/tests/maths");
-        store.addPending(c);
+        results::Outbox(store).add(c);
     }
 
     void writeSettings(const char* text)

@@ -326,9 +326,9 @@ TEST(QuizScreen, TheScreenFitMeasuresWhereTheQuizWindowDraws)
         else if (xml.name() == u"width" && widget == u"AnsForm")
             width = xml.readElementText().toInt();
     }
-    EXPECT_EQ(width, quiz::kQuizWindowWidth);
+    EXPECT_EQ(width, exam::kQuizWindowWidth);
     for (const char* label : {"Label1", "Label2", "Label3", "Label4"})
-        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kQuestionLineLeft) << label;
+        EXPECT_EQ(left[QString::fromLatin1(label)], exam::kQuestionLineLeft) << label;
     for (const char* label : {"Label5", "Label6", "Label7", "Label8", "Label9"})
-        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kAnswerLeft) << label;
+        EXPECT_EQ(left[QString::fromLatin1(label)], exam::kAnswerLeft) << label;
 }

@@ -14,6 +14,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    shell::configureApplication(QStringLiteral("Quiz"));
+    app::configureApplication(QStringLiteral("Quiz"));
     return RUN_ALL_TESTS();
 }

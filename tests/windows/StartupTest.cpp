@@ -77,8 +77,8 @@ TEST(Startup, FailureTextNamesTheKindTheProgramAndTheMessage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(shell::startupFailureText(QString::fromUtf8(c.kind), QStringLiteral("/usr/bin/Quiz"),
-                                            QString::fromUtf8(c.message)),
+        EXPECT_EQ(app::startupFailureText(QString::fromUtf8(c.kind), QStringLiteral("/usr/bin/Quiz"),
+                                          QString::fromUtf8(c.message)),
                   QString::fromUtf8(c.text));
     }
 }

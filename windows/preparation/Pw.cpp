@@ -3,7 +3,7 @@
 
 #include "toolkit/Resources.h"
 
-#include "core/access/PasswordCheck.h"
+#include "core/passwords/PasswordCheck.h"
 #include "core/runtime/Installation.h"
 #include "toolkit/Guard.h"
 #include "windows/preparation/Data.h"
@@ -33,7 +33,7 @@ TPassDlg::TPassDlg(QWidget* parent) : TForm(parent)
 void TPassDlg::OKBtnClick()
 {
     const QString typed = Password->text();
-    if (preparation::checkPassword(runtime::installationSettingsPath(), typed))
+    if (passwords::checkPassword(runtime::installationSettingsPath(), typed))
         DataForm->showForm();
     closeForm();
     Password->setText(QString());

@@ -26,7 +26,7 @@ TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
     setOuterSize(QSize(435, 338));
-    setWindowFont(toolkit::pixelFont(QString::fromLatin1(quiz::kShownFont.family), quiz::shownPixels(16)));
+    setWindowFont(toolkit::pixelFont(QString::fromLatin1(exam::kShownFont.family), exam::shownPixels(16)));
     setWindowIcon(toolkit::programIcon());
     Label10->setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 20, true));
     Label10->setFontColor(clAqua);
@@ -108,7 +108,7 @@ void TAnsForm::questionStep()
     if (m_observer)
         m_observer->questionRead(AskedCount, m_recordNo,
                                  QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
-    setLabel3Look(quiz::shownPixels(16), clBlack);
+    setLabel3Look(exam::shownPixels(16), clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
     for (int i = 0; i < kQuestionLineCount; ++i)
         lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
@@ -128,12 +128,12 @@ void TAnsForm::endStep()
     Label2->setText(QString());
     if (AskedCount == 0) {
         // A file without questions has no mark to give.
-        setLabel3Look(quiz::shownPixels(16), clBlack);
+        setLabel3Look(exam::shownPixels(16), clBlack);
         Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
     } else {
-        Grade = quiz::markFor(RightCount, AskedCount);
-        const quiz::Rgb c = quiz::markColour(Grade);
-        setLabel3Look(quiz::shownPixels(27), QColor(c.red, c.green, c.blue));
+        Grade = exam::markFor(RightCount, AskedCount);
+        const exam::Rgb c = exam::markColour(Grade);
+        setLabel3Look(exam::shownPixels(27), QColor(c.red, c.green, c.blue));
         Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
     }
     for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})

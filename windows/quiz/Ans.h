@@ -35,7 +35,7 @@ public:
     QuestionSlot QuestionFile;
 
     // Whoever keeps results hears of each attempt through this; none by default.
-    void setAttemptObserver(quiz::AttemptObserver* observer) { m_observer = observer; }
+    void setAttemptObserver(exam::AttemptObserver* observer) { m_observer = observer; }
 
 protected:
     void FormShow() override;
@@ -49,7 +49,7 @@ private:
     void releaseFocus();
 
     std::array<TButton*, kAnswerCount> m_answerButtons{};
-    quiz::AttemptObserver* m_observer = nullptr;
+    exam::AttemptObserver* m_observer = nullptr;
     // An attempt runs from the first "Вопрос" press on a fresh quiz to the end step, across
     // closing and showing the window again.
     bool m_attemptRunning = false;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/access/PasswordCheck.h"
+#include "core/passwords/PasswordCheck.h"
 
 #include "core/runtime/Failures.h"
 
@@ -7,7 +7,7 @@
 #include <QStringDecoder>
 #include <sodium.h>
 
-namespace preparation {
+namespace passwords {
 namespace {
 
 const QString kKey = QStringLiteral("editor/passwordHash");
@@ -79,4 +79,4 @@ void storePassword(const QString& settingsFile, const QString& password)
         throw Exception(QStringLiteral("Не удаётся записать %1").arg(settingsFile));
 }
 
-} // namespace preparation
+} // namespace passwords

@@ -5,10 +5,10 @@
 
 #include <QString>
 
-namespace preparation {
+namespace passwords {
 
 // Four groups of two consonant-vowel syllables in lower-case Latin letters, joined by "-"
 // ("bado-kemi-rutu-filo"): about 50 bits from the system's random source, on any keyboard layout.
 QString randomPassphrase();
 
-} // namespace preparation
+} // namespace passwords

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/access/Passphrase.h"
+#include "core/passwords/Passphrase.h"
 
 #include <sodium.h>
 
-namespace preparation {
+namespace passwords {
 
 QString randomPassphrase()
 {
@@ -24,4 +24,4 @@ QString randomPassphrase()
     return phrase;
 }
 
-} // namespace preparation
+} // namespace passwords

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace preparation {
+namespace passwords {
 
 // More than anyone types into the password field; a longer line is a mistake (a file read in
 // place of a password), not a password.
@@ -28,4 +28,4 @@ QString passwordProblem(const QByteArray& utf8);
 // Replaces the stored hash. Fails with an Exception when the settings file cannot be written.
 void storePassword(const QString& settingsFile, const QString& password);
 
-} // namespace preparation
+} // namespace passwords
