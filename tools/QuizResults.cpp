@@ -3,7 +3,7 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
-#include "core/questions/QuestionFiles.h"
+#include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
@@ -23,6 +23,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -464,17 +465,20 @@ bool isSha256(const QString& s)
     return hex.match(s).hasMatch();
 }
 
-// The answer texts of every record in a questions file, by the record's hash.
+// The answer texts of every whole record in a questions file, by the record's hash.
 void addAnswerTexts(const QString& file, results::SummaryOptions& options)
 {
-    qint64 trailing = 0;
-    for (const TQuestionRec& rec : questions::readAll(file, &trailing)) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray record;
+    while ((record = f.read(kRecordSize)).size() == kRecordSize) {
+        TQuestionRec rec;
+        std::memcpy(&rec, record.constData(), sizeof rec);
         std::array<QString, 5> texts;
         for (int c = 0; c < 5; ++c)
             texts[static_cast<size_t>(c)] = storedText(rec.answer(c));
-        options.answerTexts.insert(
-            results::recordHash(QByteArrayView(reinterpret_cast<const char*>(recordBytes(rec)), kRecordSize)),
-            texts);
+        options.answerTexts.insert(results::recordHash(record), texts);
     }
 }
 
