@@ -332,6 +332,8 @@ TEST(Report, NothingIsCutAtAWideOrANarrowWindow)
     const QByteArray html = htmlReport(attempts, kInfo, options);
     QTemporaryDir dir;
     const QString keep = qEnvironmentVariable("QUIZ_REPORT_IMAGES");
+    if (!qEnvironmentVariableIsEmpty("QUIZ_REPORT_HTML"))
+        writeFile(qEnvironmentVariable("QUIZ_REPORT_HTML"), html);
     QByteArray measuring = html;
     measuring.replace("</body>", QByteArray(kMeasure) + "</body>");
     for (const int width : {1280, 400}) {
