@@ -3,8 +3,8 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
-#include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionsFolder.h"
+#include "core/results/AnswerTexts.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
@@ -17,13 +17,10 @@
 #include "tools/Command.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -465,23 +462,6 @@ bool isSha256(const QString& s)
     return hex.match(s).hasMatch();
 }
 
-// The answer texts of every whole record in a questions file, by the record's hash.
-void addAnswerTexts(const QString& file, results::SummaryOptions& options)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    QByteArray record;
-    while ((record = f.read(kRecordSize)).size() == kRecordSize) {
-        TQuestionRec rec;
-        std::memcpy(&rec, record.constData(), sizeof rec);
-        std::array<QString, 5> texts;
-        for (int c = 0; c < 5; ++c)
-            texts[static_cast<size_t>(c)] = storedText(rec.answer(c));
-        options.answerTexts.insert(results::recordHash(record), texts);
-    }
-}
-
 int writeReport(const QStringList& list)
 {
     const unsigned options = kFilter | kSource | kOutput | kReport;
@@ -523,18 +503,10 @@ int writeReport(const QStringList& list)
     }
     // Answer texts: from the file named, else from each test's own file where it is still the
     // same file it was.
-    QSet<QString> tried;
-    for (const results::Attempt& x : l.attempts) {
-        if (x.testSha256.isEmpty() || tried.contains(x.testSha256 + x.questionsFolder))
-            continue;
-        tried.insert(x.testSha256 + x.questionsFolder);
-        const QString candidate = QDir(x.questionsFolder).filePath(QStringLiteral("tovi.rec"));
-        if (!x.questionsFolder.isEmpty() && testFile.isEmpty() &&
-            results::fileSha256(candidate) == x.testSha256)
-            addAnswerTexts(candidate, summary);
-    }
-    if (!testFile.isEmpty())
-        addAnswerTexts(testFile, summary);
+    if (testFile.isEmpty())
+        results::addAnswerTextsOfTests(l.attempts, summary);
+    else
+        results::addAnswerTexts(testFile, summary);
     const QByteArray page = results::htmlReport(
         l.attempts,
         {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order},
