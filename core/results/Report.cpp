@@ -251,6 +251,14 @@ QString overAttempts(int n)
         .arg(plural(n, QStringLiteral("попытке"), QStringLiteral("попыткам"), QStringLiteral("попыткам")));
 }
 
+// «закончена» agrees with its count: «1 закончена», «21 закончена», «12 закончены».
+QString finishedCount(int n, bool finished)
+{
+    return QStringLiteral("%1 %2%3").arg(n).arg(
+        finished ? QString() : QStringLiteral("не "),
+        plural(n, QStringLiteral("закончена"), QStringLiteral("закончены"), QStringLiteral("закончены")));
+}
+
 } // namespace
 
 QByteArray Page::render(const std::vector<Summary>& sections)
@@ -336,9 +344,9 @@ void Page::section(const Summary& s, int n)
                                 "<code class=\"sha\">%1</code></p>")
                      .arg(s.testSha256);
     if (s.fewAttempts)
-        m_out += QStringLiteral("<p class=\"few\">⚠ мало попыток: числа приблизительные (закончено %1, "
+        m_out += QStringLiteral("<p class=\"few\">⚠ мало попыток: числа приблизительные (%1, "
                                 "надёжнее от %2).</p>")
-                     .arg(s.finished)
+                     .arg(finishedCount(s.finished, true))
                      .arg(kEnoughAttempts);
     figures(s);
     m_out += QStringLiteral("<h3>Оценки</h3>");
@@ -363,10 +371,9 @@ void Page::section(const Summary& s, int n)
 void Page::figures(const Summary& s)
 {
     const int unfinished = s.attempts - s.finished;
-    m_out += QStringLiteral("<p class=\"figures\">%1: закончена %2, не закончена %3.</p>")
-                 .arg(QStringLiteral("Попыток %1").arg(s.attempts))
-                 .arg(s.finished)
-                 .arg(unfinished);
+    m_out += QStringLiteral("<p class=\"figures\">%1: %2, %3.</p>")
+                 .arg(attemptsCount(s.attempts), finishedCount(s.finished, true),
+                      finishedCount(unfinished, false));
     m_out += QStringLiteral("<p class=\"figures\">Оценка: средняя %1, медиана %2, стандартное отклонение %3 "
                             "(насколько оценки расходятся от средней).</p>")
                  .arg(maybe(s.meanMark),

@@ -220,7 +220,8 @@ TEST(Report, VerdictsNumbersAndWordsInRussian)
     const QString html = QString::fromUtf8(report());
     // Twelve finished, marks 4 x2... worked out by the statistics; here the words they are put in.
     const Summary s = summarise(classOfTwelve());
-    EXPECT_TRUE(html.contains(QStringLiteral("Попыток 13: закончена 12, не закончена 1.")));
+    EXPECT_TRUE(html.contains(QStringLiteral("13 попыток: 12 закончены, 1 не закончена.")));
+    EXPECT_TRUE(html.contains(QStringLiteral("(12 закончены, надёжнее от 20)")));
     EXPECT_TRUE(html.contains(QStringLiteral("средняя %1, медиана %2, стандартное отклонение %3")
                                   .arg(russianNumber(*s.meanMark, 2), russianNumber(*s.medianMark, 0),
                                        russianNumber(*s.sdMark, 2))));
