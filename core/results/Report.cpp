@@ -130,29 +130,9 @@ QString answerLabel(const QuestionStats& q, int c)
                           : QStringLiteral("%1 «%2»").arg(c).arg(esc(firstWords(text, 40)));
 }
 
-// Wrong answers are told apart by pattern as well as shade, so a black-and-white print keeps them.
-QString patternDefs(const QString& prefix)
-{
-    const QString base = QStringLiteral("<rect width=\"6\" height=\"6\" fill=\"#d5dae2\"/>");
-    const QString ink = QStringLiteral("stroke=\"#4a5363\" stroke-width=\"1.6\"");
-    QString d = QStringLiteral("<defs>");
-    const QString shapes[6] = {
-        QString(),
-        QStringLiteral("<path d=\"M0,6 L6,0 M-1,1 L1,-1 M5,7 L7,5\" %1/>").arg(ink),        // 1: diagonal
-        QStringLiteral("<circle cx=\"3\" cy=\"3\" r=\"1.4\" fill=\"#4a5363\"/>"),           // 2: dots
-        QStringLiteral("<path d=\"M0,0 L6,6 M6,0 L0,6\" %1 stroke-width=\"1\"/>").arg(ink), // 3: cross
-        QStringLiteral("<path d=\"M0,3 L6,3\" %1/>").arg(ink),                              // 4: across
-        QStringLiteral("<path d=\"M3,0 L3,6\" %1/>").arg(ink),                              // 5: upright
-    };
-    for (int c = 1; c <= 5; ++c)
-        d += QStringLiteral(
-                 "<pattern id=\"%1-%2\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">%3%4"
-                 "</pattern>")
-                 .arg(prefix)
-                 .arg(c)
-                 .arg(base, shapes[c]);
-    return d + QStringLiteral("</defs>");
-}
+// The printed choice bar's width (the print style's .cb, 200 px on screen): a count is written in
+// its segment when it fits there.
+constexpr int kChoicesPrinted = 150;
 
 class Page
 {
@@ -165,6 +145,7 @@ private:
     void figures(const Summary& s);
     void marksChart(const Summary& s);
     void facilityChart(const Summary& s);
+    void facilityPart(const Summary& s, int first, int end);
     void questionsTable(const Summary& s);
     void answersTable(const Summary& s);
     void choicesBar(const QuestionStats& q);
@@ -174,7 +155,6 @@ private:
 
     const ReportInfo& m_info;
     QString m_out;
-    int m_svg = 0; // numbers the pattern sets, whose ids are the page's
 };
 
 const char* const kStyle =
@@ -194,8 +174,22 @@ const char* const kStyle =
     "td.m2{background:#d32f2f;color:#fff}td.m3{background:#1e4fd8;color:#fff}"
     "td.m4{background:#e0b000;color:#222}td.m5{background:#2e7d32;color:#fff}"
     "td.good{color:#1b5e20}td.fair{color:#555}td.weak{color:#8a5a00}td.check{color:#b71c1c;font-weight:bold}"
-    "svg{max-width:100%;height:auto}svg text{font:12px sans-serif;fill:#222}"
-    "svg.choices text{font:bold 11px sans-serif}"
+    "svg{max-width:100%;height:auto}svg.facility{display:block}svg text{font:12px sans-serif;fill:#222}"
+    // Wrong answers are told apart by pattern as well as shade, so a black-and-white print keeps
+    // them; the counts sit on white so a pattern never hides them.
+    ".cb{display:flex;width:200px;height:18px;overflow:hidden}"
+    ".cb span{flex:none;height:18px;box-sizing:border-box;border-right:1px solid #fff;text-align:center;"
+    "font:bold 11px/18px sans-serif;overflow:hidden;white-space:nowrap}"
+    ".cb b{background:#fff;color:#222;padding:0 2px;border-radius:2px}"
+    ".key{white-space:nowrap;margin-right:10px}.key i{display:inline-block;width:24px;height:12px;"
+    "vertical-align:-1px;margin-right:3px;border:1px solid #999}"
+    ".a-ok{background:#2e7d32}.cb .a-ok b{background:none;color:#fff}.a0{background:#f2f2f2}"
+    ".a1{background:repeating-linear-gradient(45deg,#4a5363 0 1.5px,#d5dae2 1.5px 5px)}"
+    ".a2{background:radial-gradient(circle,#4a5363 1.3px,#0000 1.7px) 0 0/6px 6px,#d5dae2}"
+    ".a3{background:repeating-linear-gradient(45deg,#4a5363 0 1px,#0000 1px 5px),"
+    "repeating-linear-gradient(-45deg,#4a5363 0 1px,#d5dae2 1px 5px)}"
+    ".a4{background:repeating-linear-gradient(0deg,#4a5363 0 1.5px,#d5dae2 1.5px 5px)}"
+    ".a5{background:repeating-linear-gradient(90deg,#4a5363 0 1.5px,#d5dae2 1.5px 5px)}"
     "table.grid{width:auto;font-size:12px}table.grid td,table.grid th{padding:1px 3px;text-align:center}"
     "table.grid td.who{text-align:left;white-space:nowrap}"
     "td.r{color:#1b5e20}td.w{color:#b71c1c;font-weight:bold}td.x{color:#999}"
@@ -206,8 +200,8 @@ const char* const kStyle =
     "@media print{body{margin:0;font-size:12px}h2{break-before:page;margin-top:0}"
     "h2.first{break-before:auto}h3{break-after:avoid}"
     "table{font-size:10px}th,td{padding:2px 4px}.scroll{overflow:visible}"
-    "svg.choices{width:120px}table.grid{font-size:9px}table.grid td,table.grid th{padding:0 2px}"
-    "svg.chart{max-height:80mm;width:auto}}"
+    ".cb{width:150px}table.grid{font-size:9px}table.grid td,table.grid th{padding:0 2px}"
+    "svg.marks{max-height:60mm;width:auto}h3+p.note{break-after:avoid}}"
     "@media screen{table.questions{min-width:860px}table.pupils{min-width:760px}}"
     "@media print{.note{font-size:10px}}"
     "@media (max-width:600px){body{margin:8px}h1{font-size:19px}}";
@@ -471,10 +465,23 @@ void Page::marksChart(const Summary& s)
     m_out += QStringLiteral("</svg>");
 }
 
+// Drawn in pictures of at most this many questions, each with its axis: a picture is never split
+// over printed pages, and a long test's one picture would be shrunk to fit a page.
+constexpr int kChartRows = 25;
+
 void Page::facilityChart(const Summary& s)
 {
+    const int all = static_cast<int>(s.questions.size());
+    for (int first = 0; first < all; first += kChartRows)
+        facilityPart(s, first, std::min(all, first + kChartRows));
+    m_out += QStringLiteral("<p class=\"note\">Полоса — доля учеников, ответивших на вопрос верно. ⚠ и "
+                            "красный цвет: вопрос отмечен (см. таблицу).</p>");
+}
+
+void Page::facilityPart(const Summary& s, int first, int end)
+{
     const int rowHeight = 20, label = 190, barMax = 220, width = label + barMax + 72;
-    const int rows = static_cast<int>(s.questions.size());
+    const int rows = end - first;
     const int plotBottom = 6 + rowHeight * rows;
     const int height = plotBottom + 24;
     m_out += QStringLiteral("<svg class=\"chart facility\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
@@ -494,7 +501,7 @@ void Page::facilityChart(const Summary& s)
                      .arg(kNbsp);
     }
     for (int i = 0; i < rows; ++i) {
-        const QuestionStats& q = s.questions[static_cast<size_t>(i)];
+        const QuestionStats& q = s.questions[static_cast<size_t>(first + i)];
         const int y = 6 + i * rowHeight;
         const int w = static_cast<int>(q.facility * barMax + 0.5);
         const QString name = QStringLiteral("%1. %2").arg(q.recordNo).arg(firstWords(q.firstLine, 24));
@@ -516,51 +523,33 @@ void Page::facilityChart(const Summary& s)
                      .arg(q.flagged() ? QStringLiteral(" class=\"flag\" font-weight=\"bold\"") : QString(),
                           percent(q.facility), q.flagged() ? QStringLiteral(" ⚠") : QString());
     }
-    m_out += QStringLiteral("</svg><p class=\"note\">Полоса — доля учеников, ответивших на вопрос верно. ⚠ и "
-                            "красный цвет: вопрос отмечен (см. таблицу).</p>");
+    m_out += QStringLiteral("</svg>");
 }
 
-// One bar split by how often each answer was chosen, each share's count printed on it; the
-// right answer in solid green, each wrong one in a pattern of its own.
+// One bar split by how often each answer was chosen, each share's count written on it: boxes
+// in the cell, not a picture, so the numbers keep their size however narrow the column gets.
+// The right answer solid green, each wrong one in a pattern of its own, no answer light grey.
 void Page::choicesBar(const QuestionStats& q)
 {
-    const int width = 200, height = 18;
-    const QString prefix = QStringLiteral("pt%1").arg(++m_svg);
-    m_out += QStringLiteral("<svg class=\"choices\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
-                            "role=\"img\" aria-label=\"Выбор ответов\">")
-                 .arg(width)
-                 .arg(height);
-    m_out += patternDefs(prefix);
+    m_out += QStringLiteral("<div class=\"cb\" role=\"img\" aria-label=\"Выбор ответов\">");
     const int total = std::max(1, q.asked);
-    int x = 0;
     for (int option = 1; option <= 6; ++option) {
         const int c = option == 6 ? 0 : option;
         const int n = q.choices[static_cast<size_t>(c)];
         if (n == 0)
             continue;
-        const int w = option == 6 || x + n * width / total > width ? width - x : n * width / total;
-        const bool right = c == q.rightAnswer && c != 0;
-        const QString fill = right    ? QString::fromLatin1(kRightColour)
-                             : c == 0 ? QStringLiteral("#f2f2f2")
-                                      : QStringLiteral("url(#%1-%2)").arg(prefix).arg(c);
-        m_out +=
-            QStringLiteral("<rect x=\"%1\" y=\"0\" width=\"%2\" height=\"%3\" fill=\"%4\" stroke=\"#fff\">"
-                           "<title>%5: %6</title></rect>")
-                .arg(x)
-                .arg(w)
-                .arg(height)
-                .arg(fill, c == 0 ? QStringLiteral("без ответа") : QStringLiteral("ответ %1").arg(c))
-                .arg(n);
-        if (w >= 14)
-            m_out +=
-                QStringLiteral("<text x=\"%1\" y=\"13\" text-anchor=\"middle\" %2>%3</text>")
-                    .arg(x + w / 2)
-                    .arg(right ? QStringLiteral("style=\"fill:#fff\"")
-                               : QStringLiteral("stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\""))
-                    .arg(n);
-        x += w;
+        const double share = static_cast<double>(n) / total;
+        const QString count = QString::number(n);
+        const bool fits = share * kChoicesPrinted >= 7.0 * static_cast<double>(count.size()) + 5;
+        m_out += QStringLiteral("<span class=\"%1\" style=\"width:%2%\" title=\"%3: %4\">%5</span>")
+                     .arg(c == 0               ? QStringLiteral("a0")
+                          : c == q.rightAnswer ? QStringLiteral("a-ok")
+                                               : QStringLiteral("a%1").arg(c))
+                     .arg(share * 100, 0, 'f', 2)
+                     .arg(c == 0 ? QStringLiteral("без ответа") : QStringLiteral("ответ %1").arg(c), count,
+                          fits ? QStringLiteral("<b>%1</b>").arg(count) : QString());
     }
-    m_out += QStringLiteral("</svg>");
+    m_out += QStringLiteral("</div>");
 }
 
 void Page::questionsTable(const Summary& s)
@@ -580,7 +569,8 @@ void Page::questionsTable(const Summary& s)
             .arg(kEnoughAttempts);
     m_out += QStringLiteral(
         "<div class=\"scroll\"><table class=\"questions\"><thead><tr><th>№</th><th>Вопрос</th><th>Задан</th>"
-        "<th>Лёгкость</th><th>Различение</th><th>Вывод</th><th>Эффективность</th><th>Выбор ответов</th>"
+        "<th>Лёг&shy;кость</th><th>Раз&shy;ли&shy;чение</th><th>Вывод</th><th>Эффек&shy;тив&shy;ность</"
+        "th><th>Выбор ответов</th>"
         "<th>Чаще всего ошибочно</th><th>Отметка</th></tr></thead><tbody>");
     for (const QuestionStats& q : s.questions) {
         QStringList flags;
@@ -609,9 +599,13 @@ void Page::questionsTable(const Summary& s)
     }
     m_out += QStringLiteral("</tbody></table></div>");
     // The legend, drawn as the bars are.
-    m_out += QStringLiteral("<p class=\"note\">На полосе: верный ответ — зелёный; неверные ответы 1–5 — "
-                            "каждый своим узором; серый — без ответа. Числа на полосе — сколько учеников "
-                            "выбрали ответ.</p>");
+    m_out +=
+        QStringLiteral("<p class=\"note\">Выбор ответов: <span class=\"key\"><i class=\"a-ok\"></i>верный "
+                       "ответ</span>");
+    for (int c = 1; c <= 5; ++c)
+        m_out += QStringLiteral("<span class=\"key\"><i class=\"a%1\"></i>%1</span>").arg(c);
+    m_out += QStringLiteral("<span class=\"key\"><i class=\"a0\"></i>без ответа</span>. Числа на полосе — "
+                            "сколько учеников выбрали ответ (все числа — в таблице ответов ниже).</p>");
 }
 
 void Page::answersTable(const Summary& s)
@@ -676,7 +670,8 @@ void Page::pupilsTable(const Summary& s)
                         : m_info.order == PupilOrder::Time ? "по времени начала"
                                                            : "по классу и имени";
     m_out += QStringLiteral("<h3>Ученики</h3><p class=\"note\">По порядку: %1. Имя — введённое учеником, "
-                            "когда программа его спрашивает, иначе полное имя учётной записи.</p>")
+                            "когда программа его спрашивает, иначе полное имя учётной записи. Папка вопросов "
+                            "указана, только если она не та, что у теста.</p>")
                  .arg(QString::fromUtf8(order));
     m_out += QStringLiteral("<div class=\"scroll\"><table class=\"pupils\"><thead><tr><th>Ученик</th>"
                             "<th>Класс</th><th>Начало</th><th>Задано</th><th>Верно</th><th>Доля</th>"
@@ -691,7 +686,7 @@ void Page::pupilsTable(const Summary& s)
                           QString::number(p.right), percent(facility(p.right, p.asked)),
                           markCell(p.mark, p.finished), esc(p.otherName), esc(p.login)) +
                  QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
-                     .arg(esc(p.host), esc(p.folder));
+                     .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
     m_out += QStringLiteral("</tbody></table></div>");
 }
 

@@ -203,11 +203,19 @@ TEST(Report, OnePageWithEverythingInItAndNothingFromOutside)
           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
           "@page{size:A4;margin:12mm}", "<thead>"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(part))) << part;
-    EXPECT_EQ(html.count(QStringLiteral("<svg class=\"choices\"")), 4) << "a choice bar per question";
+    EXPECT_EQ(html.count(QStringLiteral("<div class=\"cb\"")), 4) << "a choice bar per question";
     EXPECT_EQ(html.count(QStringLiteral("<tr class=\"flag\">")), 2) << "Q2 and Q3; Q4 is noise";
     EXPECT_FALSE(html.contains(QStringLiteral("⚠ сильные ошибаются чаще слабых")));
     EXPECT_TRUE(html.contains(QStringLiteral("⚠ мало попыток: числа приблизительные")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Смирнов &amp; сын&lt;/b&gt;"))) << "text is escaped";
+
+    // A folder is told only where it is not the test's.
+    std::vector<Attempt> attempts = classOfTwelve();
+    attempts[3].questionsFolder = QStringLiteral("/home/pupil/copy");
+    const QString moved = QString::fromUtf8(htmlReport(attempts, kInfo));
+    EXPECT_TRUE(moved.contains(QStringLiteral("Папка: /srv/tests/history.")));
+    EXPECT_EQ(moved.count(QStringLiteral("<td class=\"tech\">/home/pupil/copy</td>")), 1);
+    EXPECT_FALSE(moved.contains(QStringLiteral("<td class=\"tech\">/srv/tests/history</td>")));
     const QRegularExpression outside(
         QStringLiteral(
             R"((src|action)\s*=|href\s*=\s*"[^#]|url\([^#]|@import|<link|<script|<iframe|<object|<img|https?:|//[a-z])"),
@@ -307,7 +315,8 @@ TEST(Report, HeadlessChromiumDrawsItsCharts)
     QString error;
     const QString dom = QString::fromUtf8(runChromium(page, {QStringLiteral("--dump-dom")}, &error));
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_GE(dom.count(QStringLiteral("<svg")), 6) << "two charts and four choice bars in the DOM";
+    EXPECT_EQ(dom.count(QStringLiteral("<svg")), 2) << "two charts in the DOM";
+    EXPECT_EQ(dom.count(QStringLiteral("<div class=\"cb\"")), 4) << "a choice bar per question";
     EXPECT_GE(dom.count(QStringLiteral("<rect class=\"bar\"")), 9);
 
     const QString shot = dir.filePath(QStringLiteral("report.png"));
