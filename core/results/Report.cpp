@@ -192,6 +192,10 @@ const char* const kStyle =
     ".a5{background:repeating-linear-gradient(90deg,#4a5363 0 1.5px,#d5dae2 1.5px 5px)}"
     "table.grid{width:auto;font-size:12px}table.grid td,table.grid th{padding:1px 3px;text-align:center}"
     "table.grid td.who{text-align:left;white-space:nowrap}"
+    // The pupil's name stays in sight while a wide table scrolls.
+    "td.who{white-space:nowrap}@media screen{td.who,table.grid th:first-child,table.pupils th:first-child{"
+    "position:sticky;left:0;background:#fff;box-shadow:1px 0 #ccc}"
+    "table.grid th:first-child,table.pupils th:first-child{background:#f0f0f0}}"
     "td.r{color:#1b5e20}td.w{color:#b71c1c;font-weight:bold}td.x{color:#999}"
     "tbody.q th{background:#f7f7f7;font-weight:normal}"
     ".note{color:#555;font-size:13px;max-width:900px}.few{font-weight:bold;color:#8a5a00}"
@@ -604,7 +608,7 @@ void Page::questionsTable(const Summary& s)
                        "ответ</span>");
     for (int c = 1; c <= 5; ++c)
         m_out += QStringLiteral("<span class=\"key\"><i class=\"a%1\"></i>%1</span>").arg(c);
-    m_out += QStringLiteral("<span class=\"key\"><i class=\"a0\"></i>без ответа</span>. Числа на полосе — "
+    m_out += QStringLiteral("<span class=\"key\"><i class=\"a0\"></i>без ответа</span><br>Числа на полосе — "
                             "сколько учеников выбрали ответ (все числа — в таблице ответов ниже).</p>");
 }
 
@@ -673,18 +677,19 @@ void Page::pupilsTable(const Summary& s)
                             "когда программа его спрашивает, иначе полное имя учётной записи. Папка вопросов "
                             "указана, только если она не та, что у теста.</p>")
                  .arg(QString::fromUtf8(order));
+    // The name and the mark first, so a narrow screen shows them before it scrolls.
     m_out += QStringLiteral("<div class=\"scroll\"><table class=\"pupils\"><thead><tr><th>Ученик</th>"
-                            "<th>Класс</th><th>Начало</th><th>Задано</th><th>Верно</th><th>Доля</th>"
-                            "<th>Оценка</th><th class=\"tech\">Имя учётной записи</th>"
+                            "<th>Класс</th><th>Оценка</th><th>Верно</th><th>Задано</th><th>Доля</th>"
+                            "<th>Начало</th><th class=\"tech\">Имя учётной записи</th>"
                             "<th class=\"tech\">Учётная запись</th><th class=\"tech\">Компьютер</th>"
                             "<th class=\"tech\">Папка</th></tr></thead><tbody>");
     for (const PupilRow& p : s.pupils)
-        m_out += QStringLiteral("<tr><td>%1</td><td>%2</td><td class=\"n\">%3</td><td class=\"n\">%4</td>"
-                                "<td class=\"n\">%5</td><td class=\"n\">%6</td>%7<td class=\"tech\">%8</td>"
-                                "<td class=\"tech\">%9</td>")
-                     .arg(esc(p.name), esc(p.group), localTime(p.started), QString::number(p.asked),
-                          QString::number(p.right), percent(facility(p.right, p.asked)),
-                          markCell(p.mark, p.finished), esc(p.otherName), esc(p.login)) +
+        m_out += QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
+                                "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
+                                "<td class=\"tech\">%8</td><td class=\"tech\">%9</td>")
+                     .arg(esc(p.name), esc(p.group), markCell(p.mark, p.finished), QString::number(p.right),
+                          QString::number(p.asked), percent(facility(p.right, p.asked)), localTime(p.started),
+                          esc(p.otherName), esc(p.login)) +
                  QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
                      .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
     m_out += QStringLiteral("</tbody></table></div>");
