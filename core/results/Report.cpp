@@ -349,9 +349,19 @@ void Page::section(const Summary& s, int n)
     figures(s);
     m_out += QStringLiteral("<h3>Оценки</h3>");
     marksChart(s);
-    if (!s.gotTwo.isEmpty())
-        m_out += QStringLiteral("<p class=\"two\"><b>получили 2:</b> %1</p>")
-                     .arg(esc(s.gotTwo.join(QStringLiteral(", "))));
+    if (!s.gotTwo.empty()) {
+        // A line per class when there are several, so a long list stays readable.
+        QStringList lines;
+        for (const auto& [group, names] : s.gotTwo)
+            lines << (s.gotTwo.size() == 1 && s.groups.size() <= 1
+                          ? QString()
+                          : QStringLiteral("%1: ").arg(group.isEmpty() ? QStringLiteral("без класса")
+                                                                       : esc(group))) +
+                         esc(names.join(QStringLiteral(", ")));
+        m_out += QStringLiteral("<p class=\"two\"><b>получили 2:</b>%1%2</p>")
+                     .arg(lines.size() > 1 ? QStringLiteral("<br>") : QStringLiteral(" "),
+                          lines.join(QStringLiteral("<br>")));
+    }
     classesTable(s);
     m_out += QStringLiteral("<h3>Вопросы</h3>");
     if (s.questions.empty()) {

@@ -376,8 +376,11 @@ Summary summarise(const std::vector<Attempt>& attempts, const SummaryOptions& op
         std::vector<PupilRow> byName = s.pupils;
         sortPupils(byName, PupilOrder::Name);
         for (const PupilRow& r : byName)
-            if (r.mark == 2)
-                s.gotTwo << (r.group.isEmpty() ? r.name : QStringLiteral("%1 (%2)").arg(r.name, r.group));
+            if (r.mark == 2) {
+                if (s.gotTwo.empty() || s.gotTwo.back().first != r.group)
+                    s.gotTwo.push_back({r.group, {}});
+                s.gotTwo.back().second << r.name;
+            }
     }
 
     // Per class, over finished attempts, when more than one class (or pupils with and without

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace results {
@@ -165,7 +166,8 @@ struct Summary
     std::vector<QuestionStats> questions; // in their order in the file
     std::vector<PupilRow> pupils;         // in the order asked for
     std::vector<ClassFigures> classes;    // by class, when more than one class took it
-    QStringList gotTwo;                   // the pupils with a 2, in name order
+    // The pupils with a 2, by class (no class last), in name order.
+    std::vector<std::pair<QString, QStringList>> gotTwo;
 };
 
 // All attempts as one test.

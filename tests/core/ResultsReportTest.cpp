@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <array>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -52,32 +53,47 @@ QByteArray report()
 }
 
 // A bigger test, as a page must carry it: two classes of 45 over 30 questions with long texts,
-// long folder names and answer texts; and a second test of 12.
+// long folder names and answer texts, one question most miss and one whose key is wrong (the weak
+// get it, the strong miss it); and a second test of 12.
 std::vector<Attempt> twoClassesOfFortyFive(SummaryOptions* options)
 {
     std::vector<Attempt> out;
     unsigned seed = 7;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) & 0x7fff;
+        return static_cast<int>((seed >> 16) & 0x7fff);
     };
-    for (int q = 1; q <= 30; ++q)
-        options->answerTexts.insert(QStringLiteral("b%1").arg(q),
-                                    {QStringLiteral("Первый ответ к вопросу %1, довольно длинный").arg(q),
-                                     QStringLiteral("Второй ответ"), QStringLiteral("Третий"),
-                                     QStringLiteral("Четвёртый ответ"), QString()});
+    const QStringList stems = {
+        QStringLiteral("Какой город был столицей княжества в %1 веке?"),
+        QStringLiteral("В каком году произошло событие, о котором говорится в параграфе %1 учебника?"),
+        QStringLiteral("Кто правил страной, когда был заключён договор из задания %1?"),
+        QStringLiteral("Какая река названа в отрывке летописи № %1?"),
+        QStringLiteral("Что построили по указу, о котором рассказано в главе %1?"),
+    };
+    const QStringList cities = {QStringLiteral("Новгород"), QStringLiteral("Киев"),
+                                QStringLiteral("Владимир"), QStringLiteral("Москва"),
+                                QStringLiteral("Тверь")};
+    const int hard = 12, wrongKey = 20;
+    for (int q = 1; q <= 30; ++q) {
+        std::array<QString, 5> texts;
+        for (int c = 0; c < 4; ++c)
+            texts[static_cast<size_t>(c)] = cities[(q + c) % cities.size()];
+        texts[0] += QStringLiteral(" (после переноса столицы в %1 году)").arg(1100 + 10 * q);
+        options->answerTexts.insert(QStringLiteral("b%1").arg(q), texts);
+    }
     for (int i = 0; i < 90; ++i) {
         const int strength = i % 10;
         std::vector<int> answers;
-        for (int q = 0; q < 30; ++q)
-            answers.push_back(
-                static_cast<int>(next() % 10) < strength + 2 ? 1 : 2 + static_cast<int>(next() % 3));
+        for (int q = 1; q <= 30; ++q) {
+            const bool right = q == hard       ? next() % 10 < 2 + strength / 3
+                               : q == wrongKey ? next() % 10 < 8 - strength / 2 * 2
+                                               : next() % 10 < strength + 2;
+            answers.push_back(right ? 1 : 2 + next() % 3);
+        }
         Attempt a = attemptWith(answers, {}, i % 60);
         for (size_t q = 0; q < a.questions.size(); ++q) {
             a.questions[q].recordHash = QStringLiteral("b%1").arg(q + 1);
-            a.questions[q].firstLine = QStringLiteral("Какой из перечисленных городов был столицей %1-го "
-                                                      "государства в истории")
-                                           .arg(q + 1);
+            a.questions[q].firstLine = stems[static_cast<int>(q) % stems.size()].arg(q + 1);
         }
         a.pupilName = QStringLiteral("Фамилия%1 Имя").arg(i + 1, 2, 10, QChar(u'0'));
         a.pupilClass = i % 2 ? QStringLiteral("7А") : QStringLiteral("7Б");
@@ -92,6 +108,15 @@ std::vector<Attempt> twoClassesOfFortyFive(SummaryOptions* options)
     }
     for (Attempt a : classOfTwelve())
         out.push_back(a);
+    return out;
+}
+
+// The documentation's pictures show the bigger test alone.
+std::vector<Attempt> biggerTest(const std::vector<Attempt>& attempts)
+{
+    std::vector<Attempt> out;
+    std::copy_if(attempts.begin(), attempts.end(), std::back_inserter(out),
+                 [](const Attempt& a) { return a.testSha256 == QString(64, u'b'); });
     return out;
 }
 
@@ -272,6 +297,19 @@ TEST(Report, VerdictsNumbersAndWordsInRussian)
               QStringLiteral("тестов"));
 }
 
+TEST(Report, TheGridStopsAtFiveHundredPupilsAndSaysSo)
+{
+    for (const int pupils : {500, 501}) {
+        SCOPED_TRACE(pupils);
+        std::vector<Attempt> attempts(static_cast<size_t>(pupils), attemptWith({1, 2}));
+        const QString html = QString::fromUtf8(htmlReport(attempts, kInfo));
+        const qsizetype grid = html.indexOf(QStringLiteral("<table class=\"grid\""));
+        ASSERT_GT(grid, 0);
+        EXPECT_EQ(html.mid(grid).count(QStringLiteral("<tr><td class=\"who\">")), 500);
+        EXPECT_EQ(html.contains(QStringLiteral("Показаны первые 500 из 501.")), pupils == 501);
+    }
+}
+
 TEST(Report, TwoTestsInOneStoreGiveTwoSectionsWithTheirOwnFigures)
 {
     std::vector<Attempt> attempts = classOfTwelve();
@@ -340,6 +378,8 @@ TEST(Report, NothingIsCutAtAWideOrANarrowWindow)
     SummaryOptions options;
     const std::vector<Attempt> attempts = twoClassesOfFortyFive(&options);
     const QByteArray html = htmlReport(attempts, kInfo, options);
+    EXPECT_TRUE(QString::fromUtf8(html).contains(QStringLiteral("<b>получили 2:</b><br>7А: Фамилия02 Имя, ")))
+        << "a line per class";
     QTemporaryDir dir;
     const QString keep = qEnvironmentVariable("QUIZ_REPORT_IMAGES");
     if (!qEnvironmentVariableIsEmpty("QUIZ_REPORT_HTML"))
@@ -371,7 +411,8 @@ TEST(Report, NothingIsCutAtAWideOrANarrowWindow)
         if (!keep.isEmpty()) {
             const int height = width == 400 ? 2400 : 1600;
             const QString shown = dir.filePath(QStringLiteral("shown-%1.html").arg(width));
-            ASSERT_TRUE(writeFile(shown, framed(html, width, height)));
+            ASSERT_TRUE(
+                writeFile(shown, framed(htmlReport(biggerTest(attempts), kInfo, options), width, height)));
             const QString shot = dir.filePath(QStringLiteral("shot.png"));
             runChromium(shown,
                         {QStringLiteral("--screenshot=") + shot,
@@ -394,7 +435,8 @@ TEST(Report, PrintsOnA4WithinTheMarginsAndTheHeaderOnEveryPage)
     SummaryOptions options;
     QTemporaryDir dir;
     const QString page = dir.filePath(QStringLiteral("report.html"));
-    ASSERT_TRUE(writeFile(page, htmlReport(twoClassesOfFortyFive(&options), kInfo, options)));
+    const std::vector<Attempt> attempts = twoClassesOfFortyFive(&options);
+    ASSERT_TRUE(writeFile(page, htmlReport(attempts, kInfo, options)));
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
     QString error;
     runChromium(page, {QStringLiteral("--print-to-pdf=") + pdf, QStringLiteral("--no-pdf-header-footer")},
@@ -433,32 +475,48 @@ TEST(Report, PrintsOnA4WithinTheMarginsAndTheHeaderOnEveryPage)
     }
     EXPECT_GT(count, 1000);
 
-    // Every page with rows of the pupils' table or of the grid starts them under their header.
+    // Every page with rows of a long table starts them under that table's header.
     const QStringList text = runTool(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
                                  .split(u'\f', Qt::SkipEmptyParts);
-    const QRegularExpression pupilRow(QStringLiteral("room7-pc\\d+"));
-    const QRegularExpression gridRow(QStringLiteral("Фамилия\\d\\d Имя\\s+7[АБ](\\s+[✓✗—]){30}"));
-    const QRegularExpression gridHeader(QStringLiteral("Ученик\\s+Класс\\s+1\\s+2\\s+3\\s+4"));
-    int pupilPages = 0, gridPages = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        SCOPED_TRACE(i + 1);
-        if (text[i].contains(pupilRow)) {
-            ++pupilPages;
-            EXPECT_TRUE(text[i].contains(QStringLiteral("Компьютер"))) << "the pupils' header";
-            EXPECT_TRUE(text[i].contains(QStringLiteral("Папка"))) << "the last column is on the paper";
+    const struct
+    {
+        const char* table;
+        QRegularExpression row, header;
+    } tables[] = {
+        {"questions",
+         QRegularExpression(QStringLiteral("\\d+ %\\s+−?\\d,\\d\\d\\s+(хорошо|приемлемо|слабо|проверьте)")),
+         QRegularExpression(QStringLiteral("Выбор ответов"))},
+        {"answers",
+         QRegularExpression(QStringLiteral("(Новгород|Киев|Владимир|Москва|Тверь)[^\\n]*\\s\\d+\\s+\\d+ %")),
+         QRegularExpression(QStringLiteral("Ответ\\s+Текст\\s+Выбрали\\s+Доля"))},
+        {"pupils", QRegularExpression(QStringLiteral("room7-pc\\d+")),
+         QRegularExpression(QStringLiteral("Компьютер\\s+Папка"))},
+        {"grid", QRegularExpression(QStringLiteral("Фамилия\\d\\d Имя\\s+7[АБ](\\s+[✓✗—]){30}")),
+         QRegularExpression(QStringLiteral("Ученик\\s+Класс\\s+1\\s+2\\s+3\\s+4"))},
+    };
+    for (const auto& t : tables) {
+        SCOPED_TRACE(t.table);
+        int pagesWithRows = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (!text[i].contains(t.row))
+                continue;
+            ++pagesWithRows;
+            EXPECT_TRUE(text[i].contains(t.header)) << "page " << i + 1;
         }
-        if (text[i].contains(gridRow)) {
-            ++gridPages;
-            EXPECT_TRUE(text[i].contains(gridHeader)) << "the grid's header";
-        }
+        EXPECT_GE(pagesWithRows, 2) << "the table runs over pages";
     }
-    EXPECT_GE(pupilPages, 2) << "the pupils' table runs over pages";
-    EXPECT_GE(gridPages, 2) << "so does the grid";
 
     if (const QString keep = qEnvironmentVariable("QUIZ_REPORT_IMAGES"); !keep.isEmpty()) {
+        const QString pictured = dir.filePath(QStringLiteral("pictured.html"));
+        const QString picturedPdf = dir.filePath(QStringLiteral("pictured.pdf"));
+        ASSERT_TRUE(writeFile(pictured, htmlReport(biggerTest(attempts), kInfo, options)));
+        runChromium(
+            pictured,
+            {QStringLiteral("--print-to-pdf=") + picturedPdf, QStringLiteral("--no-pdf-header-footer")},
+            &error);
         const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-        runTool(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"),
+        runTool(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
                            QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                           QStringLiteral("3"), pdf, keep + QStringLiteral("/report-print")});
+                           QStringLiteral("3"), picturedPdf, keep + QStringLiteral("/report-print")});
     }
 }

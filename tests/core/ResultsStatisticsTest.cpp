@@ -257,7 +257,9 @@ TEST(Statistics, PupilsInTheOrderAskedWithTheirCellsAndClasses)
         << "9Б before 10А, no class last";
     EXPECT_EQ(s.pupils[1].cells, (std::vector<signed char>{0, 1, -1}));
     EXPECT_EQ(s.pupils[0].otherName, QStringLiteral("Ученик Тестовый")) << "the account's name aside";
-    EXPECT_EQ(s.gotTwo, (QStringList{QStringLiteral("Волков (9Б)"), QStringLiteral("Борисова")}));
+    ASSERT_EQ(s.gotTwo.size(), 2u) << "9Б, then no class";
+    EXPECT_EQ(s.gotTwo[0], std::pair(QStringLiteral("9Б"), QStringList{QStringLiteral("Волков")}));
+    EXPECT_EQ(s.gotTwo[1], std::pair(QString(), QStringList{QStringLiteral("Борисова")}));
     // Finished by class: 9Б marks 2 and 4, shares 1/2 and 2/3; 10А one 5; none: one 2.
     ASSERT_EQ(s.classes.size(), 3u);
     EXPECT_EQ(s.classes[0].group, QStringLiteral("9Б"));
