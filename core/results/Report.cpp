@@ -206,7 +206,8 @@ const char* const kStyle =
     "table{font-size:10px}th,td{padding:2px 4px}.scroll{overflow:visible}"
     ".cb{width:150px}table.grid{font-size:9px}table.grid td,table.grid th{padding:0 2px}"
     "svg.marks{max-height:60mm;width:auto}h3+p.note{break-after:avoid}}"
-    "@media screen{table.questions{min-width:860px}table.pupils{min-width:760px}}"
+    "@media screen{table.questions{min-width:860px}table.pupils{min-width:760px}table.questions "
+    "th{white-space:nowrap}td.qt{min-width:16em}}"
     "@media print{.note{font-size:10px}}"
     "@media (max-width:600px){body{margin:8px}h1{font-size:19px}}";
 
@@ -598,7 +599,7 @@ void Page::questionsTable(const Summary& s)
                                         .arg(answerLabel(q, q.mostChosenWrong))
                                         .arg(q.choices[static_cast<size_t>(q.mostChosenWrong)])
                                         .arg(q.asked);
-        m_out += QStringLiteral("<tr%1><td class=\"n\">%2</td><td>%3</td><td class=\"n\">%4</td>"
+        m_out += QStringLiteral("<tr%1><td class=\"n\">%2</td><td class=\"qt\">%3</td><td class=\"n\">%4</td>"
                                 "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"%7\">%8</td>"
                                 "<td class=\"n\">%9</td><td>")
                      .arg(q.flagged() ? QStringLiteral(" class=\"flag\"") : QString())
