@@ -18,6 +18,7 @@ enum class TextForm
 {
     Guess,
     Native, // also every Aiken text
+    Aiken,  // named so: held to what platforms' Aiken importers take
     Gift,
 };
 
