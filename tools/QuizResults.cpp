@@ -362,7 +362,7 @@ int exportCsv(const QStringList& list)
              QStringLiteral("учётная запись"), QStringLiteral("полное имя"), QStringLiteral("ученик"),
              QStringLiteral("класс"), QStringLiteral("компьютер"), QStringLiteral("папка вопросов"),
              QStringLiteral("отпечаток вопросов"), QStringLiteral("задано"), QStringLiteral("верно"),
-             QStringLiteral("оценка"), QStringLiteral("закончен")});
+             QStringLiteral("оценка"), QStringLiteral("закончена")});
         for (const results::Attempt& x : l.attempts)
             row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), results::isoTime(x.ended),
                  x.login, x.fullName, x.pupilName, x.pupilClass, x.host, x.questionsFolder, x.fingerprint,

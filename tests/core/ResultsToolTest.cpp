@@ -145,6 +145,7 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало (UTC);конец (UTC);учётная запись")));
     EXPECT_EQ(rows[0].count(u';'), 13);
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена"))) << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02T08:05:00.000Z;")));
     EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0"))) << "unfinished: no mark";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
