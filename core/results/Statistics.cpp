@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numeric>
 
@@ -49,28 +50,25 @@ std::optional<double> discriminativeEfficiency(const std::vector<int>& item, con
     const size_t n = std::min(item.size(), score.size());
     if (n < 2)
         return std::nullopt;
-    auto covariance = [n](const std::vector<double>& x, const std::vector<double>& y) {
-        double mx = 0, my = 0;
-        for (size_t i = 0; i < n; ++i) {
-            mx += x[i];
-            my += y[i];
+    // With 0/1 items, the sum of (x - mean x)(y - mean y) is the sum of y over the ones less
+    // ones * mean y; sorted alike, the ones meet the largest scores, so only those are needed.
+    double sum = 0, sumOnes = 0;
+    size_t ones = 0;
+    for (size_t i = 0; i < n; ++i) {
+        sum += score[i];
+        if (item[i]) {
+            sumOnes += score[i];
+            ++ones;
         }
-        mx /= static_cast<double>(n);
-        my /= static_cast<double>(n);
-        double c = 0;
-        for (size_t i = 0; i < n; ++i)
-            c += (x[i] - mx) * (y[i] - my);
-        return c;
-    };
-    std::vector<double> x(item.begin(), item.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    const double mean = sum / static_cast<double>(n);
     std::vector<double> y(score.begin(), score.begin() + static_cast<std::ptrdiff_t>(n));
-    const double actual = covariance(x, y);
-    std::sort(x.begin(), x.end());
-    std::sort(y.begin(), y.end());
-    const double most = covariance(x, y);
+    const auto top = y.begin() + static_cast<std::ptrdiff_t>(n - ones);
+    std::nth_element(y.begin(), top, y.end());
+    const double most = std::accumulate(top, y.end(), 0.0) - static_cast<double>(ones) * mean;
     if (most <= 1e-12)
         return std::nullopt;
-    return actual / most;
+    return (sumOnes - static_cast<double>(ones) * mean) / most;
 }
 
 std::optional<double> median(std::vector<double> values)
@@ -182,34 +180,50 @@ PupilRow rowFor(const Attempt& a)
 
 void sortPupils(std::vector<PupilRow>& rows, PupilOrder order)
 {
+    if (order == PupilOrder::Time) {
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const PupilRow& x, const PupilRow& y) { return x.started < y.started; });
+        return;
+    }
+    // Each row's collation keys made once: comparing two is a comparison of bytes, where the
+    // collator's own compare works both strings out again every time.
     const QCollator collator = russianCollator();
-    auto byName = [&](const PupilRow& x, const PupilRow& y) {
+    struct Key
+    {
+        QCollatorSortKey group, name;
+        size_t row;
+    };
+    std::vector<Key> keys;
+    keys.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.push_back({collator.sortKey(rows[i].group), collator.sortKey(rows[i].name), i});
+    auto byName = [&](const Key& kx, const Key& ky) {
+        const PupilRow &x = rows[kx.row], &y = rows[ky.row];
         // Pupils with no class come after the classes.
         if (x.group.isEmpty() != y.group.isEmpty())
             return y.group.isEmpty();
-        if (const int c = collator.compare(x.group, y.group))
+        if (const int c = kx.group.compare(ky.group))
             return c < 0;
-        if (const int c = collator.compare(x.name, y.name))
+        if (const int c = kx.name.compare(ky.name))
             return c < 0;
         return x.started < y.started;
     };
-    switch (order) {
-    case PupilOrder::Name:
-        std::stable_sort(rows.begin(), rows.end(), byName);
-        break;
-    case PupilOrder::Mark:
-        std::stable_sort(rows.begin(), rows.end(), [&](const PupilRow& x, const PupilRow& y) {
+    if (order == PupilOrder::Name) {
+        std::stable_sort(keys.begin(), keys.end(), byName);
+    } else {
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& kx, const Key& ky) {
+            const PupilRow &x = rows[kx.row], &y = rows[ky.row];
             const int mx = x.mark ? *x.mark : 99, my = y.mark ? *y.mark : 99;
             if (mx != my)
                 return mx < my;
-            return byName(x, y);
+            return byName(kx, ky);
         });
-        break;
-    case PupilOrder::Time:
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const PupilRow& x, const PupilRow& y) { return x.started < y.started; });
-        break;
     }
+    std::vector<PupilRow> sorted;
+    sorted.reserve(rows.size());
+    for (const Key& k : keys)
+        sorted.push_back(std::move(rows[k.row]));
+    rows = std::move(sorted);
 }
 
 } // namespace
@@ -373,14 +387,15 @@ Summary summarise(const std::vector<Attempt>& attempts, const SummaryOptions& op
     }
     sortPupils(s.pupils, options.order);
     {
-        std::vector<PupilRow> byName = s.pupils;
+        std::vector<PupilRow> byName;
+        std::copy_if(s.pupils.begin(), s.pupils.end(), std::back_inserter(byName),
+                     [](const PupilRow& r) { return r.mark == 2; });
         sortPupils(byName, PupilOrder::Name);
-        for (const PupilRow& r : byName)
-            if (r.mark == 2) {
-                if (s.gotTwo.empty() || s.gotTwo.back().first != r.group)
-                    s.gotTwo.push_back({r.group, {}});
-                s.gotTwo.back().second << r.name;
-            }
+        for (const PupilRow& r : byName) {
+            if (s.gotTwo.empty() || s.gotTwo.back().first != r.group)
+                s.gotTwo.push_back({r.group, {}});
+            s.gotTwo.back().second << r.name;
+        }
     }
 
     // Per class, over finished attempts, when more than one class (or pupils with and without
@@ -419,6 +434,14 @@ Summary summarise(const std::vector<Attempt>& attempts, const SummaryOptions& op
 
 std::vector<Summary> summariseByTest(const std::vector<Attempt>& attempts, const SummaryOptions& options)
 {
+    // Mostly one test: summarised where the attempts are, without copying them into a group.
+    if (!attempts.empty() && std::all_of(attempts.begin(), attempts.end(), [&](const Attempt& a) {
+            return a.testSha256 == attempts.front().testSha256;
+        })) {
+        std::vector<Summary> out{summarise(attempts, options)};
+        out.front().testSha256 = attempts.front().testSha256;
+        return out;
+    }
     std::vector<QString> keys;
     QHash<QString, std::vector<Attempt>> groups;
     for (const Attempt& a : attempts) {

@@ -43,7 +43,8 @@ constexpr int kGridPupils = 500;
 double facility(int right, int asked);
 // Correlation of 0/1 scores with a score, population form; none when either does not vary.
 std::optional<double> pointBiserial(const std::vector<int>& item, const std::vector<double>& score);
-// Covariance of the pairs over the covariance of both sorted ascending; none when that is 0.
+// Items 0 or 1: their covariance with the scores over the largest the same values could have
+// (both sorted alike); none when that is 0.
 std::optional<double> discriminativeEfficiency(const std::vector<int>& item,
                                                const std::vector<double>& score);
 // rows: attempts, columns: questions, values 0 or 1; none below two questions or two attempts,
