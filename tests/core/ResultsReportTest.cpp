@@ -380,6 +380,9 @@ TEST(Report, NothingIsCutAtAWideOrANarrowWindow)
     const QByteArray html = htmlReport(attempts, kInfo, options);
     EXPECT_TRUE(QString::fromUtf8(html).contains(QStringLiteral("<b>получили 2:</b><br>7А: Фамилия02 Имя, ")))
         << "a line per class";
+    // The wrongly keyed question, over 90 pupils, is called so in words and by a sign.
+    EXPECT_EQ(QString::fromUtf8(html).count(QStringLiteral("<td class=\"check\">проверьте ответ</td>")), 1);
+    EXPECT_TRUE(QString::fromUtf8(html).contains(QStringLiteral("⚠ сильные ошибаются чаще слабых")));
     QTemporaryDir dir;
     const QString keep = qEnvironmentVariable("QUIZ_REPORT_IMAGES");
     if (!qEnvironmentVariableIsEmpty("QUIZ_REPORT_HTML"))
