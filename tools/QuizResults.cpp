@@ -537,7 +537,7 @@ int writeReport(const QStringList& list)
     if (testFile.isEmpty())
         results::addAnswerTextsOfTests(l.attempts, summary);
     else
-        results::addAnswerTexts(testFile, summary);
+        results::addAnswerTexts(testFile, a.filter.test, summary);
     const QByteArray page = results::htmlReport(
         l.attempts,
         {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order},

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/results/AnswerTexts.h"
 #include "core/results/Report.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
+#include "support/Records.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,9 @@
 #include <QUrl>
 #include <array>
 #include <csignal>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace results;
@@ -307,6 +311,50 @@ TEST(Report, TheGridStopsAtFiveHundredPupilsAndSaysSo)
         ASSERT_GT(grid, 0);
         EXPECT_EQ(html.mid(grid).count(QStringLiteral("<tr><td class=\"who\">")), 500);
         EXPECT_EQ(html.contains(QStringLiteral("Показаны первые 500 из 501.")), pupils == 501);
+    }
+}
+
+TEST(Report, AnswerTextsOnlyFromARegularFileStillWithTheAttemptsFingerprint)
+{
+    QTemporaryDir dir;
+    const QByteArray file = bytesOf(
+        question({QStringLiteral("Столица?")}, {QStringLiteral("Москва"), QStringLiteral("Тверь")}, 1));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("test")) &&
+                QDir(dir.path()).mkdir(QStringLiteral("fifo")));
+    const QString test = dir.filePath(QStringLiteral("test/tovi.rec"));
+    ASSERT_TRUE(writeFile(test, file));
+    const QString fifo = dir.filePath(QStringLiteral("fifo/tovi.rec"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    Attempt same = attemptWith({1});
+    same.questionsFolder = dir.filePath(QStringLiteral("test"));
+    same.testSha256 = fileSha256(test);
+    Attempt edited = same;
+    edited.testSha256 = QString(64, u'e');
+    Attempt piped = same; // a folder a pupil named, with a FIFO in the file's place
+    piped.questionsFolder = dir.filePath(QStringLiteral("fifo"));
+
+    const struct
+    {
+        const char* what;
+        Attempt attempt;
+        bool texts;
+    } cases[] = {{"the same file", same, true}, {"edited since", edited, false}, {"a FIFO", piped, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto lookup = std::async(std::launch::async, [&] {
+            SummaryOptions options;
+            addAnswerTextsOfTests({c.attempt}, options);
+            return options.answerTexts;
+        });
+        if (lookup.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            QFile writer(fifo); // lets a blocked reader go, so the test fails instead of hanging
+            writer.open(QIODevice::WriteOnly);
+            writer.close();
+            FAIL() << "the lookup waited on the FIFO";
+        }
+        const auto texts = lookup.get();
+        EXPECT_EQ(texts.value(recordHash(file))[1], c.texts ? QStringLiteral("Тверь") : QString());
     }
 }
 
