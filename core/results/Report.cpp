@@ -16,9 +16,20 @@ const char* const kRightColour = "#2e7d32";
 const char* const kFlagColour = "#d32f2f";
 const QChar kNbsp(0x00a0);
 
+// Escaped for HTML, without the direction marks and controls a typed name could carry: the page
+// is left to right, and a pupil's U+202E must not turn the names after it round.
 QString esc(const QString& s)
 {
-    return s.toHtmlEscaped();
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u == 0x200e || u == 0x200f || u == 0x061c || (u >= 0x202a && u <= 0x202e) ||
+            (u >= 0x2066 && u <= 0x2069))
+            continue;
+        out += c.category() == QChar::Other_Control ? QChar(u' ') : c;
+    }
+    return out.toHtmlEscaped();
 }
 
 QString num(double v, int decimals = 2)

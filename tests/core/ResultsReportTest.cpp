@@ -238,10 +238,16 @@ TEST(Report, OnePageWithEverythingInItAndNothingFromOutside)
     EXPECT_TRUE(html.contains(QStringLiteral("⚠ мало попыток: числа приблизительные")));
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Смирнов &amp; сын&lt;/b&gt;"))) << "text is escaped";
 
-    // A folder is told only where it is not the test's.
+    // A folder is told only where it is not the test's; a name typed with direction controls
+    // loses them, so it cannot turn the names after it round.
     std::vector<Attempt> attempts = classOfTwelve();
     attempts[3].questionsFolder = QStringLiteral("/home/pupil/copy");
+    attempts[9].pupilName = QStringLiteral("Ученик\u202e 10\u2066");
+    attempts[9].pupilClass = QStringLiteral("7\u200fА\t");
     const QString moved = QString::fromUtf8(htmlReport(attempts, kInfo));
+    for (const char16_t c : {u'\u202e', u'\u2066', u'\u200f', u'\t'})
+        EXPECT_FALSE(moved.contains(QChar(c))) << int(c);
+    EXPECT_TRUE(moved.contains(QStringLiteral("<td class=\"who\">Ученик 10</td><td>7А </td>")));
     EXPECT_TRUE(moved.contains(QStringLiteral("Папка: /srv/tests/history.")));
     EXPECT_EQ(moved.count(QStringLiteral("<td class=\"tech\">/home/pupil/copy</td>")), 1);
     EXPECT_FALSE(moved.contains(QStringLiteral("<td class=\"tech\">/srv/tests/history</td>")));
