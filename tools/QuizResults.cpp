@@ -5,6 +5,7 @@
 
 #include "core/questions/QuestionsFolder.h"
 #include "core/questions/ReplacingWriter.h"
+#include "core/results/AnswerTexts.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
@@ -18,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <array>
@@ -43,7 +45,8 @@ const char* const kMainHelp =
     "  export --csv [-o ФАЙЛ] [ОТБОР]  попытки в CSV (UTF-8, строка заголовков)\n"
     "  status                          куда идут результаты, сколько ждёт отправки, последний сбой\n"
     "  send                            отправить ждущие попытки на сервер сейчас\n"
-    "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: оценки, вопросы, надёжность теста\n"
+    "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
+    "                                  ответами учеников и надёжностью теста\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
 
@@ -87,11 +90,17 @@ const char* const kSendHelp = "Использование: quiz-results send [--
 // status and send read only the local database, never the server.
 const QString kDatabaseOption = QStringLiteral("  --database ФАЙЛ     другая локальная база\n");
 
-const char* const kReportHelp = "Использование: quiz-results report -o ФАЙЛ.html [ОТБОР] [ИСТОЧНИК]\n"
-                                "Составляет отчёт одной страницей HTML, которая открывается в любом "
-                                "браузере без сети:\nтаблица попыток, распределение оценок, для каждого "
-                                "вопроса лёгкость, различение\nи выбор ответов, надёжность теста "
-                                "(KR-20), отмеченные вопросы.\n";
+const char* const kReportHelp =
+    "Использование: quiz-results report -o ФАЙЛ.html [--test ОТПЕЧАТОК|ФАЙЛ] [--sort name|mark|time]\n"
+    "                                   [ОТБОР] [ИСТОЧНИК]\n"
+    "Составляет отчёт одной страницей HTML, которая открывается в любом браузере без сети и\n"
+    "печатается на A4. Каждому тесту (файлу вопросов, каким он был в начале попытки) — свой\n"
+    "раздел: оценки со средней, медианой и разбросом, надёжность теста (KR-20), для каждого\n"
+    "вопроса лёгкость, различение с выводом словами и выбор ответов, ученики и их ответы.\n"
+    "  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов из отчёта (64 знака)\n"
+    "  --test ФАЙЛ         только тест этого файла вопросов; тексты ответов берутся из него\n"
+    "  --sort ПОРЯДОК      ученики: name — по классу и имени (по умолчанию), mark — с низших\n"
+    "                      оценок, time — по времени начала\n";
 
 struct Args
 {
@@ -102,6 +111,8 @@ struct Args
     QString separator = QStringLiteral(";");
     bool csv = false;
     bool answers = false;
+    QString test;
+    results::PupilOrder order = results::PupilOrder::Name;
     results::Filter filter;
     QStringList selection; // the filter in words
     std::optional<int> exitNow;
@@ -113,6 +124,7 @@ enum Options : unsigned
     kFilter = 2,
     kSource = 4,
     kCsv = 8,
+    kReport = 16,
 };
 
 QDateTime dayStart(const QString& text, bool* ok)
@@ -151,6 +163,18 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.separator = v == QStringLiteral("tab") ? QStringLiteral("\t") : v;
             bad |= a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
                    a.separator != QStringLiteral("\t");
+        } else if (takes(kReport, "--test")) {
+            a.test = list[++i];
+        } else if (takes(kReport, "--sort")) {
+            const QString v = list[++i];
+            if (v == QStringLiteral("name"))
+                a.order = results::PupilOrder::Name;
+            else if (v == QStringLiteral("mark"))
+                a.order = results::PupilOrder::Mark;
+            else if (v == QStringLiteral("time"))
+                a.order = results::PupilOrder::Time;
+            else
+                bad = true;
         } else if (takes(kFilter, "--from") || takes(kFilter, "--to")) {
             bool ok = false;
             const bool from = s == QStringLiteral("--from");
@@ -339,7 +363,7 @@ QString shown(const QString& text)
 QString markText(const results::Attempt& a)
 {
     if (!a.finished)
-        return QStringLiteral("не закончен");
+        return QStringLiteral("не закончена");
     return a.mark ? QString::number(*a.mark) : QStringLiteral("—");
 }
 
@@ -718,7 +742,7 @@ int exportCsv(const QStringList& list)
     } else {
         header({"попытка", "начало (UTC)", "конец (UTC)", "учётная запись", "полное имя", "ученик", "класс",
                 "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка",
-                "закончен"});
+                "закончена"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
             csv.latin1(x.id.toByteArray(QUuid::WithoutBraces));
@@ -817,25 +841,71 @@ int sendNow(const QStringList& list)
     }
 }
 
+bool isSha256(const QString& s)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    return hex.match(s).hasMatch();
+}
+
 int writeReport(const QStringList& list)
 {
-    const unsigned options = kFilter | kSource | kOutput;
-    const Args a = parseArgs(list, helpWith(kReportHelp, options), options);
+    const unsigned options = kFilter | kSource | kOutput | kReport;
+    Args a = parseArgs(list, helpWith(kReportHelp, options), options);
     if (a.exitNow)
         return *a.exitNow;
     if (a.output.isEmpty()) {
         print(stderr, helpWith(kReportHelp, options));
         return kUsage;
     }
+    results::SummaryOptions summary;
+    summary.order = a.order;
+    QString testFile;
+    if (!a.test.isEmpty()) {
+        if (isSha256(a.test)) {
+            a.filter.test = a.test.toLower();
+            a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
+        } else {
+            a.filter.test = results::fileSha256(a.test);
+            if (a.filter.test.isEmpty()) {
+                print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
+                                             "отпечаток из 64 шестнадцатеричных знаков)\n")
+                                  .arg(a.test));
+                return kFailed;
+            }
+            testFile = a.test;
+            a.selection << QStringLiteral("тест из файла %1").arg(a.test);
+        }
+    }
     const Loaded l = load(a);
+    // The report's sections hold their pupils and figures whole, so its attempts are read into
+    // memory, unlike the list's and the export's.
+    std::vector<results::Attempt> attempts;
+    l.attempts->visit(true, [&](const results::Attempt& x) { attempts.push_back(x); });
+    if (!a.test.isEmpty() && attempts.empty()) {
+        print(stderr, QStringLiteral("quiz-results: попыток теста %1 нет%2; отчёт не записан\n")
+                          .arg(a.filter.test, testFile.isEmpty()
+                                                  ? QString()
+                                                  : QStringLiteral(" (файл %1 с тех пор изменён или в этих "
+                                                                   "попытках его не открывали)")
+                                                        .arg(testFile)));
+        return kFailed;
+    }
+    // Answer texts: from the file named, else from each test's own file where it is still the
+    // same file it was.
+    if (testFile.isEmpty())
+        results::addAnswerTextsOfTests(attempts, summary);
+    else
+        results::addAnswerTexts(testFile, a.filter.test, summary);
     Output out(a.output);
     if (!out.ready())
         return kFailed;
-    const int count = results::writeHtmlReport(
-        *l.attempts, {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc()},
-        [&](QByteArrayView bytes) { out.write(bytes); });
+    out.write(results::htmlReport(
+        attempts,
+        {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order},
+        summary));
     if (!out.commit())
         return kFailed;
+    const qsizetype count = static_cast<qsizetype>(attempts.size());
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(count));
     return kOk;
 }

@@ -2,6 +2,7 @@
 #include "core/results/Attempt.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <algorithm>
 
 namespace results {
@@ -43,6 +44,7 @@ Attempt bounded(Attempt a)
         *name = cutText(*name, kMaxNameLength);
     a.questionsFolder = cutText(a.questionsFolder, kMaxFolderLength);
     a.fingerprint = cutText(a.fingerprint, kMaxHashLength);
+    a.testSha256 = cutText(a.testSha256, kMaxHashLength);
     if (a.questions.size() > kMaxAskedQuestions)
         a.questions.resize(kMaxAskedQuestions);
     for (AskedQuestion& q : a.questions) {
@@ -52,18 +54,23 @@ Attempt bounded(Attempt a)
     return a;
 }
 
-void AttemptList::visit(bool, const Visitor& visit)
-{
-    for (const Attempt& a : m_attempts)
-        visit(a);
-}
-
 void FilteredSource::visit(bool withAnswers, const Visitor& visit)
 {
     m_source.visit(withAnswers, [&](const Attempt& a) {
         if (matches(m_filter, a))
             visit(a);
     });
+}
+
+QString fileSha256(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return QString();
+    return QString::fromLatin1(h.result().toHex());
 }
 
 bool matches(const Filter& filter, const Attempt& a)
@@ -77,6 +84,8 @@ bool matches(const Filter& filter, const Attempt& a)
         !a.pupilName.contains(filter.pupil, Qt::CaseInsensitive))
         return false;
     if (!filter.folder.isEmpty() && !a.questionsFolder.contains(filter.folder, Qt::CaseInsensitive))
+        return false;
+    if (!filter.test.isEmpty() && a.testSha256 != filter.test)
         return false;
     return true;
 }

@@ -37,6 +37,9 @@ struct Attempt
     QDateTime ended;   // UTC
     QString questionsFolder;
     QString fingerprint; // SHA-256 over the asked records' hashes in order, lowercase hex
+    // SHA-256 of the whole questions file when the attempt started, lowercase hex: which test it
+    // was. Empty for attempts kept before it was recorded, or when the file could not be read.
+    QString testSha256;
     int asked = 0;
     int right = 0;
     std::optional<int> mark; // none when unfinished or when the file had no questions
@@ -49,6 +52,8 @@ struct Attempt
 
 QString recordHash(QByteArrayView record);
 QString sequenceHash(const std::vector<AskedQuestion>& questions);
+// The SHA-256 of a whole file, lowercase hex; empty when it cannot be read.
+QString fileSha256(const QString& path);
 
 // Which attempts a teacher asks for; an empty field does not filter.
 struct Filter
@@ -57,6 +62,7 @@ struct Filter
     QDateTime to;   // started before
     QString pupil;  // part of the login, the full name or the typed name, case ignored
     QString folder; // part of the questions folder, case ignored
+    QString test;   // the test's SHA-256, exactly
 };
 
 // The longest texts an attempt keeps, in characters. Nothing the quiz writes comes near them
@@ -84,17 +90,6 @@ public:
     // Calls `visit` for each attempt in order. Without answers, a source may leave each
     // attempt's questions empty, which spares reading them.
     virtual void visit(bool withAnswers, const Visitor& visit) = 0;
-};
-
-// Attempts already in memory.
-class AttemptList : public AttemptSource
-{
-public:
-    explicit AttemptList(const std::vector<Attempt>& attempts) : m_attempts(attempts) {}
-    void visit(bool withAnswers, const Visitor& visit) override;
-
-private:
-    const std::vector<Attempt>& m_attempts;
 };
 
 // Those attempts of another source that match a filter.

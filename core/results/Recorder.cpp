@@ -50,7 +50,8 @@ bool Recorder::attemptStarted(const QString& questionsFile) noexcept
         PupilAnswer typed;
         if (m_settings.askName && m_askPupil) {
             typed = m_askPupil();
-            if (typed.programEnding)
+            // Closed without a name, the dialog starts nothing: the pupil is back at "Вопрос".
+            if (typed.programEnding || !typed.name)
                 return false;
         }
         Attempt a;
@@ -60,6 +61,7 @@ bool Recorder::attemptStarted(const QString& questionsFile) noexcept
         a.host = m_identity.host;
         a.started = QDateTime::currentDateTimeUtc();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
+        a.testSha256 = fileSha256(questionsFile);
         if (typed.name) {
             a.pupilName = typed.name->name.trimmed();
             a.pupilClass = typed.name->group.trimmed();

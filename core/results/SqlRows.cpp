@@ -14,7 +14,7 @@ namespace {
 
 const QString kAttemptColumns = QStringLiteral(
     "id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder, "
-    "fingerprint, asked, right_count, mark, finished");
+    "fingerprint, asked, right_count, mark, finished, test_sha256");
 const QString kAnswerColumns =
     QStringLiteral("attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, is_right");
 
@@ -105,6 +105,7 @@ void readAttemptRow(const RowCursor& r, Attempt& a)
     if (!r.isNull(12))
         a.mark = r.integer(12);
     a.finished = r.integer(13) != 0;
+    a.testSha256 = textOf(r.text(14), kMaxHashLength);
     a.questions.clear();
 }
 
@@ -146,7 +147,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
     const Attempt a = bounded(attempt);
     QSqlQuery q(db);
     const QString columns = state.isEmpty() ? kAttemptColumns : kAttemptColumns + QStringLiteral(", state");
-    const int count = state.isEmpty() ? 14 : 15;
+    const int count = state.isEmpty() ? 15 : 16;
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                        .arg(d.attempts, columns, placeholders(count), d.onConflict)))
         throw failure("preparing an attempt", q.lastError());
@@ -164,6 +165,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
     q.addBindValue(a.right);
     q.addBindValue(a.mark ? QVariant(*a.mark) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(a.finished);
+    q.addBindValue(textOrNull(a.testSha256));
     if (!state.isEmpty())
         q.addBindValue(state);
     exec(q, "writing an attempt");
@@ -193,8 +195,8 @@ void visitAttempts(QSqlDatabase& db, const Dialect& d, const Scan& scan, const V
     const QString where = scan.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scan.where;
     const std::unique_ptr<RowCursor> rows =
         d.open(db, QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
-                                  "questions_folder, fingerprint, asked, right_count, mark, finished "
-                                  "FROM %4%5 ORDER BY %6, id")
+                                  "questions_folder, fingerprint, asked, right_count, mark, finished, "
+                                  "test_sha256 FROM %4%5 ORDER BY %6, id")
                        .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
                             d.timeColumn(QStringLiteral("ended_at")), d.attempts, where, scan.order)
                        .toUtf8());
