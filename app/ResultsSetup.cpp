@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ResultsSetup.h"
 
+#include "app/SessionEnd.h"
+
 #include "windows/quiz/Ans.h"
 #include "windows/quiz/PupilDialog.h"
 
@@ -36,6 +38,37 @@ private:
     std::function<void()> m_then;
 };
 
+// Passes the window's reports on to the recorder. After each attempt's start and end the exit
+// handler is registered anew, so that it runs before the statics the recorder has made so far
+// (the store's, made at an attempt's end) are destroyed, should the display go away.
+class KeptAtExit : public exam::AttemptObserver
+{
+public:
+    explicit KeptAtExit(results::Recorder* recorder) : m_recorder(recorder) {}
+
+    void attemptStarted(const QString& questionsFile) noexcept override
+    {
+        m_recorder->attemptStarted(questionsFile);
+        runHooksAtExit();
+    }
+    void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override
+    {
+        m_recorder->questionRead(asked, recordNo, record);
+    }
+    void questionAnswered(int answer, bool right) noexcept override
+    {
+        m_recorder->questionAnswered(answer, right);
+    }
+    void attemptFinished(int asked, int right, int mark) noexcept override
+    {
+        m_recorder->attemptFinished(asked, right, mark);
+        runHooksAtExit();
+    }
+
+private:
+    results::Recorder* m_recorder;
+};
+
 } // namespace
 
 ResultsSetup::ResultsSetup(results::Settings settings)
@@ -68,7 +101,8 @@ void ResultsSetup::attach(TAnsForm* form)
 {
     if (!m_recorder || !form)
         return;
-    form->setAttemptObserver(m_recorder.get());
+    m_observer = std::make_unique<KeptAtExit>(m_recorder.get());
+    form->setAttemptObserver(m_observer.get());
     m_recorder->setPupilAsker([form] { return quiz::askPupilName(form); });
 }
 

@@ -35,6 +35,7 @@ public:
 
 private:
     std::shared_ptr<results::Recorder> m_recorder;
+    std::unique_ptr<exam::AttemptObserver> m_observer;
     std::unique_ptr<QObject> m_paintWatch;
 };
 
