@@ -30,7 +30,7 @@ Identity currentIdentity()
     return who;
 }
 
-Recorder::Recorder(Settings settings, Identity identity)
+Recorder::Recorder(Settings settings, std::optional<Identity> identity)
     : m_settings(std::move(settings)), m_identity(std::move(identity))
 {
     for (const QString& w : m_settings.warnings)
@@ -45,11 +45,13 @@ Recorder::~Recorder()
 void Recorder::attemptStarted(const QString& questionsFile) noexcept
 {
     try {
+        if (!m_identity)
+            m_identity = currentIdentity();
         Attempt a;
         a.id = QUuid::createUuid();
-        a.login = m_identity.login;
-        a.fullName = m_identity.fullName;
-        a.host = m_identity.host;
+        a.login = m_identity->login;
+        a.fullName = m_identity->fullName;
+        a.host = m_identity->host;
         a.started = QDateTime::currentDateTimeUtc();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
         m_current = std::move(a);

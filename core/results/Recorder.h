@@ -40,7 +40,9 @@ struct PupilName
 class Recorder : public exam::AttemptObserver
 {
 public:
-    explicit Recorder(Settings settings, Identity identity = currentIdentity());
+    // Without an identity the account's is looked up at the first attempt's start, not at the
+    // program's.
+    explicit Recorder(Settings settings, std::optional<Identity> identity = std::nullopt);
     ~Recorder() override;
 
     // Asked at the start of each attempt when the settings say so; no answer leaves the name
@@ -68,7 +70,7 @@ private:
     void fail(const QString& message) noexcept;
 
     Settings m_settings;
-    Identity m_identity;
+    std::optional<Identity> m_identity;
     std::function<std::optional<PupilName>()> m_askPupil;
     std::optional<Attempt> m_current;
     std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end
