@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/Resources.h"
 
+#include "toolkit/Bitmap.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/Jpeg.h"
 
@@ -10,7 +11,6 @@
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPalette>
-#include <future>
 
 QColor clBtnFace()
 {
@@ -51,33 +51,24 @@ void toolkit::installFontFallbacks()
         QFont::insertSubstitution(QString::fromLatin1(s.named), QString::fromLatin1(s.debian));
 }
 
-namespace {
-std::shared_future<QImage>& programIconImage()
-{
-    static std::shared_future<QImage> image;
-    return image;
-}
-} // namespace
-
-void toolkit::prepareProgramIcon()
-{
-    if (!programIconImage().valid())
-        programIconImage() = std::async(std::launch::async, [] {
-                                 return readResource(QStringLiteral(":/pictures/icon.ico"));
-                             }).share();
-}
-
 const QIcon& toolkit::programIcon()
 {
-    prepareProgramIcon();
-    static const QIcon icon(QPixmap::fromImage(programIconImage().get()));
+    static const QIcon icon(QPixmap::fromImage(readResource(QStringLiteral(":/pictures/icon.ico"))));
     return icon;
 }
 
 QImage toolkit::readResource(const QString& path)
 {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"bmp" || suffix == u"ico") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        return suffix == u"bmp" ? decodeBmp(bytes) : decodeIco(bytes);
+    }
     // Left to find the format itself, Qt asks every image plugin about the data (and loads them).
-    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    QImageReader reader(path, suffix.toLatin1());
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
