@@ -30,8 +30,12 @@ Identity currentIdentity()
     return who;
 }
 
-Recorder::Recorder(Settings settings, std::optional<Identity> identity)
-    : m_settings(std::move(settings)), m_identity(std::move(identity))
+Recorder::Recorder(Settings settings, Identity identity) : Recorder(std::move(settings))
+{
+    m_identity = std::move(identity);
+}
+
+Recorder::Recorder(Settings settings) : m_settings(std::move(settings))
 {
     for (const QString& w : m_settings.warnings)
         qWarning("quiz: settings: %s", qPrintable(w));

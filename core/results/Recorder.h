@@ -6,8 +6,8 @@
 // window: it is logged (standard error) and, where the local database works, counted there for
 // "quiz-results status".
 
-#include "core/exam/AttemptObserver.h"
 #include "core/results/Attempt.h"
+#include "core/results/Recording.h"
 #include "core/results/Settings.h"
 
 #include <QString>
@@ -31,38 +31,31 @@ struct Identity
 };
 Identity currentIdentity();
 
-struct PupilName
-{
-    QString name;
-    QString group; // the class
-};
-
-class Recorder : public exam::AttemptObserver
+class Recorder : public Recording
 {
 public:
     // Without an identity the account's is looked up at the first attempt's start, not at the
     // program's.
-    explicit Recorder(Settings settings, std::optional<Identity> identity = std::nullopt);
+    explicit Recorder(Settings settings);
+    Recorder(Settings settings, Identity identity);
     ~Recorder() override;
 
-    // Asked at the start of each attempt when the settings say so; no answer leaves the name
-    // empty and the quiz goes on.
-    void setPupilAsker(std::function<std::optional<PupilName>()> ask) { m_askPupil = std::move(ask); }
+    void setPupilAsker(std::function<std::optional<PupilName>()> ask) override
+    {
+        m_askPupil = std::move(ask);
+    }
 
     void attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
     void questionAnswered(int answer, bool right) noexcept override;
     void attemptFinished(int asked, int right, int mark) noexcept override;
 
-    // At exit: an attempt still running is kept as unfinished, and a send is tried once more.
-    void finishUnfinished() noexcept;
-    // Sends what earlier runs left pending; the program calls it once the main window is up.
-    void sendPending() noexcept;
+    void finishUnfinished() noexcept override;
+    void sendPending() noexcept override;
 
     bool attemptRunning() const { return m_current.has_value(); }
     const Settings& settings() const { return m_settings; }
-    // Failures seen in this run.
-    int failures() const { return m_failures; }
+    int failures() const override { return m_failures; }
     void waitForSending();
 
 private:
