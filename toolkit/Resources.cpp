@@ -33,10 +33,13 @@ constexpr StandIn kStandIns[] = {
 QFont toolkit::pixelFont(const QString& family, int pixelHeight, bool bold)
 {
     // A family this system lacks is asked for by its stand-in's name at once: looking for the
-    // missing one and its fallbacks first costs a millisecond for each face at start-up.
+    // missing one and its fallbacks first costs a millisecond for each face at start-up. Looked
+    // up among the installed families: hasFamily() would first have the font configuration
+    // resolve the name as an alias, which costs more than all the windows' making.
     QString shown = family;
     for (const StandIn& s : kStandIns) {
-        if (family == QLatin1String(s.named) && !QFontDatabase::hasFamily(family))
+        if (family == QLatin1String(s.named) &&
+            !QFontDatabase::families().contains(family, Qt::CaseInsensitive))
             shown = QString::fromLatin1(s.debian);
     }
     QFont font(shown);
