@@ -96,7 +96,23 @@ memory() { # LABEL: peak memory of both in the current environment
 QT_QPA_PLATFORM=offscreen memory offscreen
 (unset QT_QPA_PLATFORM WAYLAND_DISPLAY; DISPLAY=$display memory Xvfb)
 if [ -n "$QUIZ_BENCH_OLD" ]; then
-    QUIZ_BENCH_PROGRAM=$QUIZ_BENCH_OLD
-    QT_QPA_PLATFORM=offscreen memory "offscreen, old"
-    (unset QT_QPA_PLATFORM WAYLAND_DISPLAY; DISPLAY=$display memory "Xvfb, old")
+    QT_QPA_PLATFORM=offscreen QUIZ_BENCH_PROGRAM=$QUIZ_BENCH_OLD memory "offscreen, old"
+    (unset QT_QPA_PLATFORM WAYLAND_DISPLAY; QUIZ_BENCH_PROGRAM=$QUIZ_BENCH_OLD DISPLAY=$display memory "Xvfb, old")
+fi
+
+# With INSTRUCTIONS=1: the instructions each one runs to its first paint offscreen (callgrind),
+# a figure that a loaded machine does not move.
+if [ "${INSTRUCTIONS:-}" = 1 ]; then
+    instructions() { # PATH
+        (cd "$work" && QT_QPA_PLATFORM=offscreen LD_PRELOAD=$QUIZ_BENCH_PRELOAD valgrind --tool=callgrind \
+            --callgrind-out-file="$work/cg.out" "$1" >/dev/null 2>&1)
+        callgrind_annotate "$work/cg.out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
+    }
+    reference_ir=$(instructions "$QUIZ_BENCH_REFERENCE")
+    for who in program ${QUIZ_BENCH_OLD:+old}; do
+        path=$QUIZ_BENCH_PROGRAM
+        [ "$who" = old ] && path=$QUIZ_BENCH_OLD
+        awk -v w="$who" -v p="$(instructions "$path")" -v r="$reference_ir" 'BEGIN {
+            printf "instructions to the first paint (offscreen): %s %.1f M, reference %.1f M, ratio %.3f\n", w, p / 1e6, r / 1e6, p / r }'
+    done
 fi
