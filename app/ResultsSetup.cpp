@@ -184,6 +184,7 @@ void ResultsSetup::sendAfterFirstPaint(QWidget* mainWindow)
         if (const auto lazy = weak.lock()) {
             if (results::Recording* r = lazy->get())
                 r->sendPending();
+            runHooksAtExit(); // after the statics of the module just loaded
         }
     });
 }
