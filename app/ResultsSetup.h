@@ -36,6 +36,7 @@ public:
     // The recorder, made now if it was not yet; null with recording off or its module missing.
     results::Recording* recorder() const;
 
+    // The recorder's making, put off to its first use (ResultsSetup.cpp).
     struct Lazy;
 
 private:
