@@ -73,7 +73,7 @@ results::MakeRecording* findMakeRecording()
 struct ResultsSetup::Lazy
 {
     results::Settings settings;
-    std::function<std::optional<results::PupilName>()> askPupil;
+    std::function<results::PupilAnswer()> askPupil;
     bool made = false;
     std::unique_ptr<results::Recording> recorder;
 
@@ -108,11 +108,12 @@ class KeptAtExit : public exam::AttemptObserver
 public:
     explicit KeptAtExit(std::shared_ptr<ResultsSetup::Lazy> lazy) : m_lazy(std::move(lazy)) {}
 
-    void attemptStarted(const QString& questionsFile) noexcept override
+    bool attemptStarted(const QString& questionsFile) noexcept override
     {
-        if (results::Recording* r = m_lazy->get())
-            r->attemptStarted(questionsFile);
+        results::Recording* r = m_lazy->get();
+        const bool begun = !r || r->attemptStarted(questionsFile);
         runHooksAtExit();
+        return begun;
     }
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override
     {

@@ -40,12 +40,9 @@ public:
     Recorder(Settings settings, Identity identity);
     ~Recorder() override;
 
-    void setPupilAsker(std::function<std::optional<PupilName>()> ask) override
-    {
-        m_askPupil = std::move(ask);
-    }
+    void setPupilAsker(std::function<PupilAnswer()> ask) override { m_askPupil = std::move(ask); }
 
-    void attemptStarted(const QString& questionsFile) noexcept override;
+    bool attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
     void questionAnswered(int answer, bool right) noexcept override;
     void attemptFinished(int asked, int right, int mark) noexcept override;
@@ -64,7 +61,7 @@ private:
 
     Settings m_settings;
     std::optional<Identity> m_identity;
-    std::function<std::optional<PupilName>()> m_askPupil;
+    std::function<PupilAnswer()> m_askPupil;
     std::optional<Attempt> m_current;
     std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end
     std::unique_ptr<OutboxSender> m_sender;

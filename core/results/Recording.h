@@ -19,12 +19,18 @@ struct PupilName
     QString group; // the class
 };
 
+struct PupilAnswer
+{
+    std::optional<PupilName> name; // none: the dialog was closed without one
+    bool programEnding = false;    // the program ended while it asked: no attempt begins
+};
+
 class Recording : public exam::AttemptObserver
 {
 public:
     // Asked at the start of each attempt when the settings say so; no answer leaves the name
     // empty and the quiz goes on.
-    virtual void setPupilAsker(std::function<std::optional<PupilName>()> ask) = 0;
+    virtual void setPupilAsker(std::function<PupilAnswer()> ask) = 0;
     // At exit: an attempt still running is kept as unfinished, and a send is tried once more.
     virtual void finishUnfinished() noexcept = 0;
     // Sends what earlier runs left pending; the program calls it once the main window is up.

@@ -105,8 +105,9 @@ TeacherWindow::TeacherWindow(const QString& path, QWidget* parent)
     const auto settings = userSettings();
     if (!restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray()))
         resize(1200, 720);
+    // The table gets the room; the form keeps what its fields need.
     if (!m_splitter->restoreState(settings->value(QStringLiteral("window/splitter")).toByteArray()))
-        m_splitter->setSizes({width() * 2 / 3, width() / 3});
+        m_splitter->setSizes({width() - m_form->sizeHint().width(), m_form->sizeHint().width()});
 }
 
 TeacherWindow::~TeacherWindow() = default;
