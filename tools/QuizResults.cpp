@@ -899,13 +899,15 @@ int writeReport(const QStringList& list)
     Output out(a.output);
     if (!out.ready())
         return kFailed;
-    out.write(results::htmlReport(
-        attempts,
-        {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order},
-        summary));
+    // The attempts go once their figures are made, before the page is.
+    const qsizetype count = static_cast<qsizetype>(attempts.size());
+    summary.order = a.order;
+    const std::vector<results::Summary> sections = results::summariseByTest(attempts, summary);
+    std::vector<results::Attempt>().swap(attempts);
+    out.write(results::htmlReport(sections, {l.source, a.selection.join(QStringLiteral(", ")),
+                                             QDateTime::currentDateTimeUtc(), a.order}));
     if (!out.commit())
         return kFailed;
-    const qsizetype count = static_cast<qsizetype>(attempts.size());
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(count));
     return kOk;
 }
