@@ -23,6 +23,8 @@
 namespace {
 
 const QString kName = QStringLiteral("tovi.rec");
+// A group no account of the machine has, as a school's teachers' group would be.
+constexpr gid_t kTeachersGid = 4242;
 const QString kText =
     QStringLiteral("Первый?\nA) да\nB) нет\nANSWER: A\n\nВторой?\nA) да\nB) нет\nANSWER: B\n");
 
@@ -245,6 +247,46 @@ TEST(QuestionsCommandFiles, ImportKeepsWhoMayUseTheFileAndRefusesWhatItMustNotRe
     EXPECT_EQ(folder.read(kName), QByteArray(2 * kRecordSize, '\0'))
         << "both of the editor's records are there";
     EXPECT_NE(before, folder.read(kName));
+}
+
+TEST(QuestionsCommandFiles, ImportByRootKeepsTheFilesOwnGroupAndTheFoldersDefaultAcl)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("q.txt"), kText.toUtf8());
+    const QString shared = folder.file(QStringLiteral("class"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    // The class folder lets a teachers' group (made up here) write every file made in it.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                                {QStringLiteral("-d"), QStringLiteral("-m"),
+                                 QStringLiteral("u::rw,g::r,g:%1:rw,o::r").arg(kTeachersGid), shared}),
+              0);
+    const QString target = shared + QStringLiteral("/") + kName;
+    const auto acl = [&target] {
+        QProcess p;
+        p.start(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"), target});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QStringList import = {QStringLiteral("import"), QStringLiteral("q.txt"), QStringLiteral("-o"),
+                                target};
+
+    ASSERT_EQ(questionsTool(import).exitCode, 0);
+    const QString given = acl();
+    EXPECT_TRUE(given.contains(QStringLiteral("group:%1:rw-\n").arg(kTeachersGid))) << given.toStdString();
+    EXPECT_TRUE(given.contains(QStringLiteral("mask::rw-\n")))
+        << "the group may write: " << given.toStdString();
+
+    // Owner root as the importer, the group alone differs.
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 0, kTeachersGid), 0);
+    const struct stat before = statOf(target);
+    const QString kept = acl();
+    ASSERT_EQ(questionsTool(import).exitCode, 0);
+    const struct stat after = statOf(target);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file";
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_gid, kTeachersGid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(acl(), kept);
 }
 
 TEST(QuestionsCommandFiles, AFileSizeLimitIsReportedAndTheOldFileKept)
