@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ScreenMeasure.h"
+#include "core/runtime/CodePage.h"
 
-#include "questions/formats/Fields.h"
-#include "quiz/QuizScreen.h"
+#include "core/exam/QuizScreen.h"
+#include "core/questions/formats/Fields.h"
 
 #include <QFont>
 
@@ -15,8 +16,8 @@ using questions::formats::Overflow;
 // The face and size the quiz window shows questions and answers in.
 QFont quizFont()
 {
-    QFont font(QString::fromLatin1(quiz::kShownFont.family));
-    font.setPixelSize(quiz::kShownFont.pixelSize);
+    QFont font(QString::fromLatin1(exam::kShownFont.family));
+    font.setPixelSize(exam::kShownFont.pixelSize);
     return font;
 }
 
@@ -37,7 +38,7 @@ QString shown(QStringView text)
 
 int room(Field field)
 {
-    return field == Field::QuestionLine ? quiz::kQuestionLineRoom : quiz::kAnswerRoom;
+    return field == Field::QuestionLine ? exam::kQuestionLineRoom : exam::kAnswerRoom;
 }
 
 // Most texts are far shorter than the window: the sum of their characters' widths says so
@@ -53,8 +54,7 @@ bool surelyFits(int estimate, Field field)
 ScreenMeasure::ScreenMeasure() : m_metrics(quizFont()), m_advances(0x10000, -1)
 {
     for (int b = 0; b < 256; ++b)
-        m_storedAdvances[static_cast<size_t>(b)] =
-            advance(questions::formats::charOfByte(static_cast<std::uint8_t>(b)));
+        m_storedAdvances[static_cast<size_t>(b)] = advance(runtime::cp1251Char(static_cast<std::uint8_t>(b)));
     for (const int a : m_storedAdvances)
         m_widest = std::max(m_widest, a);
 }

@@ -2,10 +2,11 @@
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
 // scripts/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 
-#include "results/LocalStore.h"
-#include "results/Recorder.h"
-#include "results/ServerStore.h"
-#include "runtime/Failures.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
+#include "core/results/Recorder.h"
+#include "core/results/ServerStore.h"
+#include "core/runtime/Failures.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 
@@ -18,6 +19,14 @@
 #include <gtest/gtest.h>
 
 using namespace results;
+
+namespace {
+int pendingIn(const QString& localFile)
+{
+    LocalStore local(localFile);
+    return Outbox(local).pendingCount();
+}
+} // namespace
 
 namespace {
 
@@ -232,14 +241,14 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     takeQuiz(recorder);
     std::vector<Attempt> sent = ServerStore(teacher).attempts();
     const size_t before = sent.size();
-    EXPECT_EQ(LocalStore(s.localFile).pendingCount(), 0) << "sent at once while the server is up";
+    EXPECT_EQ(pendingIn(s.localFile), 0) << "sent at once while the server is up";
 
     ASSERT_TRUE(server("pause"));
     takeQuiz(recorder);
     bool resumed = false;
     {
         LocalStore local(s.localFile);
-        const std::vector<Attempt> waiting = local.pending();
+        const std::vector<Attempt> waiting = results::Outbox(local).pending();
         EXPECT_EQ(waiting.size(), 1u);
         EXPECT_GE(local.failures().count, 1) << "the failure is counted";
         EXPECT_EQ(recorder.failures(), 0) << "and never reaches the window";
@@ -256,7 +265,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         nextRun.sendPending();
         nextRun.waitForSending();
     }
-    EXPECT_EQ(LocalStore(s.localFile).pendingCount(), 0);
+    EXPECT_EQ(pendingIn(s.localFile), 0);
     sent = ServerStore(teacher).attempts();
     EXPECT_EQ(sent.size(), before + 1);
     {
@@ -270,36 +279,37 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
 TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
 {
     QTemporaryDir dir;
-    LocalStore local(dir.filePath(QStringLiteral("results.sqlite")));
+    LocalStore store(dir.filePath(QStringLiteral("results.sqlite")));
+    Outbox outbox(store);
     Attempt good = attemptWith({1, 2});
     Attempt bad = attemptWith({1, 1, 1}, {}, 1); // sent after the good one
     bad.questions[1].firstLine = QStringLiteral("refused");
     for (Attempt* a : {&good, &bad}) {
         a->fingerprint = sequenceHash(a->questions);
-        local.addPending(*a);
+        outbox.add(*a);
     }
-    const auto pendingIds = [&local] {
+    const auto pendingIds = [&outbox] {
         std::vector<QUuid> ids;
-        for (const Attempt& a : local.pending())
+        for (const Attempt& a : outbox.pending())
             ids.push_back(a.id);
         return ids;
     };
 
     for (const RefusedAnswers::When when : {RefusedAnswers::AsInserted, RefusedAnswers::AtCommit}) {
         SCOPED_TRACE(when == RefusedAnswers::AsInserted ? "refused mid-transaction" : "refused at commit");
-        const int failuresBefore = local.failures().count;
+        const int failuresBefore = store.failures().count;
         RefusedAnswers refusing(when);
         ASSERT_TRUE(refusing.made());
-        EXPECT_THROW(sendPending(local, pupil), Exception);
+        EXPECT_THROW(outbox.send(pupil), Exception);
         EXPECT_EQ(pendingIds(), std::vector<QUuid>{bad.id})
             << "what the server took is forgotten, nothing else";
         EXPECT_EQ(countOnServer(good.id), 1);
         EXPECT_EQ(countOnServer(bad.id), 0) << "none of a refused attempt stays on the server";
-        EXPECT_EQ(local.failures().count, failuresBefore + 1);
+        EXPECT_EQ(store.failures().count, failuresBefore + 1);
     }
 
-    EXPECT_EQ(sendPending(local, pupil), 1);
-    EXPECT_EQ(local.pendingCount(), 0);
+    EXPECT_EQ(outbox.send(pupil), 1);
+    EXPECT_EQ(outbox.pendingCount(), 0);
     EXPECT_EQ(countOnServer(bad.id), 1);
     EXPECT_EQ(countOnServer(good.id), 1);
 }
