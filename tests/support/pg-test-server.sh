@@ -14,7 +14,7 @@ set -euo pipefail
 
 command=${1:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
 state=${2:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 
 bindir=${PG_BINDIR:-}
 if [ -z "$bindir" ]; then
