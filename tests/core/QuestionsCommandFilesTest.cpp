@@ -39,7 +39,7 @@ struct Options
 {
     bool asNobody = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
-    QString settingsFile; // the installation's settings when set (the tests' build of the command)
+    QString settingsFile; // taken for the installation's settings, else the command makes its own
 };
 
 // A copy of the command that `nobody` may run: the build folder may lie below one that only its
@@ -73,8 +73,7 @@ CommandRun questionsTool(const QStringList& args, const Options& options = {})
             setrlimit(RLIMIT_FSIZE, &limit);
         }
     });
-    const QString tool = options.settingsFile.isEmpty() ? QStringLiteral(QUIZ_QUESTIONS_TOOL)
-                                                        : QStringLiteral(QUIZ_QUESTIONS_TEST_TOOL);
+    const QString tool = QStringLiteral(QUIZ_QUESTIONS_TOOL);
     p.start(options.asNobody ? runnableByNobody(tool) : tool, args);
     p.waitForFinished(30000);
     return {p.exitCode(), p.exitStatus() != QProcess::NormalExit,
