@@ -7,6 +7,7 @@
 #include "core/questions/formats/Conversion.h"
 #include "core/questions/formats/Fields.h"
 #include "core/questions/formats/NativeText.h"
+#include "core/questions/formats/SignFolds.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 
@@ -41,6 +42,7 @@ struct Case
     std::vector<Expected> imported;
     std::vector<Report> reported;
     std::optional<Encoding> encoding = std::nullopt;
+    TextForm form = TextForm::Guess;
 };
 
 QByteArray utf8(const char* text)
@@ -178,6 +180,7 @@ const Case kCases[] = {
      {{{QStringLiteral("Столица России?")},
        {QStringLiteral("Москва"), QStringLiteral("Казань"), QStringLiteral("Санкт-Петербург")},
        1},
+      {{QStringLiteral("Земля круглая")}, {QStringLiteral("Верно"), QStringLiteral("Неверно")}, 1},
       {{QStringLiteral("Кто написал «Войну и мир»?")},
        {QStringLiteral("Толстой"), QStringLiteral("Пушкин"), QStringLiteral("Гоголь")},
        1},
@@ -188,15 +191,14 @@ const Case kCases[] = {
        {QStringLiteral("язык разметки"), QStringLiteral("напиток")},
        1},
       {{QStringLiteral("Escapes { } = ~ # : 1:2")}, {QStringLiteral("a=b"), QStringLiteral("c~d")}, 1}},
-     {{8, Severity::Unsupported, "вопрос GIFT вида «верно/неверно» пропущен"},
-      {10, Severity::Unsupported, "вопрос GIFT вида «короткий ответ» пропущен"},
+     {{10, Severity::Unsupported, "вопрос GIFT вида «короткий ответ» пропущен"},
       {15, Severity::Unsupported, "вопрос GIFT вида «на соответствие» пропущен"},
       {17, Severity::Unsupported, "вопрос GIFT вида «числовой ответ» пропущен"},
       {19, Severity::Unsupported, "вопрос GIFT вида «эссе» пропущен"},
       {21, Severity::Unsupported,
        "вопрос GIFT вида «несколько правильных ответов (нет ответа «=»)» пропущен"},
       {25, Severity::Unsupported, "вопрос GIFT вида «описание (текст без ответов в «{…}»)» пропущен"},
-      {2, Severity::Note, "названия вопросов «::…::» отброшены: 1"},
+      {2, Severity::Note, "названия вопросов «::…::» отброшены: 2"},
       {1, Severity::Note, "комментарии «//» отброшены: 1"},
       {23, Severity::Note, "пометки формата"},
       {3, Severity::Note, "отзывы «#…» к ответам отброшены: 1"},
@@ -210,6 +212,49 @@ const Case kCases[] = {
        {QStringLiteral("a"), QStringLiteral("b")},
        2}},
      {{1, Severity::Unsupported, "вопрос GIFT вида «несколько правильных ответов» пропущен"}}},
+    // Banks as platforms write them.
+    {"GIFT entities and HTML without its mark",
+     utf8("Кавычки &laquo;ёлочки&raquo; &mdash; и&nbsp;&hellip; {=<b>да</b> ~нет &amp; нет}\n"
+          "\n"
+          "Верно ли, что 2 < 3 и <i>5</i> > 4? {=да ~нет}\n"),
+     {{{QStringLiteral("Кавычки «ёлочки» — и …")}, {QStringLiteral("да"), QStringLiteral("нет & нет")}, 1},
+      {{QStringLiteral("Верно ли, что 2 < 3 и 5 > 4?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 1}},
+     {}},
+    {"GIFT pictures are named as they are dropped",
+     utf8("<p>Что на картинке?</p><img src=\"@@PLUGINFILE@@/red%20circle.png\"> {=круг ~квадрат}\n"
+          "\n"
+          "[markdown]Это **жирный** и *курсив*? ![схема](pics/plan.png) {=да ~нет}\n"),
+     {{{QStringLiteral("Что на картинке?")}, {QStringLiteral("круг"), QStringLiteral("квадрат")}, 1},
+      {{QStringLiteral("Это жирный и курсив?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 1}},
+     {{1, Severity::Note, "картинка отброшена: red circle.png"},
+      {3, Severity::Note, "картинка отброшена: plan.png"},
+      {3, Severity::Note, "пометки формата"}}},
+    {"GIFT true and false with feedback",
+     utf8("Луна — звезда. {FALSE#Нет, спутник.}\n"),
+     {{{QStringLiteral("Луна — звезда.")}, {QStringLiteral("Верно"), QStringLiteral("Неверно")}, 2}},
+     {{1, Severity::Note, "отзывы «#…» к ответам отброшены: 1"}}},
+    {"signs windows-1251 lacks are written with what it has, letters are not",
+     utf8("Чему равно 2² × 3, если оно ≤ 12?\nA) √144\nB) π\nANSWER: A\n\n"
+          "Что значит λ?\nA) лямбда\nB) ламбда\nANSWER: A\n"),
+     {{{QStringLiteral("Чему равно 2^2 x 3, если оно <= 12?")},
+       {QStringLiteral("sqrt144"), QStringLiteral("пи")},
+       1}},
+     {{6, Severity::Error, "знак «λ» (U+03BB) нельзя сохранить в файле вопросов"},
+      {1, Severity::Note,
+       "знаков, которых нет в windows-1251, заменено: ² → ^2 (1), × → x (1), π → пи (1), √ → sqrt (1), "
+       "≤ → <= (1); первый здесь"}}},
+    {"a text named Aiken refuses a question of one answer, as platforms do",
+     utf8("Один?\nA) да\nANSWER: A\n\nДва?\nA) да\nB) нет\nANSWER: B\n"),
+     {{{QStringLiteral("Два?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 2}},
+     {{1, Severity::Error, "у вопроса один вариант ответа"}},
+     std::nullopt,
+     TextForm::Aiken},
+    {"a foreign file is named as such, not read line by line",
+     utf8("<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"multichoice\"/>\n</quiz>\n"),
+     {},
+     {{0, Severity::Error,
+       "это не Aiken, не GIFT и не свой текст вопросов: в нём нет ни строки «ANSWER:» («ОТВЕТ:»), ни "
+       "ответов GIFT в «{…}» (это XML"}}},
     {"a GIFT question with more answers than a record holds",
      utf8("Q {=1 ~2 ~3 ~4 ~5 ~6}\n"),
      {},
@@ -222,6 +267,7 @@ TEST(TextFormats, EachInputImportsAndReportsAsExpected)
         SCOPED_TRACE(c.name);
         ImportOptions options;
         options.encoding = c.encoding;
+        options.form = c.form;
         const ImportResult result = importBytes(c.text, options);
         ASSERT_EQ(result.records.size(), c.imported.size());
         for (size_t i = 0; i < c.imported.size(); ++i) {
@@ -237,6 +283,17 @@ TEST(TextFormats, EachInputImportsAndReportsAsExpected)
             EXPECT_EQ(p.severity, c.reported[i].severity) << p.what.toStdString();
             EXPECT_TRUE(p.what.startsWith(QString::fromUtf8(c.reported[i].starts))) << p.what.toStdString();
         }
+    }
+}
+
+TEST(TextFormats, EachFoldedSignIsOneTheCodePageLacksWrittenWithWhatItHas)
+{
+    for (const char16_t sign : foldedSigns()) {
+        SCOPED_TRACE(QString(QChar(sign)).toStdString());
+        QByteArray out;
+        QString why;
+        EXPECT_FALSE(toStored(QString(QChar(sign)), false, out, &why));
+        EXPECT_TRUE(toStored(QString::fromUtf16(signFold(sign)), false, out, &why)) << why.toStdString();
     }
 }
 
@@ -280,7 +337,7 @@ TEST(TextFormats, AikenExportReadsBackAsTheSameQuestions)
                  {QStringLiteral("да"), QStringLiteral("нет"), QStringLiteral("не знаю"),
                   QStringLiteral("может быть"), QStringLiteral("никогда")},
                  5),
-        question({QString(), QStringLiteral("Вторая строка")}, {QStringLiteral("x")}, 1),
+        question({QString(), QStringLiteral("Вторая строка")}, {QStringLiteral("x"), QStringLiteral("y")}, 1),
     };
     std::vector<QString> refused;
     const QByteArray text = writeText(Aiken(), records, &refused);
@@ -309,7 +366,7 @@ TEST(TextFormats, AikenExportReadsBackAsTheSameQuestions)
 
 TEST(TextFormats, AikenRefusesWhatItCannotSay)
 {
-    TQuestionRec pasted = question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1);
+    TQuestionRec pasted = question({QStringLiteral("Q")}, {QStringLiteral("a"), QStringLiteral("b")}, 1);
     storeBytes(pasted.Answer1, QByteArray("two\nlines"));
     const struct
     {
@@ -324,6 +381,7 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
         {question({QStringLiteral("A) как вариант")}, {QStringLiteral("a")}, 1),
          "текст вопроса начинается как вариант"},
         {pasted, "в ответе 1 управляющий знак"},
+        {question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1), "у вопроса один вариант ответа"},
     };
     for (const auto& c : cases) {
         QByteArray out;

@@ -7,8 +7,8 @@
 #include "core/questions/InputFile.h"
 #include "core/questions/RecordBlocks.h"
 #include "core/questions/formats/Check.h"
-#include "core/questions/formats/LineReader.h"
 #include "core/questions/formats/Format.h"
+#include "core/questions/formats/LineReader.h"
 
 #include <optional>
 
@@ -18,6 +18,7 @@ enum class TextForm
 {
     Guess,
     Native, // also every Aiken text
+    Aiken,  // named so: held to what platforms' Aiken importers take
     Gift,
 };
 
