@@ -7,6 +7,7 @@
 #              run their bytes, modes and times are unchanged: read times too, on a file system
 #              that notes every read, so a test that only reads them is caught;
 #   absent:    neither exists, and after the run neither does.
+# Each run has an empty home folder, which it must leave empty.
 # /etc/xdg and /var/lib are overlays in the namespace, so the machine is never changed, whether
 # the package is installed on it or not. Needs root. Exit 0 only when both runs passed and
 # nothing was touched. Usage: hermetic-run.sh BUILD_DIR [CTEST_ARGUMENTS...]
@@ -61,6 +62,10 @@ else
 fi
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
+# An empty home, which the tests must leave empty: what a test keeps goes in folders of its own.
+export HOME=$scratch/home
+mkdir -m 0700 "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 log=$BUILD/hermetic-$MODE.log
 ctest --test-dir "$BUILD" --output-on-failure --timeout 120 "$@" >"$log" 2>&1
 rc=$?
@@ -81,6 +86,11 @@ fi
 if [ "$MODE" = installed ] && [ "$(cd /etc/xdg/velt && md5sum quiz.ini; cd /var/lib/velt-quiz/questions && md5sum tovi.rec)" != "$expected" ]; then
     touched=1
     echo "hermetic-run: $MODE: the tests changed the bytes of an installation's files"
+fi
+if [ -n "$(ls -A "$HOME")" ]; then
+    touched=1
+    echo "hermetic-run: $MODE: the tests wrote into the home folder:"
+    (cd "$HOME" && find . -mindepth 1 | head -n 8)
 fi
 [ $touched -eq 0 ] && echo "hermetic-run: $MODE: the installation's files untouched"
 [ $rc -eq 0 ] && [ $touched -eq 0 ]
