@@ -72,8 +72,10 @@ for name in "${commands[@]}"; do
 done
 step "commands answer --version and --help: ${commands[*]}"
 
+for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/share/applications/org.velt.QuizTeacher.desktop; do
+    desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
+done
 desktop=$root/usr/share/applications/org.velt.Quiz.desktop
-desktop-file-validate "$desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.velt.Quiz.metainfo.xml" || fail "appstreamcli validate"
 for size in 16 22 32 48 64 128 256; do
     icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/org.velt.Quiz.png

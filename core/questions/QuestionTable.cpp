@@ -9,6 +9,7 @@
 #include "core/runtime/OsErrors.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cerrno>
@@ -236,6 +237,32 @@ FileStamp saveTable(const QString& path, const QuestionTable& table, const FileS
     writer.write(table.bytes());
     writer.commit();
     return stampOf(path);
+}
+
+TestAccess accessTo(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    // The effective account decides, as it does for open(2); a new version is made beside the
+    // file, so the folder must take it.
+    const bool exists = ::faccessat(AT_FDCWD, file.constData(), F_OK, AT_EACCESS) == 0;
+    if (exists && ::faccessat(AT_FDCWD, file.constData(), R_OK, AT_EACCESS) != 0)
+        return {TestAccess::None,
+                QStringLiteral("Тест %1 нельзя прочесть: %2.").arg(path, runtime::systemCause(errno))};
+    if (!exists && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return {TestAccess::None, QStringLiteral("Теста %1 нет, а создать его в этой папке нельзя: %2.")
+                                      .arg(path, runtime::systemCause(errno))};
+    if (exists && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
+        return {TestAccess::ReadOnly,
+                QStringLiteral("Только просмотр: менять этот тест может его владелец или учитель из группы, "
+                               "которой он дан (%1).")
+                    .arg(runtime::systemCause(errno))};
+    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return {TestAccess::ReadOnly,
+                QStringLiteral("Только просмотр: в папку теста %1 нельзя записать новую версию (%2).")
+                    .arg(info.absolutePath(), runtime::systemCause(errno))};
+    return {TestAccess::Write, {}};
 }
 
 QStringList questionWarnings(const TQuestionRec& r)

@@ -67,6 +67,19 @@ private:
 // file's stamp. Fails with ChangedOnDisk, ReplaceError or EInOutError, the file untouched.
 FileStamp saveTable(const QString& path, const QuestionTable& table, const FileStamp& opened);
 
+// What this account may do with a test, as the operating system decides it, and why not more.
+struct TestAccess
+{
+    enum Level
+    {
+        None,     // may not read it
+        ReadOnly, // may read, but not replace it
+        Write,
+    } level = None;
+    QString why; // for None and ReadOnly, in Russian
+};
+TestAccess accessTo(const QString& path);
+
 // What a teacher should know of one question: no right answer, the right answer empty, two
 // answers alike. In Russian, for the workspace.
 QStringList questionWarnings(const TQuestionRec& record);

@@ -44,15 +44,18 @@ TEST(InstalledSettings, NoEnvironmentMovesTheInstalledProgramsFile)
     env.insert(QStringLiteral("XDG_DATA_DIRS"), planted.path());
     env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), own);
 
-    // The quiz's help names the file it reads, and reads none. The tests' build shows that the
-    // name comes from the program's settings file: there it is the test's own.
+    // The help of the quiz and of the teacher's workspace names the file each reads, and reads
+    // none. The tests' builds show that the name comes from the program's settings file: there it
+    // is the test's own.
     const struct
     {
         const char* program;
         QString named;
     } cases[] = {
         {QUIZ_INSTALLED_QUIZ, QStringLiteral(QUIZ_SETTINGS_FILE)},
+        {QUIZ_INSTALLED_TEACHER, QStringLiteral(QUIZ_SETTINGS_FILE)},
         {QUIZ_TEST_QUIZ, own},
+        {QUIZ_TEST_TEACHER, own},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
@@ -77,10 +80,13 @@ TEST(InstalledSettings, OnlyTheTestsBuildsCanBeGivenAnotherFile)
         const char* file;
         bool tests;
     } files[] = {
-        {QUIZ_INSTALLED_QUIZ, false},    {QUIZ_INSTALLED_PASSWORD, false}, {QUIZ_INSTALLED_QUESTIONS, false},
-        {QUIZ_INSTALLED_RESULTS, false}, {QUIZ_CORE_LIBRARY, false},       {QUIZ_FORMATS_LIBRARY, false},
-        {QUIZ_WINDOWS_LIBRARY, false},   {QUIZ_TEST_QUIZ, true},           {QUIZ_TEST_PASSWORD, true},
-        {QUIZ_TEST_QUESTIONS, true},     {QUIZ_TEST_RESULTS, true},
+        {QUIZ_INSTALLED_QUIZ, false},     {QUIZ_INSTALLED_TEACHER, false},
+        {QUIZ_INSTALLED_PASSWORD, false}, {QUIZ_INSTALLED_QUESTIONS, false},
+        {QUIZ_INSTALLED_RESULTS, false},  {QUIZ_CORE_LIBRARY, false},
+        {QUIZ_FORMATS_LIBRARY, false},    {QUIZ_WINDOWS_LIBRARY, false},
+        {QUIZ_TEACHER_LIBRARY, false},    {QUIZ_TEST_QUIZ, true},
+        {QUIZ_TEST_TEACHER, true},        {QUIZ_TEST_PASSWORD, true},
+        {QUIZ_TEST_QUESTIONS, true},      {QUIZ_TEST_RESULTS, true},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);

@@ -4,6 +4,7 @@
 
 #include "core/questions/QuestionTable.h"
 #include "core/questions/Backups.h"
+#include "support/ChildProcess.h"
 #include "support/Records.h"
 #include "support/TempFolder.h"
 
@@ -123,6 +124,43 @@ TEST(QuestionTable, AChangeOnDiskAfterOpeningIsFoundAndNothingIsOverwritten)
         none);
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")).size(), kRecordSize);
     EXPECT_THROW(saveTable(path, QuestionTable(), none), ChangedOnDisk);
+}
+
+TEST(QuestionTable, AnAccountThatMayNotWriteTheTestGetsAViewAndCannotSave)
+{
+    TempFolder folder;
+    const QString path = folder.file(QStringLiteral("tovi.rec"));
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(2));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    EXPECT_EQ(accessTo(path).level, TestAccess::Write);
+    const struct
+    {
+        mode_t mode;
+        TestAccess::Level level;
+    } cases[] = {{0644, TestAccess::ReadOnly}, {0600, TestAccess::None}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+        const int code = runInChild([&] {
+            if (!dropToNobody())
+                return 1;
+            const TestAccess a = accessTo(path);
+            if (a.level != c.level || a.why.isEmpty())
+                return 2;
+            if (c.level == TestAccess::ReadOnly) {
+                FileStamp stamp;
+                const QuestionTable table = QuestionTable::read(path, &stamp);
+                try {
+                    saveTable(path, table, stamp);
+                    return 3;
+                } catch (const Exception&) {
+                }
+            }
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), numberedQuestions(2));
+    }
 }
 
 TEST(QuestionTable, WarningsNameWhatAPupilWouldMeet)

@@ -6,6 +6,7 @@
 #include "core/questions/formats/Aiken.h"
 #include "core/questions/formats/Conversion.h"
 #include "core/questions/formats/Fields.h"
+#include "core/questions/formats/Gift.h"
 #include "core/questions/formats/NativeText.h"
 #include "core/questions/formats/SignFolds.h"
 #include "support/QtPrint.h"
@@ -361,6 +362,49 @@ TEST(TextFormats, AikenExportReadsBackAsTheSameQuestions)
         EXPECT_EQ(joined(back.records[i], false), joined(records[i], false));
         EXPECT_EQ(storedText(back.records[i].answer(back.records[i].RightAnswer - 1)),
                   storedText(records[i].answer(records[i].RightAnswer - 1)));
+    }
+}
+
+TEST(TextFormats, GiftExportReadsBackAsTheSameQuestions)
+{
+    const std::vector<TQuestionRec> records = {
+        question(
+            {QStringLiteral("Сколько будет"), QStringLiteral("2 + 2 = ?")},
+            {QStringLiteral("{3}"), QString(), QStringLiteral("4 # ровно"), QStringLiteral("~5: или \\ 6")},
+            3),
+        question({QStringLiteral("Что делает тег <b> в HTML?")},
+                 {QStringLiteral("выделяет &amp;"), QStringLiteral("ничего")}, 1),
+    };
+    std::vector<QString> refused;
+    const QByteArray text = writeText(Gift(), records, &refused);
+    EXPECT_TRUE(refused.empty());
+    const ImportResult back = importBytes(text);
+    ASSERT_FALSE(back.hasErrors()) << text.toStdString();
+    EXPECT_EQ(back.summary.form, QStringLiteral("GIFT"));
+    ASSERT_EQ(back.records.size(), records.size()) << text.toStdString();
+    EXPECT_EQ(bytesOf(back.records[0]),
+              bytesOf(question(
+                  {QStringLiteral("Сколько будет 2 + 2 = ?")},
+                  {QStringLiteral("{3}"), QStringLiteral("4 # ровно"), QStringLiteral("~5: или \\ 6")}, 2)))
+        << text.toStdString();
+    EXPECT_EQ(bytesOf(back.records[1]), bytesOf(records[1])) << "HTML-looking text stays as written";
+
+    const struct
+    {
+        TQuestionRec record;
+        const char* why;
+    } cases[] = {
+        {question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1), "у вопроса один вариант ответа"},
+        {question({QStringLiteral("Q")}, {QStringLiteral("a"), QString()}, 2),
+         "правильный ответ 2 — не вариант"},
+        {question({QStringLiteral("// не комментарий")}, {QStringLiteral("a"), QStringLiteral("b")}, 1),
+         "текст вопроса начинается как служебная строка GIFT"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        QString why;
+        EXPECT_FALSE(Gift().write(c.record, out, &why));
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
     }
 }
 
