@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     QApplication app(oneArgument, programOnly);
     QApplication::setApplicationDisplayName(QStringLiteral("Учительская"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.velt.QuizTeacher"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.velt.QuizTeacher")));
     const QString path = given.isEmpty() ? questions::questionsFileName() : given;
     teacher::TeacherWindow window(QFileInfo(path).absoluteFilePath());
     window.show();

@@ -262,7 +262,16 @@ TestAccess accessTo(const QString& path)
         return {TestAccess::ReadOnly,
                 QStringLiteral("Только просмотр: в папку теста %1 нельзя записать новую версию (%2).")
                     .arg(info.absolutePath(), runtime::systemCause(errno))};
-    return {TestAccess::Write, {}};
+    TestAccess write{TestAccess::Write, {}};
+    struct stat st
+    {
+    };
+    if (exists && ::stat(file.constData(), &st) == 0 && (st.st_mode & S_IWOTH))
+        write.everyoneMayWrite = true;
+    // A folder open to all without the sticky bit lets anyone put another file in the test's place.
+    if (::stat(folder.constData(), &st) == 0 && (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
+        write.everyoneMayWrite = true;
+    return write;
 }
 
 QStringList questionWarnings(const TQuestionRec& r)

@@ -77,6 +77,9 @@ struct TestAccess
         Write,
     } level = None;
     QString why; // for None and ReadOnly, in Russian
+    // Any account of the computer may change the test (a single desk, a file or folder open to
+    // all): the system keeps no one out, so the workspace asks the installation's password.
+    bool everyoneMayWrite = false;
 };
 TestAccess accessTo(const QString& path);
 

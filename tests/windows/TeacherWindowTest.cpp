@@ -4,13 +4,19 @@
 // cannot hold never typed; a newer test on disk never overwritten; a view for who may not write.
 
 #include "windows/teacher/TeacherWindow.h"
+#include "core/passwords/PasswordCheck.h"
 #include "core/questions/QuestionTable.h"
+#include "core/questions/formats/Conversion.h"
 #include "support/ChildProcess.h"
 #include "support/Records.h"
+#include "support/Settings.h"
 #include "support/TempFolder.h"
 #include "support/Ui.h"
+#include "windows/teacher/BackupsDialog.h"
+#include "windows/teacher/ImportDialog.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -204,6 +210,125 @@ TEST_F(Workspace, ClosingWithUnsavedChangesAsks)
         EXPECT_TRUE(w->close());
     }
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")).size(), 3 * kRecordSize);
+}
+
+// Does `act` on the next modal dialog of type D once `ready` says so, from inside its event loop.
+template <typename D> class OnDialog
+{
+public:
+    OnDialog(std::function<bool(D*)> ready, std::function<void(D*)> act) : m_ready(ready), m_act(act)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!d || m_done || !m_ready(d))
+                return;
+            m_done = true;
+            m_act(d);
+        });
+        m_timer.start();
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<bool(D*)> m_ready;
+    std::function<void(D*)> m_act;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+TEST_F(Workspace, AnImportIsPreviewedWithItsRefusalsAndAddsExactlyTheGoodQuestions)
+{
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1));
+    const QByteArray text = "Столица?\nA) Москва\nB) Тверь\nANSWER: A\n"
+                            "\n"
+                            "Сломан?\nA) да\nANSWER: Z\n"
+                            "\n"
+                            "Два плюс два?\nA) 4\nB) 5\nANSWER: A\n";
+    folder.write(QStringLiteral("bank.txt"), text);
+    auto w = openWindow();
+    QStringList shown;
+    OnDialog<teacher::ImportDialog> add([](teacher::ImportDialog* d) { return d->finished(); },
+                                        [&](teacher::ImportDialog* d) {
+                                            auto* preview = control<QTableWidget>(d, "importPreview");
+                                            for (int r = 0; r < preview->rowCount(); ++r)
+                                                shown << preview->item(r, 0)->text() + u'|' +
+                                                             preview->item(r, 1)->text() + u'|' +
+                                                             preview->item(r, 2)->text();
+                                            click(d, "importAdd");
+                                        });
+    w->importFrom(folder.file(QStringLiteral("bank.txt")));
+    ASSERT_TRUE(add.done());
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("1|вопрос 1|Столица?"),
+                           QStringLiteral("8|ошибка|правильный ответ «Z» — не буква и не номер от 1 до 5"),
+                           QStringLiteral("10|вопрос 2|Два плюс два?")}));
+    questions::formats::ImportOptions skipBad;
+    skipBad.skipBad = true;
+    const questions::formats::ImportResult expected = questions::formats::importBytes(text, skipBad);
+    ASSERT_EQ(w->model().rowCount(), 3);
+    EXPECT_EQ(bytesOf(w->model().record(1)), bytesOf(expected.records[0]));
+    EXPECT_EQ(bytesOf(w->model().record(2)), bytesOf(expected.records[1]));
+    trigger(w.get(), "actionUndo");
+    EXPECT_EQ(w->model().rowCount(), 1) << "an import is one step to undo";
+}
+
+TEST_F(Workspace, ExportsReadBackAndACopyComesBackAsOneStep)
+{
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3));
+    auto w = openWindow();
+    for (const auto form : {TeacherWindow::ExportForm::Native, TeacherWindow::ExportForm::Aiken,
+                            TeacherWindow::ExportForm::Gift}) {
+        const QString out = folder.file(QStringLiteral("out.txt"));
+        ASSERT_TRUE(w->exportTo(out, form));
+        const auto back = questions::formats::importBytes(folder.read(QStringLiteral("out.txt")));
+        EXPECT_FALSE(back.hasErrors());
+        EXPECT_EQ(back.records.size(), 3u);
+    }
+    selectRow(w.get(), 0);
+    trigger(w.get(), "actionDelete");
+    trigger(w.get(), "actionSave");
+    ASSERT_EQ(w->model().rowCount(), 2);
+    OnDialog<teacher::BackupsDialog> restore([](teacher::BackupsDialog*) { return true; },
+                                             [](teacher::BackupsDialog* d) {
+                                                 control<QTableWidget>(d, "backups")->selectRow(0);
+                                                 click(d, "restoreBackup");
+                                             });
+    trigger(w.get(), "actionBackups");
+    ASSERT_TRUE(restore.done());
+    EXPECT_EQ(w->model().rowCount(), 3) << "copy 1 holds the three questions";
+    EXPECT_TRUE(w->isWindowModified());
+    trigger(w.get(), "actionUndo");
+    EXPECT_EQ(w->model().rowCount(), 2);
+}
+
+TEST_F(Workspace, OnADeskWhereAnyoneMayWriteTheInstallationsPasswordIsAsked)
+{
+    TempSettings settings;
+    passwords::storePassword(settings.file(), QStringLiteral("липа-дуб"));
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0666), 0);
+    const struct
+    {
+        const char* typed; // nullptr: the teacher chooses the view
+        bool mayEdit;
+    } cases[] = {{nullptr, false}, {"липа-дуб", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "cancel");
+        OnDialog<QInputDialog> answer([](QInputDialog*) { return true; },
+                                      [&](QInputDialog* d) {
+                                          if (!c.typed) {
+                                              d->reject();
+                                              return;
+                                          }
+                                          d->setTextValue(QString::fromUtf8(c.typed));
+                                          d->accept();
+                                      });
+        auto w = openWindow();
+        EXPECT_TRUE(answer.done());
+        EXPECT_EQ(control<QAction>(w.get(), "actionSave")->isEnabled(), c.mayEdit);
+        EXPECT_EQ(control<QLabel>(w.get(), "accessBanner")->isVisible(), !c.mayEdit);
+    }
 }
 
 TEST_F(Workspace, WhoMayOnlyReadGetsAViewSayingWhy)

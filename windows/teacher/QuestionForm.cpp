@@ -47,7 +47,7 @@ QuestionForm::QuestionForm(QuestionModel& model, QWidget* parent) : QWidget(pare
         edit->setObjectName(line ? QStringLiteral("line%1").arg(n) : QStringLiteral("answer%1").arg(n));
         edit->setMaxLength(kTextCapacity);
         edit->setValidator(validator);
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(kTextCapacity, u'ш')) / 2);
+        edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 36);
         const QString name =
             line ? QStringLiteral("Строка %1 вопроса").arg(n) : QStringLiteral("Ответ %1").arg(n);
         edit->setAccessibleName(name);

@@ -63,8 +63,9 @@ private:
 class InsertRecords final : public QUndoCommand
 {
 public:
-    InsertRecords(QuestionModel& model, int row, std::vector<TQuestionRec> records, const QString& text)
-        : QUndoCommand(text), m_model(model), m_row(row), m_records(std::move(records))
+    InsertRecords(QuestionModel& model, int row, std::vector<TQuestionRec> records, const QString& text,
+                  QUndoCommand* parent = nullptr)
+        : QUndoCommand(text, parent), m_model(model), m_row(row), m_records(std::move(records))
     {
     }
     void redo() override { m_model.applyInsert(m_row, m_records); }
@@ -79,7 +80,7 @@ private:
 class RemoveRecords final : public QUndoCommand
 {
 public:
-    RemoveRecords(QuestionModel& model, int row, int count, QUndoCommand* parent)
+    RemoveRecords(QuestionModel& model, int row, int count, QUndoCommand* parent = nullptr)
         : QUndoCommand(parent), m_model(model), m_row(row), m_count(count)
     {
     }
@@ -282,6 +283,16 @@ bool QuestionModel::moveRows(std::vector<int> rows, int step)
             new MoveRecords(*this, it->first, it->second, it->first + 1, all);
     m_undo.push(all);
     return true;
+}
+
+void QuestionModel::replaceAll(const std::vector<TQuestionRec>& records, const QString& text)
+{
+    auto* all = new QUndoCommand(text);
+    if (m_table.count() > 0)
+        new RemoveRecords(*this, 0, m_table.count(), all);
+    if (!records.empty())
+        new InsertRecords(*this, 0, records, text, all);
+    m_undo.push(all);
 }
 
 void QuestionModel::reset()

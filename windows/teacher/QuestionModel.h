@@ -51,6 +51,8 @@ public:
     void removeRows(std::vector<int> rows);
     // Moves the rows (sorted, any gaps) one step up (-1) or down (+1), keeping their order.
     bool moveRows(std::vector<int> rows, int step);
+    // The whole test replaced by `records`, as one undoable step.
+    void replaceAll(const std::vector<TQuestionRec>& records, const QString& text);
     // After a reload: the model shows the table anew.
     void reset();
 

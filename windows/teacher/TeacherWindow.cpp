@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/teacher/TeacherWindow.h"
 
+#include "core/passwords/PasswordCheck.h"
 #include "core/questions/ReplacingWriter.h"
+#include "core/questions/formats/Aiken.h"
+#include "core/questions/formats/Gift.h"
+#include "core/questions/formats/NativeText.h"
+#include "core/runtime/Installation.h"
+#include "windows/teacher/BackupsDialog.h"
+#include "windows/teacher/ImportDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,8 +105,9 @@ TeacherWindow::TeacherWindow(const QString& path, QWidget* parent)
     const auto settings = userSettings();
     if (!restoreGeometry(settings->value(QStringLiteral("window/geometry")).toByteArray()))
         resize(1200, 720);
+    // The table gets the room; the form keeps what its fields need.
     if (!m_splitter->restoreState(settings->value(QStringLiteral("window/splitter")).toByteArray()))
-        m_splitter->setSizes({width() * 2 / 3, width() / 3});
+        m_splitter->setSizes({width() - m_form->sizeHint().width(), m_form->sizeHint().width()});
 }
 
 TeacherWindow::~TeacherWindow() = default;
@@ -117,6 +126,12 @@ void TeacherWindow::buildActions()
                     [this] { save(); });
     m_close = action(QStringLiteral("actionClose"), QStringLiteral("&Закрыть"), QKeySequence::Quit,
                      [this] { close(); });
+    m_import = action(QStringLiteral("actionImport"), QStringLiteral("&Импорт из текста…"),
+                      QKeySequence(Qt::CTRL | Qt::Key_I), [this] { importText(); });
+    m_export = action(QStringLiteral("actionExport"), QStringLiteral("&Экспорт в текст…"),
+                      QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportText(); });
+    m_backups = action(QStringLiteral("actionBackups"), QStringLiteral("&Копии теста…"),
+                       QKeySequence(Qt::CTRL | Qt::Key_B), [this] { showBackups(); });
     m_undoAction = m_undo.createUndoAction(this, QStringLiteral("&Отменить"));
     m_undoAction->setObjectName(QStringLiteral("actionUndo"));
     m_undoAction->setShortcut(QKeySequence::Undo);
@@ -151,6 +166,8 @@ void TeacherWindow::buildActions()
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->setObjectName(QStringLiteral("menuFile"));
     file->addAction(m_save);
+    file->addSeparator();
+    file->addActions({m_import, m_export, m_backups});
     file->addSeparator();
     file->addAction(m_close);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
@@ -198,6 +215,8 @@ void TeacherWindow::open()
                         QStringLiteral("Тест %1 не открыть: %2").arg(m_path, e.message())};
         }
     }
+    if (m_access.level == questions::TestAccess::Write && m_access.everyoneMayWrite && !m_passwordGiven)
+        askPassword();
     m_undo.clear();
     m_model.setReadOnly(m_access.level != questions::TestAccess::Write);
     m_form->setReadOnly(m_model.readOnly());
@@ -214,6 +233,42 @@ void TeacherWindow::open()
     updateActions();
 }
 
+void TeacherWindow::askPassword()
+{
+    const QString settings = runtime::installationSettingsPath();
+    if (!passwords::passwordIsSet(settings)) {
+        m_access = {
+            questions::TestAccess::ReadOnly,
+            QStringLiteral("Только просмотр: этот тест может менять любой пользователь компьютера, а "
+                           "пароль установки не задан (его задаёт администратор командой quiz-password).")};
+        return;
+    }
+    for (;;) {
+        QInputDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("passwordDialog"));
+        dialog.setWindowTitle(QStringLiteral("Учительская"));
+        dialog.setLabelText(QStringLiteral("Этот тест может менять любой пользователь компьютера. Чтобы "
+                                           "править его, введите пароль установки (тот же, что у редактора "
+                                           "вопросов):"));
+        dialog.setTextEchoMode(QLineEdit::Password);
+        dialog.setOkButtonText(QStringLiteral("Войти"));
+        dialog.setCancelButtonText(QStringLiteral("Только просмотр"));
+        if (dialog.exec() != QDialog::Accepted) {
+            m_access = {questions::TestAccess::ReadOnly,
+                        QStringLiteral("Только просмотр: пароль установки не введён.")};
+            return;
+        }
+        if (passwords::checkPassword(settings, dialog.textValue())) {
+            m_passwordGiven = true;
+            return;
+        }
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Учительская"),
+                        QStringLiteral("Пароль неверен."), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("wrongPassword"));
+        box.exec();
+    }
+}
+
 void TeacherWindow::updateTitle()
 {
     // The application's name ("Учительская") follows the file's in the title.
@@ -226,6 +281,9 @@ void TeacherWindow::updateActions()
     const bool write = m_access.level == questions::TestAccess::Write;
     const bool any = !selectedRows().empty();
     m_save->setEnabled(write);
+    m_import->setEnabled(write);
+    m_backups->setEnabled(write);
+    m_export->setEnabled(m_access.level != questions::TestAccess::None && m_model.rowCount() > 0);
     m_add->setEnabled(write);
     m_insert->setEnabled(write);
     m_duplicate->setEnabled(write && any);
@@ -325,6 +383,98 @@ void TeacherWindow::findNext()
             }
     }
     statusBar()->showMessage(QStringLiteral("«%1» не найдено").arg(wanted), 5000);
+}
+
+void TeacherWindow::importText()
+{
+    const QString text = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Импорт вопросов из текста"), QFileInfo(m_path).absolutePath(),
+        QStringLiteral("Тексты с вопросами (*.txt *.gift *.aiken);;Все файлы (*)"));
+    if (!text.isEmpty())
+        importFrom(text);
+}
+
+void TeacherWindow::importFrom(const QString& text)
+{
+    ImportDialog dialog(text, this);
+    dialog.exec();
+    if (dialog.choice() == ImportDialog::Add) {
+        const int at = m_model.rowCount();
+        m_model.insertRecords(at, dialog.records(), QStringLiteral("импорт"));
+        selectRows(at, static_cast<int>(dialog.records().size()));
+    } else if (dialog.choice() == ImportDialog::Replace) {
+        m_model.replaceAll(dialog.records(), QStringLiteral("импорт вместо теста"));
+        selectRows(0, 1);
+    }
+}
+
+void TeacherWindow::exportText()
+{
+    const QString native = QStringLiteral("Свой текст (*.txt)");
+    const QString aiken = QStringLiteral("Aiken для платформ обучения (*.txt)");
+    const QString gift = QStringLiteral("GIFT для платформ обучения (*.gift *.txt)");
+    QString filter = native;
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт теста в текст"),
+                                     QFileInfo(m_path).absolutePath() + QStringLiteral("/вопросы.txt"),
+                                     QStringList{native, aiken, gift}.join(QStringLiteral(";;")), &filter);
+    if (path.isEmpty())
+        return;
+    exportTo(path, filter == aiken  ? ExportForm::Aiken
+                   : filter == gift ? ExportForm::Gift
+                                    : ExportForm::Native);
+}
+
+bool TeacherWindow::exportTo(const QString& path, ExportForm form)
+{
+    std::unique_ptr<questions::formats::QuestionFormat> format;
+    if (form == ExportForm::Aiken)
+        format = std::make_unique<questions::formats::Aiken>();
+    else if (form == ExportForm::Gift)
+        format = std::make_unique<questions::formats::Gift>();
+    else
+        format = std::make_unique<questions::formats::NativeText>();
+    std::vector<QString> refused;
+    const QByteArray text = questions::formats::writeText(*format, m_table.records(), &refused);
+    try {
+        questions::ReplacingWriter out(path);
+        out.write(text);
+        out.commit();
+    } catch (const Exception& e) {
+        report(e.message());
+        return false;
+    }
+    const int written = m_table.count() - static_cast<int>(refused.size());
+    if (refused.empty()) {
+        statusBar()->showMessage(QStringLiteral("Записано вопросов: %1 в %2").arg(written).arg(path), 5000);
+        return true;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Учительская"),
+                    QStringLiteral("Записано вопросов: %1; не записано: %2, их в %3 не сказать.")
+                        .arg(written)
+                        .arg(refused.size())
+                        .arg(format->name()),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("exportRefused"));
+    QStringList lines;
+    for (const QString& r : refused)
+        lines << r;
+    box.setDetailedText(lines.join(u'\n'));
+    box.exec();
+    return true;
+}
+
+void TeacherWindow::showBackups()
+{
+    BackupsDialog dialog(m_path, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen() == 0)
+        return;
+    m_model.replaceAll(dialog.records(), QStringLiteral("копия %1").arg(dialog.chosen()));
+    selectRows(0, 1);
+    statusBar()->showMessage(
+        QStringLiteral("Копия %1 возвращена в окно; сохраните тест, и нынешний останется копией.")
+            .arg(dialog.chosen()),
+        8000);
 }
 
 bool TeacherWindow::save()

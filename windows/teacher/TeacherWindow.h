@@ -28,6 +28,16 @@ public:
     ~TeacherWindow() override;
 
     bool save();
+    // What the dialogs lead to, also for the tests: a text read into the preview, and the test
+    // written as text.
+    void importFrom(const QString& textPath);
+    enum class ExportForm
+    {
+        Native,
+        Aiken,
+        Gift
+    };
+    bool exportTo(const QString& path, ExportForm form);
     bool isModified() const { return !m_undo.isClean(); }
     const QString& path() const { return m_path; }
     QuestionModel& model() { return m_model; }
@@ -39,6 +49,7 @@ protected:
 private:
     void open();
     void buildActions();
+    void askPassword();
     void updateActions();
     void updateTitle();
     std::vector<int> selectedRows() const;
@@ -48,6 +59,9 @@ private:
     void deleteQuestions();
     void moveQuestions(int step);
     void findNext();
+    void importText();
+    void exportText();
+    void showBackups();
     void changedOnDisk();
     bool saveCopy();
     void report(const QString& text);
@@ -56,6 +70,7 @@ private:
     questions::QuestionTable m_table;
     questions::FileStamp m_stamp;
     questions::TestAccess m_access;
+    bool m_passwordGiven = false;
     QUndoStack m_undo;
     QuestionModel m_model;
     QLabel* m_banner;
@@ -64,7 +79,7 @@ private:
     QSplitter* m_splitter;
     QLineEdit* m_find;
     QAction *m_save, *m_undoAction, *m_redoAction, *m_add, *m_insert, *m_duplicate, *m_delete, *m_up, *m_down,
-        *m_findAction, *m_findNext, *m_close;
+        *m_findAction, *m_findNext, *m_close, *m_import, *m_export, *m_backups;
 };
 
 } // namespace teacher

@@ -43,7 +43,7 @@ public:
         }
         ++m_summary.imported;
         if (m_summary.errors == 0 || m_options.skipBad)
-            m_out.record(rec);
+            m_out.recordAt(rec, line);
     }
 
     void dropped(qint64, bool unsupported) override
