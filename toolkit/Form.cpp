@@ -90,7 +90,7 @@ QSize TForm::clientSizeFor(const QMargins& frame) const
     // the window grows by what they need.
     const QSize layout = m_outerSize.isValid() ? m_outerSize.shrunkBy(frame) : size();
     const QRect box = controlsBox();
-    return layout.expandedTo(QSize(box.right() + 1, box.bottom() + 1)).expandedTo(QSize(1, 1));
+    return layout.expandedTo(QSize(box.right() + 1, box.bottom() + 1 + m_bottomRoom)).expandedTo(QSize(1, 1));
 }
 
 void TForm::layOut()

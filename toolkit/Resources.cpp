@@ -10,11 +10,24 @@
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPalette>
+#include <cmath>
 #include <future>
 
 QColor clBtnFace()
 {
     return QApplication::palette().color(QPalette::Button);
+}
+
+double toolkit::contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 namespace {

@@ -19,6 +19,9 @@ constexpr QColor clAqua{0, 255, 255};
 constexpr QColor clBlack{0, 0, 0};
 
 namespace toolkit {
+// How far apart two colours are to the eye: the ratio of their relative luminances (each + 0.05),
+// 1 for the same colour, 21 for black on white.
+double contrastRatio(const QColor& a, const QColor& b);
 // A font given by its character height in pixels, as the layouts record it.
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
 // Families the layouts name that a Linux desktop lacks, mapped to Debian's Cyrillic fonts.

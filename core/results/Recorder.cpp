@@ -50,7 +50,8 @@ bool Recorder::attemptStarted(const QString& questionsFile) noexcept
         PupilAnswer typed;
         if (m_settings.askName && m_askPupil) {
             typed = m_askPupil();
-            if (typed.programEnding)
+            // Closed without a name, the dialog starts nothing: the pupil is back at "Вопрос".
+            if (typed.programEnding || !typed.name)
                 return false;
         }
         Attempt a;

@@ -49,8 +49,8 @@ public:
     explicit Recorder(Settings settings, Identity identity = currentIdentity());
     ~Recorder() override;
 
-    // Asked at the start of each attempt when the settings say so; no answer leaves the name
-    // empty and the quiz goes on.
+    // Asked at the start of each attempt when the settings say so; no name (the pupil closed the
+    // dialog) or the program's end means no attempt: nothing is recorded and no question taken.
     void setPupilAsker(std::function<PupilAnswer()> ask) { m_askPupil = std::move(ask); }
 
     bool attemptStarted(const QString& questionsFile) noexcept override;
