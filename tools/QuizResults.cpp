@@ -5,6 +5,7 @@
 
 #include "core/questions/QuestionsFolder.h"
 #include "core/questions/ReplacingWriter.h"
+#include "core/results/AnswerTexts.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <cstdio>
 #include <optional>
 
@@ -37,7 +39,8 @@ const char* const kMainHelp =
     "  export --csv [-o ФАЙЛ] [ОТБОР]  попытки в CSV (UTF-8, строка заголовков)\n"
     "  status                          куда идут результаты, сколько ждёт отправки, последний сбой\n"
     "  send                            отправить ждущие попытки на сервер сейчас\n"
-    "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: оценки, вопросы, надёжность теста\n"
+    "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
+    "                                  ответами учеников и надёжностью теста\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
 
@@ -80,11 +83,17 @@ const char* const kSendHelp = "Использование: quiz-results send [--
 // status and send read only the local database, never the server.
 const QString kDatabaseOption = QStringLiteral("  --database ФАЙЛ     другая локальная база\n");
 
-const char* const kReportHelp = "Использование: quiz-results report -o ФАЙЛ.html [ОТБОР] [ИСТОЧНИК]\n"
-                                "Составляет отчёт одной страницей HTML, которая открывается в любом "
-                                "браузере без сети:\nтаблица попыток, распределение оценок, для каждого "
-                                "вопроса лёгкость, различение\nи выбор ответов, надёжность теста "
-                                "(KR-20), отмеченные вопросы.\n";
+const char* const kReportHelp =
+    "Использование: quiz-results report -o ФАЙЛ.html [--test ОТПЕЧАТОК|ФАЙЛ] [--sort name|mark|time]\n"
+    "                                   [ОТБОР] [ИСТОЧНИК]\n"
+    "Составляет отчёт одной страницей HTML, которая открывается в любом браузере без сети и\n"
+    "печатается на A4. Каждому тесту (файлу вопросов, каким он был в начале попытки) — свой\n"
+    "раздел: оценки со средней, медианой и разбросом, надёжность теста (KR-20), для каждого\n"
+    "вопроса лёгкость, различение с выводом словами и выбор ответов, ученики и их ответы.\n"
+    "  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов из отчёта (64 знака)\n"
+    "  --test ФАЙЛ         только тест этого файла вопросов; тексты ответов берутся из него\n"
+    "  --sort ПОРЯДОК      ученики: name — по классу и имени (по умолчанию), mark — с низших\n"
+    "                      оценок, time — по времени начала\n";
 
 struct Args
 {
@@ -95,6 +104,8 @@ struct Args
     QString separator = QStringLiteral(";");
     bool csv = false;
     bool answers = false;
+    QString test;
+    results::PupilOrder order = results::PupilOrder::Name;
     results::Filter filter;
     QStringList selection; // the filter in words
     std::optional<int> exitNow;
@@ -106,6 +117,7 @@ enum Options : unsigned
     kFilter = 2,
     kSource = 4,
     kCsv = 8,
+    kReport = 16,
 };
 
 QDateTime dayStart(const QString& text, bool* ok)
@@ -127,6 +139,9 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
     if (allowed & kCsv)
         parser.addOptions({tools::option({QStringLiteral("csv")}), tools::option({QStringLiteral("answers")}),
                            tools::option({QStringLiteral("separator")}, "ЗНАК")});
+    if (allowed & kReport)
+        parser.addOptions({tools::option({QStringLiteral("test")}, "ОТПЕЧАТОК"),
+                           tools::option({QStringLiteral("sort")}, "ПОРЯДОК")});
     if (allowed & kFilter)
         parser.addOptions({tools::option({QStringLiteral("from")}, "ДАТА"),
                            tools::option({QStringLiteral("to")}, "ДАТА"),
@@ -159,6 +174,17 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.separator = value == QStringLiteral("tab") ? QStringLiteral("\t") : value;
             bad |= a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
                    a.separator != QStringLiteral("\t");
+        } else if (name == QStringLiteral("test")) {
+            a.test = value;
+        } else if (name == QStringLiteral("sort")) {
+            if (value == QStringLiteral("name"))
+                a.order = results::PupilOrder::Name;
+            else if (value == QStringLiteral("mark"))
+                a.order = results::PupilOrder::Mark;
+            else if (value == QStringLiteral("time"))
+                a.order = results::PupilOrder::Time;
+            else
+                bad = true;
         } else if (name == QStringLiteral("from") || name == QStringLiteral("to")) {
             bool ok = false;
             const bool from = name == QStringLiteral("from");
@@ -288,7 +314,7 @@ QString shown(const QString& text)
 QString markText(const results::Attempt& a)
 {
     if (!a.finished)
-        return QStringLiteral("не закончен");
+        return QStringLiteral("не закончена");
     return a.mark ? QString::number(*a.mark) : QStringLiteral("—");
 }
 
@@ -382,7 +408,7 @@ int exportCsv(const QStringList& list)
              QStringLiteral("учётная запись"), QStringLiteral("полное имя"), QStringLiteral("ученик"),
              QStringLiteral("класс"), QStringLiteral("компьютер"), QStringLiteral("папка вопросов"),
              QStringLiteral("отпечаток вопросов"), QStringLiteral("задано"), QStringLiteral("верно"),
-             QStringLiteral("оценка"), QStringLiteral("закончен")});
+             QStringLiteral("оценка"), QStringLiteral("закончена")});
         for (const results::Attempt& x : l.attempts)
             row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), results::isoTime(x.ended),
                  x.login, x.fullName, x.pupilName, x.pupilClass, x.host, x.questionsFolder, x.fingerprint,
@@ -473,19 +499,61 @@ int sendNow(const QStringList& list)
     }
 }
 
+bool isSha256(const QString& s)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    return hex.match(s).hasMatch();
+}
+
 int writeReport(const QStringList& list)
 {
-    const unsigned options = kFilter | kSource | kOutput;
-    const Args a = parseArgs(list, helpWith(kReportHelp, options), options);
+    const unsigned options = kFilter | kSource | kOutput | kReport;
+    Args a = parseArgs(list, helpWith(kReportHelp, options), options);
     if (a.exitNow)
         return *a.exitNow;
     if (a.output.isEmpty()) {
         print(stderr, helpWith(kReportHelp, options));
         return kUsage;
     }
+    results::SummaryOptions summary;
+    summary.order = a.order;
+    QString testFile;
+    if (!a.test.isEmpty()) {
+        if (isSha256(a.test)) {
+            a.filter.test = a.test.toLower();
+            a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
+        } else {
+            a.filter.test = results::fileSha256(a.test);
+            if (a.filter.test.isEmpty()) {
+                print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
+                                             "отпечаток из 64 шестнадцатеричных знаков)\n")
+                                  .arg(a.test));
+                return kFailed;
+            }
+            testFile = a.test;
+            a.selection << QStringLiteral("тест из файла %1").arg(a.test);
+        }
+    }
     const Loaded l = load(a);
+    if (!a.test.isEmpty() && l.attempts.empty()) {
+        print(stderr, QStringLiteral("quiz-results: попыток теста %1 нет%2; отчёт не записан\n")
+                          .arg(a.filter.test, testFile.isEmpty()
+                                                  ? QString()
+                                                  : QStringLiteral(" (файл %1 с тех пор изменён или в этих "
+                                                                   "попытках его не открывали)")
+                                                        .arg(testFile)));
+        return kFailed;
+    }
+    // Answer texts: from the file named, else from each test's own file where it is still the
+    // same file it was.
+    if (testFile.isEmpty())
+        results::addAnswerTextsOfTests(l.attempts, summary);
+    else
+        results::addAnswerTexts(testFile, a.filter.test, summary);
     const QByteArray page = results::htmlReport(
-        l.attempts, {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc()});
+        l.attempts,
+        {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order},
+        summary);
     if (!writeOutput(a.output, page))
         return kFailed;
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(l.attempts.size()));

@@ -36,6 +36,9 @@ struct Attempt
     QDateTime ended;   // UTC
     QString questionsFolder;
     QString fingerprint; // SHA-256 over the asked records' hashes in order, lowercase hex
+    // SHA-256 of the whole questions file when the attempt started, lowercase hex: which test it
+    // was. Empty for attempts kept before it was recorded, or when the file could not be read.
+    QString testSha256;
     int asked = 0;
     int right = 0;
     std::optional<int> mark; // none when unfinished or when the file had no questions
@@ -48,6 +51,8 @@ struct Attempt
 
 QString recordHash(QByteArrayView record);
 QString sequenceHash(const std::vector<AskedQuestion>& questions);
+// The SHA-256 of a whole file, lowercase hex; empty when it cannot be read.
+QString fileSha256(const QString& path);
 
 // Which attempts a teacher asks for; an empty field does not filter.
 struct Filter
@@ -56,6 +61,7 @@ struct Filter
     QDateTime to;   // started before
     QString pupil;  // part of the login, the full name or the typed name, case ignored
     QString folder; // part of the questions folder, case ignored
+    QString test;   // the test's SHA-256, exactly
 };
 
 bool matches(const Filter& filter, const Attempt& attempt);

@@ -85,8 +85,10 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " PRIMARY KEY (attempt_id, seq)) WITHOUT ROWID",
         "CREATE TABLE failures (at TEXT NOT NULL, message TEXT NOT NULL)",
     },
+    // Which test an attempt was: the SHA-256 of the whole questions file. Older rows have none.
+    {"ALTER TABLE attempts ADD COLUMN test_sha256 TEXT"},
 };
-static_assert(LocalStore::kSchemaVersion == 1, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 2, "one migration per version");
 
 } // namespace
 

@@ -61,6 +61,7 @@ bool Recorder::attemptStarted(const QString& questionsFile) noexcept
         a.host = m_identity.host;
         a.started = QDateTime::currentDateTimeUtc();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
+        a.testSha256 = fileSha256(questionsFile);
         if (typed.name) {
             a.pupilName = typed.name->name.trimmed();
             a.pupilClass = typed.name->group.trimmed();

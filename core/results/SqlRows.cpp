@@ -15,7 +15,7 @@ namespace {
 
 const QString kAttemptColumns = QStringLiteral(
     "id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder, "
-    "fingerprint, asked, right_count, mark, finished");
+    "fingerprint, asked, right_count, mark, finished, test_sha256");
 const QString kAnswerColumns =
     QStringLiteral("attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, is_right");
 
@@ -68,7 +68,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
 {
     QSqlQuery q(db);
     const QString columns = state.isEmpty() ? kAttemptColumns : kAttemptColumns + QStringLiteral(", state");
-    const int count = state.isEmpty() ? 14 : 15;
+    const int count = state.isEmpty() ? 15 : 16;
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                        .arg(d.attempts, columns, placeholders(count), d.onConflict)))
         throw failure("preparing an attempt", q.lastError());
@@ -86,6 +86,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     q.addBindValue(a.right);
     q.addBindValue(a.mark ? QVariant(*a.mark) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(a.finished);
+    q.addBindValue(textOrNull(a.testSha256));
     if (!state.isEmpty())
         q.addBindValue(state);
     exec(q, "writing an attempt");
@@ -116,11 +117,12 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
     const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
-                                  "questions_folder, fingerprint, asked, right_count, mark, finished "
-                                  "FROM %4%5 ORDER BY started_at, id")
-                       .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
-                            d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition)))
+    if (!q.prepare(
+            QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
+                           "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256 "
+                           "FROM %4%5 ORDER BY started_at, id")
+                .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
+                     d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition)))
         throw failure("reading attempts", q.lastError());
     for (const QVariant& b : binds)
         q.addBindValue(b);
@@ -146,6 +148,7 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
         if (!q.value(12).isNull())
             a.mark = q.value(12).toInt();
         a.finished = q.value(13).toBool();
+        a.testSha256 = q.value(14).toString();
         byId.insert(id, static_cast<qsizetype>(attempts.size()));
         attempts.push_back(std::move(a));
     }

@@ -150,6 +150,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     a.pupilName = QStringLiteral("Аня 'О''Нил'");
     a.pupilClass = QStringLiteral("7Б");
     a.fingerprint = sequenceHash(a.questions);
+    a.testSha256 = QString(64, u'c');
     a.mark = 3;
     {
         ServerStore store(pupil);
@@ -166,6 +167,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     EXPECT_EQ(it->ended, a.ended);
     EXPECT_EQ(it->mark, 3);
     EXPECT_EQ(it->fingerprint, a.fingerprint);
+    EXPECT_EQ(it->testSha256, a.testSha256);
     ASSERT_EQ(it->questions.size(), 3u);
     EXPECT_EQ(it->questions[2].answer, 0);
     EXPECT_EQ(it->questions[2].rightAnswer, 3);
