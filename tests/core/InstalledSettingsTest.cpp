@@ -80,13 +80,14 @@ TEST(InstalledSettings, OnlyTheTestsBuildsCanBeGivenAnotherFile)
         const char* file;
         bool tests;
     } files[] = {
-        {QUIZ_INSTALLED_QUIZ, false},     {QUIZ_INSTALLED_TEACHER, false},
-        {QUIZ_INSTALLED_PASSWORD, false}, {QUIZ_INSTALLED_QUESTIONS, false},
-        {QUIZ_INSTALLED_RESULTS, false},  {QUIZ_CORE_LIBRARY, false},
-        {QUIZ_FORMATS_LIBRARY, false},    {QUIZ_WINDOWS_LIBRARY, false},
-        {QUIZ_TEACHER_LIBRARY, false},    {QUIZ_TEST_QUIZ, true},
-        {QUIZ_TEST_TEACHER, true},        {QUIZ_TEST_PASSWORD, true},
-        {QUIZ_TEST_QUESTIONS, true},      {QUIZ_TEST_RESULTS, true},
+        {QUIZ_INSTALLED_QUIZ, false},        {QUIZ_INSTALLED_TEACHER, false},
+        {QUIZ_INSTALLED_PASSWORD, false},    {QUIZ_INSTALLED_QUESTIONS, false},
+        {QUIZ_INSTALLED_RESULTS, false},     {QUIZ_CORE_LIBRARY, false},
+        {QUIZ_FORMATS_LIBRARY, false},       {QUIZ_WINDOWS_LIBRARY, false},
+        {QUIZ_TEACHER_LIBRARY, false},       {QUIZ_RESULTS_LIBRARY, false},
+        {QUIZ_RECORDING_MODULE_FILE, false}, {QUIZ_TEST_QUIZ, true},
+        {QUIZ_TEST_TEACHER, true},           {QUIZ_TEST_PASSWORD, true},
+        {QUIZ_TEST_QUESTIONS, true},         {QUIZ_TEST_RESULTS, true},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.file);
