@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -136,49 +137,65 @@ QDateTime dayStart(const QString& text, bool* ok)
 
 Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
 {
+    QCommandLineParser parser;
+    parser.addOption(tools::option({QStringLiteral("settings")}, "ФАЙЛ"));
+    if (allowed & kOutput)
+        parser.addOption(tools::option({QStringLiteral("o")}, "ФАЙЛ"));
+    if (allowed & kSource)
+        parser.addOptions({tools::option({QStringLiteral("database")}, "ФАЙЛ"),
+                           tools::option({QStringLiteral("server")}, "СТРОКА")});
+    if (allowed & kCsv)
+        parser.addOptions({tools::option({QStringLiteral("csv")}), tools::option({QStringLiteral("answers")}),
+                           tools::option({QStringLiteral("separator")}, "ЗНАК")});
+    if (allowed & kReport)
+        parser.addOptions({tools::option({QStringLiteral("test")}, "ОТПЕЧАТОК"),
+                           tools::option({QStringLiteral("sort")}, "ПОРЯДОК")});
+    if (allowed & kFilter)
+        parser.addOptions({tools::option({QStringLiteral("from")}, "ДАТА"),
+                           tools::option({QStringLiteral("to")}, "ДАТА"),
+                           tools::option({QStringLiteral("pupil")}, "ТЕКСТ"),
+                           tools::option({QStringLiteral("folder")}, "ТЕКСТ")});
+    const tools::Arguments parsed = tools::parseArguments(parser, list, help, 0, 0);
     Args a;
-    bool bad = false, wantHelp = false;
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& s = list[i];
-        const bool hasValue = i + 1 < list.size();
-        auto takes = [&](unsigned option, const char* name) {
-            return (allowed & option) && s == QLatin1StringView(name) && hasValue;
-        };
-        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
-            wantHelp = true;
-        } else if (takes(kOutput, "-o")) {
-            a.output = list[++i];
-        } else if (takes(kSource, "--database")) {
-            a.database = list[++i];
-        } else if (takes(kSource, "--server")) {
-            a.server = list[++i];
-        } else if (s == QStringLiteral("--settings") && hasValue) {
-            a.settingsFile = list[++i];
-        } else if ((allowed & kCsv) && s == QStringLiteral("--csv")) {
+    a.exitNow = parsed.exitNow;
+    if (a.exitNow)
+        return a;
+    bool bad = false;
+    // In the order given, so that the report names the selection as the teacher wrote it; an
+    // option given twice counts with its last value.
+    QHash<QString, qsizetype> seen;
+    for (const QString& name : parser.optionNames()) {
+        const QString value = parser.values(name).value(seen[name]++);
+        if (name == QStringLiteral("o")) {
+            a.output = value;
+        } else if (name == QStringLiteral("database")) {
+            a.database = value;
+        } else if (name == QStringLiteral("server")) {
+            a.server = value;
+        } else if (name == QStringLiteral("settings")) {
+            a.settingsFile = value;
+        } else if (name == QStringLiteral("csv")) {
             a.csv = true;
-        } else if ((allowed & kCsv) && s == QStringLiteral("--answers")) {
+        } else if (name == QStringLiteral("answers")) {
             a.answers = true;
-        } else if (takes(kCsv, "--separator")) {
-            const QString v = list[++i];
-            a.separator = v == QStringLiteral("tab") ? QStringLiteral("\t") : v;
+        } else if (name == QStringLiteral("separator")) {
+            a.separator = value == QStringLiteral("tab") ? QStringLiteral("\t") : value;
             bad |= a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
                    a.separator != QStringLiteral("\t");
-        } else if (takes(kReport, "--test")) {
-            a.test = list[++i];
-        } else if (takes(kReport, "--sort")) {
-            const QString v = list[++i];
-            if (v == QStringLiteral("name"))
+        } else if (name == QStringLiteral("test")) {
+            a.test = value;
+        } else if (name == QStringLiteral("sort")) {
+            if (value == QStringLiteral("name"))
                 a.order = results::PupilOrder::Name;
-            else if (v == QStringLiteral("mark"))
+            else if (value == QStringLiteral("mark"))
                 a.order = results::PupilOrder::Mark;
-            else if (v == QStringLiteral("time"))
+            else if (value == QStringLiteral("time"))
                 a.order = results::PupilOrder::Time;
             else
                 bad = true;
-        } else if (takes(kFilter, "--from") || takes(kFilter, "--to")) {
+        } else if (name == QStringLiteral("from") || name == QStringLiteral("to")) {
             bool ok = false;
-            const bool from = s == QStringLiteral("--from");
-            const QString value = list[++i];
+            const bool from = name == QStringLiteral("from");
             const QDateTime t = dayStart(value, &ok);
             if (from)
                 a.filter.from = t;
@@ -187,20 +204,15 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             bad |= !ok;
             a.selection << QStringLiteral("%1 %2").arg(from ? QStringLiteral("с") : QStringLiteral("по"),
                                                        value);
-        } else if (takes(kFilter, "--pupil")) {
-            a.filter.pupil = list[++i];
+        } else if (name == QStringLiteral("pupil")) {
+            a.filter.pupil = value;
             a.selection << QStringLiteral("ученик «%1»").arg(a.filter.pupil);
-        } else if (takes(kFilter, "--folder")) {
-            a.filter.folder = list[++i];
+        } else if (name == QStringLiteral("folder")) {
+            a.filter.folder = value;
             a.selection << QStringLiteral("папка «%1»").arg(a.filter.folder);
-        } else {
-            bad = true;
         }
     }
-    if (wantHelp) {
-        print(stdout, help);
-        a.exitNow = kOk;
-    } else if (bad) {
+    if (bad) {
         print(stderr, help);
         a.exitNow = kUsage;
     }

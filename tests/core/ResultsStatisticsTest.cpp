@@ -433,3 +433,17 @@ TEST(Statistics, ManyDistinctQuestionsNeedNoMatrix)
     });
     EXPECT_EQ(code, 0) << "98: out of memory";
 }
+
+TEST(Statistics, AQuestionAskedTwiceInOneAttemptCountsOnceByItsFirstAnswer)
+{
+    // The first pupil met Q1 again as their third question and then answered it wrong.
+    Attempt twice = attemptWith({1, 1, 2});
+    twice.questions[2].recordHash = twice.questions[0].recordHash;
+    twice.questions[2].firstLine = twice.questions[0].firstLine;
+    const Summary s = summarise({twice, attemptWith({2, 2}), attemptWith({1, 2})});
+    ASSERT_EQ(s.questions.size(), 2u) << "one question, however often asked";
+    EXPECT_EQ(s.questions[0].asked, 3) << "once per attempt";
+    EXPECT_EQ(s.questions[0].right, 2);
+    EXPECT_EQ(s.questions[0].choices, (std::array<int, 6>{0, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(s.kr20Attempts, 3);
+}
