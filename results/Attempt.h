@@ -36,6 +36,12 @@ struct Attempt
     QDateTime ended;   // UTC
     QString questionsFolder;
     QString fingerprint; // SHA-256 over the asked records' hashes in order, lowercase hex
+    // The test's own fingerprint: SHA-256 of the whole questions file at the start, lowercase
+    // hex; empty where the attempt's program did not know it.
+    QString testSha256;
+    // Who recorded the attempt: the judge names itself ("quiz-judge@host"); empty for the
+    // pupil's own program, whose figures no one checked.
+    QString recordedBy;
     int asked = 0;
     int right = 0;
     std::optional<int> mark; // none when unfinished or when the file had no questions

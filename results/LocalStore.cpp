@@ -60,8 +60,13 @@ void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVi
         throw Exception(QStringLiteral("reading answers: %1").arg(QString::fromUtf8(sqlite3_errmsg(native))));
 }
 
-const sqlrows::Dialect kDialect{
-    QStringLiteral("attempts"), QStringLiteral("answers"), QString(), plainTime, plainTime, scanAnswers};
+const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
+                                QStringLiteral("answers"),
+                                QString(),
+                                plainTime,
+                                plainTime,
+                                scanAnswers,
+                                true};
 
 // Each entry brings the schema from its index to the next version. Later versions append to
 // this list and never change what is already in it.
@@ -85,8 +90,16 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " PRIMARY KEY (attempt_id, seq)) WITHOUT ROWID",
         "CREATE TABLE failures (at TEXT NOT NULL, message TEXT NOT NULL)",
     },
+    {
+        // The judge's store: the test's fingerprint, who recorded the attempt, and the further
+        // attempts a teacher granted beyond the installation's limit.
+        "ALTER TABLE attempts ADD COLUMN test_sha256 TEXT",
+        "ALTER TABLE attempts ADD COLUMN recorded_by TEXT",
+        "CREATE INDEX attempts_by_test ON attempts (login, test_sha256)",
+        "CREATE TABLE grants (login TEXT NOT NULL, test_sha256 TEXT NOT NULL, granted_at TEXT NOT NULL)",
+    },
 };
-static_assert(LocalStore::kSchemaVersion == 1, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 2, "one migration per version");
 
 } // namespace
 
@@ -219,6 +232,39 @@ void LocalStore::removePending(const QUuid& id)
     q.prepare(QStringLiteral("DELETE FROM attempts WHERE id = ? AND state = 'pending'"));
     q.addBindValue(id.toString(QUuid::WithoutBraces));
     exec(q, "forgetting a sent attempt");
+}
+
+int LocalStore::attemptsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int LocalStore::grantsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM grants WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting granted attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void LocalStore::grant(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO grants (login, test_sha256, granted_at) VALUES (?, ?, ?)"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    q.addBindValue(isoTime(QDateTime::currentDateTimeUtc()));
+    exec(q, "granting an attempt");
 }
 
 void LocalStore::noteFailure(const QString& message)

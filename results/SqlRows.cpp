@@ -67,8 +67,16 @@ void exec(QSqlDatabase& db, const QString& statement, const char* what)
 void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const QString& state)
 {
     QSqlQuery q(db);
-    const QString columns = state.isEmpty() ? kAttemptColumns : kAttemptColumns + QStringLiteral(", state");
-    const int count = state.isEmpty() ? 14 : 15;
+    QString columns = kAttemptColumns;
+    int count = 14;
+    if (d.judgeColumns) {
+        columns += QStringLiteral(", test_sha256, recorded_by");
+        count += 2;
+    }
+    if (!state.isEmpty()) {
+        columns += QStringLiteral(", state");
+        ++count;
+    }
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                        .arg(d.attempts, columns, placeholders(count), d.onConflict)))
         throw failure("preparing an attempt", q.lastError());
@@ -86,6 +94,10 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     q.addBindValue(a.right);
     q.addBindValue(a.mark ? QVariant(*a.mark) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(a.finished);
+    if (d.judgeColumns) {
+        q.addBindValue(textOrNull(a.testSha256));
+        q.addBindValue(textOrNull(a.recordedBy));
+    }
     if (!state.isEmpty())
         q.addBindValue(state);
     exec(q, "writing an attempt");
@@ -117,10 +129,11 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
-                                  "questions_folder, fingerprint, asked, right_count, mark, finished "
+                                  "questions_folder, fingerprint, asked, right_count, mark, finished%6 "
                                   "FROM %4%5 ORDER BY started_at, id")
                        .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
-                            d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition)))
+                            d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition,
+                            d.judgeColumns ? QStringLiteral(", test_sha256, recorded_by") : QString())))
         throw failure("reading attempts", q.lastError());
     for (const QVariant& b : binds)
         q.addBindValue(b);
@@ -146,6 +159,10 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
         if (!q.value(12).isNull())
             a.mark = q.value(12).toInt();
         a.finished = q.value(13).toBool();
+        if (d.judgeColumns) {
+            a.testSha256 = q.value(14).toString();
+            a.recordedBy = q.value(15).toString();
+        }
         byId.insert(id, static_cast<qsizetype>(attempts.size()));
         attempts.push_back(std::move(a));
     }

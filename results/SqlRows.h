@@ -41,6 +41,8 @@ struct Dialect
     // Reads every answer row through the driver's own library: a report reads hundreds of
     // thousands of them, several times faster so than through QSqlQuery.
     void (*scanAnswers)(QSqlDatabase& db, const QString& answersTable, const AnswerVisitor& visit);
+    // Whether the attempts table has the columns test_sha256 and recorded_by.
+    bool judgeColumns = false;
 };
 
 // Runs the prepared query; a failure throws an Exception naming `what`.

@@ -23,12 +23,12 @@ constexpr int kMaxNoticeBytes = 2000;
 enum class Type : std::uint8_t
 {
     // From the quiz window.
-    Open = 0x01,   // the show step: open the questions file
-    Next = 0x02,   // "Вопрос": the next question, or the end step
-    Answer = 0x03, // an answer button, 1 to 5
-    Close = 0x04,  // the window closes
-    Name = 0x05,   // the name and class the pupil typed, for the next attempt
-                 // From the judge.
+    Open = 0x01,     // the show step: open the questions file
+    Next = 0x02,     // "Вопрос": the next question, or the end step
+    Answer = 0x03,   // an answer button, 1 to 5
+    Close = 0x04,    // the window closes
+    Name = 0x05,     // the name and class the pupil typed, for the next attempt
+                     // From the judge.
     Status = 0x81,   // the outcome of Open, Close, Name, or a failed Next or Answer
     Question = 0x82, // the next question's texts, without its right answer
     Verdict = 0x83,  // the judgement of the answer just given
