@@ -15,6 +15,7 @@
 #include "tools/Command.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
 #include <cstdio>
@@ -36,6 +37,7 @@ const char* const kMainHelp =
     "  status                          куда идут результаты, сколько ждёт отправки, последний сбой\n"
     "  send                            отправить ждущие попытки на сервер сейчас\n"
     "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: оценки, вопросы, надёжность теста\n"
+    "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
 
@@ -83,6 +85,15 @@ const char* const kReportHelp = "Использование: quiz-results report
                                 "браузере без сети:\nтаблица попыток, распределение оценок, для каждого "
                                 "вопроса лёгкость, различение\nи выбор ответов, надёжность теста "
                                 "(KR-20), отмеченные вопросы.\n";
+
+const char* const kGrantHelp =
+    "Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings "
+    "ФАЙЛ]\n"
+    "Даёт ученику ещё одну попытку на тесте сверх предела [exam] attempts службы проверки.\n"
+    "Тест узнаётся по содержимому файла вопросов (по умолчанию — файл из настроек установки).\n"
+    "  --questions ФАЙЛ    файл вопросов теста\n"
+    "  --database ФАЙЛ     база службы проверки (по умолчанию /var/lib/velt-quiz/judge/results.sqlite)\n"
+    "  --settings ФАЙЛ     другой файл настроек вместо файла установки\n";
 
 struct Args
 {
@@ -453,6 +464,60 @@ int writeReport(const QStringList& list)
     return kOk;
 }
 
+int grantAttempt(const QStringList& list)
+{
+    QString login, questionsFile, settingsFile = runtime::installationSettingsPath();
+    QString database = QStringLiteral("/var/lib/velt-quiz/judge/results.sqlite");
+    bool bad = false;
+    for (int i = 0; i < list.size(); ++i) {
+        const QString& s = list[i];
+        const bool hasValue = i + 1 < list.size();
+        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
+            print(stdout, QString::fromUtf8(kGrantHelp));
+            return kOk;
+        } else if (s == QStringLiteral("--questions") && hasValue) {
+            questionsFile = list[++i];
+        } else if (s == QStringLiteral("--database") && hasValue) {
+            database = list[++i];
+        } else if (s == QStringLiteral("--settings") && hasValue) {
+            settingsFile = list[++i];
+        } else if (login.isEmpty() && !s.startsWith(u'-') && !s.trimmed().isEmpty()) {
+            login = s;
+        } else {
+            bad = true;
+        }
+    }
+    if (bad || login.isEmpty()) {
+        print(stderr, QString::fromUtf8(kGrantHelp));
+        return kUsage;
+    }
+    if (questionsFile.isEmpty())
+        questionsFile = questions::questionsFileName(settingsFile);
+    QFile test(questionsFile);
+    if (!test.open(QIODevice::ReadOnly)) {
+        print(stderr,
+              QStringLiteral("quiz-results: не прочитать %1: %2\n").arg(questionsFile, test.errorString()));
+        return kFailed;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&test)) {
+        print(stderr, QStringLiteral("quiz-results: не прочитать %1\n").arg(questionsFile));
+        return kFailed;
+    }
+    const QString sha = QString::fromLatin1(hash.result().toHex());
+    if (!QFile::exists(database)) {
+        print(stderr, QStringLiteral("quiz-results: базы службы проверки %1 нет\n").arg(database));
+        return kFailed;
+    }
+    results::LocalStore store(database);
+    store.grant(login, sha);
+    print(stdout, QStringLiteral("%1: попыток на этом тесте %2, дано сверх предела %3\n")
+                      .arg(login)
+                      .arg(store.attemptsOn(login, sha))
+                      .arg(store.grantsOn(login, sha)));
+    return kOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -465,6 +530,7 @@ int main(int argc, char** argv)
                                  {"export", exportCsv},
                                  {"status", showStatus},
                                  {"send", sendNow},
-                                 {"report", writeReport}},
+                                 {"report", writeReport},
+                                 {"grant", grantAttempt}},
                                 kMainHelp);
 }

@@ -11,6 +11,7 @@
 #include "support/TempFolder.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -314,4 +315,45 @@ TEST_F(JudgeSession, TheAttemptsLimitCountsFinishedAndUnfinishedAttemptsOnTheSam
     EXPECT_EQ(kept[0].testSha256, test);
     EXPECT_EQ(kept[0].recordedBy, QStringLiteral("quiz-judge@room-7"));
     EXPECT_FALSE(kept[1].finished);
+}
+
+TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
+{
+    writeQuestions(numberedQuestions(1));
+    const QString db = folder.file(QStringLiteral("judge.sqlite"));
+    options.attemptsLimit = 1;
+    auto firstStep = [&] {
+        StoreKeeper store(db);
+        ExamSession s(pupil, options, store);
+        s.handle(ask(Type::Open));
+        const Type t = s.handle(ask(Type::Next)).type;
+        s.disconnected();
+        return t;
+    };
+    EXPECT_EQ(firstStep(), Type::Question);
+    EXPECT_EQ(firstStep(), Type::Refused);
+
+    auto grant = [&](const QStringList& args, QString* out = nullptr) {
+        QProcess p;
+        p.start(QStringLiteral(QUIZ_RESULTS_TOOL), QStringList{QStringLiteral("grant")} + args);
+        p.waitForFinished(10000);
+        if (out)
+            *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out;
+    EXPECT_EQ(grant({QStringLiteral("nobody"), QStringLiteral("--questions"), options.questionsFile,
+                     QStringLiteral("--database"), db},
+                    &out),
+              0);
+    EXPECT_EQ(out, QStringLiteral("nobody: попыток на этом тесте 1, дано сверх предела 1\n"));
+    EXPECT_EQ(firstStep(), Type::Question);
+    EXPECT_EQ(firstStep(), Type::Refused);
+
+    EXPECT_EQ(grant({QStringLiteral("--database"), db}), 2) << "no login";
+    EXPECT_EQ(grant({QStringLiteral("nobody"), QStringLiteral("--questions"), options.questionsFile,
+                     QStringLiteral("--database"), folder.file(QStringLiteral("none.sqlite"))},
+                    &out),
+              1);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("none.sqlite")))) << "no store is made by a grant";
 }
