@@ -3,9 +3,9 @@
 // for after the last press), and the teacher's report over 10,000 attempts of 50 questions,
 // from memory and from the database.
 
-#include "results/LocalStore.h"
-#include "results/Recorder.h"
-#include "results/Report.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Recorder.h"
+#include "core/results/Report.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Reads a questions file of 100,000 records through a slot the way the quiz does: the end test,
 // then one read, per record. scripts/bench-syscalls.sh counts the system requests this makes.
 
-#include "questions/QuestionSlot.h"
+#include "core/questions/QuestionSlot.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,15 +2,15 @@
 // Start-up in-process: the four windows created, the pictures decoded and the main window shown;
 // and one press of "Вопрос" on the quiz window.
 
-#include "questions/QuestionsFolder.h"
-#include "quiz/Ans.h"
-#include "results/Settings.h"
-#include "runtime/Installation.h"
-#include "shell/Main.h"
-#include "shell/ResultsSetup.h"
-#include "shell/Startup.h"
-#include "shell/toolkit/Controls.h"
-#include "shell/toolkit/ErrorBox.h"
+#include "app/ResultsSetup.h"
+#include "app/Startup.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/results/Settings.h"
+#include "core/runtime/Installation.h"
+#include "toolkit/ErrorBox.h"
+#include "toolkit/Resources.h"
+#include "windows/main/Main.h"
+#include "windows/quiz/Ans.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,13 +25,13 @@ namespace {
 void startUp(benchmark::State& state)
 {
     for (auto _ : state) {
-        shell::createWindows();
+        app::createWindows();
         MainForm->showForm();
         if (!QTest::qWaitForWindowExposed(MainForm))
             state.SkipWithError("main window not shown");
         QCoreApplication::processEvents();
         state.PauseTiming();
-        shell::destroyWindows();
+        app::destroyWindows();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
@@ -46,8 +46,8 @@ void startUpRecording(benchmark::State& state)
     settings.store = results::StoreKind::Sqlite;
     settings.localFile = data.filePath(QStringLiteral("results.sqlite"));
     for (auto _ : state) {
-        shell::createWindows();
-        auto recording = std::make_unique<shell::ResultsSetup>(settings);
+        app::createWindows();
+        auto recording = std::make_unique<app::ResultsSetup>(settings);
         recording->attach(AnsForm);
         recording->sendAfterFirstPaint(MainForm);
         MainForm->showForm();
@@ -55,7 +55,7 @@ void startUpRecording(benchmark::State& state)
             state.SkipWithError("main window not shown");
         QCoreApplication::processEvents();
         state.PauseTiming();
-        shell::destroyWindows();
+        app::destroyWindows();
         recording.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -80,7 +80,7 @@ void pressQuestion(benchmark::State& state)
         f.write(reinterpret_cast<const char*>(&rec), sizeof rec);
     }
     f.close();
-    shell::createWindows();
+    app::createWindows();
     AnsForm->showForm();
     if (!QTest::qWaitForWindowExposed(AnsForm))
         state.SkipWithError("quiz window not shown");
@@ -91,7 +91,7 @@ void pressQuestion(benchmark::State& state)
         QCoreApplication::processEvents(); // the repaint a person would see
     }
     ::access("pressQuestion-end", F_OK);
-    shell::destroyWindows();
+    app::destroyWindows();
 }
 
 } // namespace
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    shell::configureApplication(QStringLiteral("Quiz"));
+    app::configureApplication(QStringLiteral("Quiz"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Converting a text of 100,000 questions to records and back, as the commands stream it.
 
-#include "questions/formats/Conversion.h"
-#include "questions/formats/NativeText.h"
+#include "core/questions/formats/Conversion.h"
+#include "core/questions/formats/NativeText.h"
 
 #include <benchmark/benchmark.h>
 

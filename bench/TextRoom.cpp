@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // How many characters of typical Russian text fit a question line and an answer of the quiz
 // window, in the face it shows them in and in the other Cyrillic faces it could have had. The
-// figures in quiz/ShownText.h come from this.
+// figures in core/exam/ShownText.h come from this.
 
-#include "quiz/ShownText.h"
+#include "core/exam/ShownText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -67,12 +67,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     std::printf("characters that fit (median / fewest): question line %d px, answer %d px\n",
-                quiz::kQuestionLineRoom, quiz::kAnswerRoom);
+                exam::kQuestionLineRoom, exam::kAnswerRoom);
     const struct
     {
         const char* family;
         int pixels;
-    } faces[] = {{quiz::kShownFont.family, quiz::kShownFont.pixelSize},
+    } faces[] = {{exam::kShownFont.family, exam::kShownFont.pixelSize},
                  {"PT Sans", 16},
                  {"PT Sans Narrow", 16},
                  {"Liberation Sans Narrow", 16},
@@ -81,8 +81,8 @@ int main(int argc, char** argv)
         const bool shown = &face == &faces[0];
         QFont font(QString::fromLatin1(face.family));
         font.setPixelSize(face.pixels);
-        const auto [line, fewestLine] = fits(font, quiz::kQuestionLineRoom);
-        const auto [answer, fewestAnswer] = fits(font, quiz::kAnswerRoom);
+        const auto [line, fewestLine] = fits(font, exam::kQuestionLineRoom);
+        const auto [answer, fewestAnswer] = fits(font, exam::kAnswerRoom);
         std::printf("%-24s %2d px, line %2d px: %2d / %2d per line, %2d / %2d per answer%s\n",
                     qPrintable(QFontInfo(font).family()), face.pixels, QFontMetrics(font).height(), line,
                     fewestLine, answer, fewestAnswer, shown ? "  (shown)" : "");

@@ -5,10 +5,10 @@
 // - every question the Aiken form can say reads back with the same texts;
 // - the bytes taken as records, when the native form can say them, read back the same.
 
-#include "questions/formats/Aiken.h"
-#include "questions/formats/Conversion.h"
-#include "questions/formats/Fields.h"
-#include "questions/formats/NativeText.h"
+#include "core/questions/formats/Aiken.h"
+#include "core/questions/formats/Conversion.h"
+#include "core/questions/formats/Fields.h"
+#include "core/questions/formats/NativeText.h"
 
 #include <cstring>
 #include <vector>

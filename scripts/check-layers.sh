@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-core_logic='quiz/Grading|preparation/PasswordCheck|quiz/AttemptObserver'
+core_logic='core/exam/Grading|core/passwords/PasswordCheck|core/exam/AttemptObserver'
 bad=0
 check() { # FILE ALLOWED-REGEX
     local file=$1 allowed=$2 inc
@@ -17,12 +17,13 @@ check() { # FILE ALLOWED-REGEX
         fi
     done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 }
-for f in $(git ls-files 'runtime/*.h' 'runtime/*.cpp'); do check "$f" 'runtime/'; done
-for f in $(git ls-files 'questions/*.h' 'questions/*.cpp'); do check "$f" 'runtime/|questions/'; done
-for f in $(git ls-files 'results/*.h' 'results/*.cpp'); do check "$f" "runtime/|questions/|results/|$core_logic"; done
-for f in $(git ls-files quiz/Grading.\* preparation/PasswordCheck.\*); do check "$f" 'runtime/|questions/|quiz/Grading|preparation/PasswordCheck'; done
-for f in $(git ls-files 'shell/toolkit/*'); do check "$f" 'runtime/|shell/toolkit/|ui_'; done
+for f in $(git ls-files 'core/runtime/*.h' 'core/runtime/*.cpp'); do check "$f" 'core/runtime/'; done
+for f in $(git ls-files 'core/questions/*.h' 'core/questions/*.cpp'); do check "$f" 'core/runtime/|core/questions/'; done
+for f in $(git ls-files 'core/results/*.h' 'core/results/*.cpp'); do check "$f" "core/runtime/|core/questions/|core/results/|$core_logic"; done
+for f in $(git ls-files 'core/judge/*.h' 'core/judge/*.cpp'); do check "$f" "core/runtime/|core/questions/|core/results/|core/judge/|$core_logic"; done
+for f in $(git ls-files core/exam/Grading.\* core/passwords/PasswordCheck.\*); do check "$f" 'core/runtime/|core/questions/|core/exam/Grading|core/passwords/PasswordCheck'; done
+for f in $(git ls-files 'toolkit/*'); do check "$f" 'core/runtime/|toolkit/|ui_'; done
 for f in $(git ls-files 'quiz/*.h' 'quiz/*.cpp' 'preparation/*.h' 'preparation/*.cpp'); do
-    check "$f" 'runtime/|questions/|results/|quiz/|preparation/|shell/toolkit/|ui_'
+    check "$f" 'core/runtime/|core/questions/|core/results/|quiz/|preparation/|toolkit/|ui_'
 done
 exit $bad

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/Command.h"
 
-#include "runtime/Failures.h"
+#include "core/runtime/Failures.h"
 
 namespace tools {
 

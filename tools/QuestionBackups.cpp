@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/QuestionBackups.h"
+#include "core/runtime/OsErrors.h"
 
 #include "tools/Command.h"
 
-#include "questions/Backups.h"
-#include "questions/QuestionRec.h"
-#include "questions/QuestionsFolder.h"
-#include "questions/ReplacingWriter.h"
-#include "runtime/Failures.h"
+#include "core/questions/Backups.h"
+#include "core/questions/QuestionRec.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/questions/ReplacingWriter.h"
+#include "core/runtime/Failures.h"
 
 #include <QFile>
 #include <cerrno>
@@ -137,7 +138,7 @@ int restoreBackup(const QStringList& args)
     if (copy.fd < 0) {
         print(stderr,
               QStringLiteral("quiz-questions: копии %1 нет (%2). Список копий: quiz-questions backups\n")
-                  .arg(backup, questions::systemCause(errno)));
+                  .arg(backup, runtime::systemCause(errno)));
         return kFailed;
     }
     try {
@@ -151,7 +152,7 @@ int restoreBackup(const QStringList& args)
                 continue;
             if (got < 0) {
                 print(stderr, QStringLiteral("quiz-questions: не прочесть %1: %2. Файл не изменён.\n")
-                                  .arg(backup, questions::systemCause(errno)));
+                                  .arg(backup, runtime::systemCause(errno)));
                 return kFailed;
             }
             if (got == 0)

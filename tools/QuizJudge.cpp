@@ -6,10 +6,10 @@
 #include "core/judge/ExamSettings.h"
 #include "core/judge/Server.h"
 #include "core/judge/StoreKeeper.h"
-#include "questions/QuestionsFolder.h"
-#include "runtime/Failures.h"
-#include "runtime/Installation.h"
-#include "runtime/Version.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/Installation.h"
+#include "core/runtime/Version.h"
 #include "tools/Command.h"
 
 #include <QCoreApplication>

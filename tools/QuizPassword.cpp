@@ -4,11 +4,11 @@
 // Exit codes: 0 done (for --is-set: a password is set), 1 refused or failed (for --is-set: none is
 // set), 2 wrong usage.
 
-#include "preparation/Passphrase.h"
-#include "preparation/PasswordCheck.h"
-#include "runtime/Failures.h"
-#include "runtime/Installation.h"
-#include "runtime/Version.h"
+#include "core/passwords/Passphrase.h"
+#include "core/passwords/PasswordCheck.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/Installation.h"
+#include "core/runtime/Version.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -24,7 +24,7 @@ constexpr int kOk = 0, kRefused = 1, kUsage = 2;
 
 // A line longer than this many bytes is no password (four bytes a character at most, and a
 // line end); reading stops there, so an endless input ends too.
-constexpr std::size_t kMaxLineBytes = 4 * preparation::kMaxPasswordLength + 2;
+constexpr std::size_t kMaxLineBytes = 4 * passwords::kMaxPasswordLength + 2;
 
 void usage(FILE* out, const QString& settingsFile)
 {
@@ -47,7 +47,7 @@ void usage(FILE* out, const QString& settingsFile)
                  "\n"
                  "Код выхода: 0 — готово; 1 — пароль отвергнут или не записан (для --is-set:\n"
                  "пароль не задан); 2 — неверные параметры.\n",
-                 preparation::kMaxPasswordLength, qPrintable(settingsFile));
+                 passwords::kMaxPasswordLength, qPrintable(settingsFile));
 }
 
 // One line without its line end, at most kMaxLineBytes of it (the rest is left unread); false
@@ -110,10 +110,10 @@ int main(int argc, char** argv)
             return kOk;
         }
         if (args == QStringList{QStringLiteral("--is-set")})
-            return preparation::passwordIsSet(settingsFile) ? kOk : kRefused;
+            return passwords::passwordIsSet(settingsFile) ? kOk : kRefused;
         if (args == QStringList{QStringLiteral("--random")}) {
-            const QString password = preparation::randomPassphrase();
-            preparation::storePassword(settingsFile, password);
+            const QString password = passwords::randomPassphrase();
+            passwords::storePassword(settingsFile, password);
             std::printf("%s\n", password.toLatin1().constData());
             return kOk;
         }
@@ -138,16 +138,16 @@ int main(int argc, char** argv)
         wipe(&second);
         const QString problem =
             first.size() > kMaxLineBytes
-                ? QStringLiteral("пароль длиннее %1 знаков").arg(preparation::kMaxPasswordLength)
-                : preparation::passwordProblem(
+                ? QStringLiteral("пароль длиннее %1 знаков").arg(passwords::kMaxPasswordLength)
+                : passwords::passwordProblem(
                       QByteArray::fromRawData(first.data(), static_cast<qsizetype>(first.size())));
         if (!problem.isEmpty()) {
             wipe(&first);
             fail(problem);
             return kRefused;
         }
-        preparation::storePassword(settingsFile,
-                                   QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
+        passwords::storePassword(settingsFile,
+                                 QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
         wipe(&first);
         std::fprintf(stderr, "Пароль задан (%s).\n", qPrintable(settingsFile));
         return kOk;

@@ -4,15 +4,16 @@
 // questions file, or the other way round, and can check what the quiz would meet in a file.
 // Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
 
-#include "questions/InputFile.h"
-#include "questions/QuestionsFolder.h"
-#include "questions/RecordBlocks.h"
-#include "questions/ReplacingWriter.h"
-#include "questions/formats/Aiken.h"
-#include "questions/formats/Conversion.h"
-#include "questions/formats/NativeText.h"
-#include "runtime/Failures.h"
-#include "runtime/Version.h"
+#include "core/questions/InputFile.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/questions/RecordBlocks.h"
+#include "core/questions/ReplacingWriter.h"
+#include "core/questions/formats/Aiken.h"
+#include "core/questions/formats/Conversion.h"
+#include "core/questions/formats/NativeText.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/OsErrors.h"
+#include "core/runtime/Version.h"
 #include "tools/Command.h"
 #include "tools/QuestionBackups.h"
 #include "tools/ScreenMeasure.h"
@@ -92,17 +93,8 @@ const char* const kCheckHelp =
 // Everything to a descriptor; a failure names its real cause.
 void writeAll(int fd, const char* data, qint64 size)
 {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, static_cast<size_t>(size));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0) {
-            const int err = errno;
-            throw Exception(QStringLiteral("не записать вывод: %1").arg(questions::systemCause(err)));
-        }
-        data += put;
-        size -= put;
-    }
+    if (const int err = runtime::writeAll(fd, data, size))
+        throw Exception(QStringLiteral("не записать вывод: %1").arg(runtime::systemCause(err)));
 }
 
 struct Args

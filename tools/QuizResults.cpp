@@ -3,15 +3,16 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
-#include "questions/QuestionsFolder.h"
-#include "results/Attempt.h"
-#include "results/LocalStore.h"
-#include "results/Report.h"
-#include "results/ServerStore.h"
-#include "results/Settings.h"
-#include "runtime/Failures.h"
-#include "runtime/Installation.h"
-#include "runtime/Version.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/results/Attempt.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
+#include "core/results/Report.h"
+#include "core/results/ServerStore.h"
+#include "core/results/Settings.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/Installation.h"
+#include "core/runtime/Version.h"
 #include "tools/Command.h"
 
 #include <QCoreApplication>
@@ -240,7 +241,7 @@ Loaded load(const Args& a)
                                 .arg(s.localFile));
         results::LocalStore store(s.localFile);
         l.attempts = store.kept();
-        for (results::Attempt& p : store.pending())
+        for (results::Attempt& p : results::Outbox(store).pending())
             l.attempts.push_back(std::move(p));
         std::stable_sort(
             l.attempts.begin(), l.attempts.end(),
@@ -401,7 +402,7 @@ int showStatus(const QStringList& list)
     }
     results::LocalStore store(s.localFile);
     print(stdout, QStringLiteral("Сохранено попыток: %1\n").arg(store.keptCount()));
-    print(stdout, QStringLiteral("Ждут отправки: %1\n").arg(store.pendingCount()));
+    print(stdout, QStringLiteral("Ждут отправки: %1\n").arg(results::Outbox(store).pendingCount()));
     const results::FailureSummary f = store.failures();
     if (f.count == 0)
         print(stdout, QStringLiteral("Сбоев записи: 0\n"));
@@ -429,15 +430,15 @@ int sendNow(const QStringList& list)
     }
     results::LocalStore store(s.localFile);
     try {
-        const int sent = results::sendPending(store, s.connection);
+        const int sent = results::Outbox(store).send(s.connection);
         print(stdout, QStringLiteral("Отправлено попыток: %1. Ждут отправки: %2.\n")
                           .arg(sent)
-                          .arg(store.pendingCount()));
+                          .arg(results::Outbox(store).pendingCount()));
         return kOk;
     } catch (const Exception& e) {
         print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
                           .arg(e.message())
-                          .arg(store.pendingCount()));
+                          .arg(results::Outbox(store).pendingCount()));
         return kFailed;
     }
 }

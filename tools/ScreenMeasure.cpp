@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ScreenMeasure.h"
 
-#include "questions/formats/Fields.h"
-#include "quiz/QuizScreen.h"
+#include "core/exam/QuizScreen.h"
+#include "core/questions/formats/Fields.h"
 
 #include <QFont>
 
@@ -15,8 +15,8 @@ using questions::formats::Overflow;
 // The face and size the quiz window shows questions and answers in.
 QFont quizFont()
 {
-    QFont font(QString::fromLatin1(quiz::kShownFont.family));
-    font.setPixelSize(quiz::kShownFont.pixelSize);
+    QFont font(QString::fromLatin1(exam::kShownFont.family));
+    font.setPixelSize(exam::kShownFont.pixelSize);
     return font;
 }
 
@@ -37,7 +37,7 @@ QString shown(QStringView text)
 
 int room(Field field)
 {
-    return field == Field::QuestionLine ? quiz::kQuestionLineRoom : quiz::kAnswerRoom;
+    return field == Field::QuestionLine ? exam::kQuestionLineRoom : exam::kAnswerRoom;
 }
 
 // Most texts are far shorter than the window: the sum of their characters' widths says so

@@ -4,7 +4,7 @@
 // that stands in for it as the program maps it, measured as its labels measure themselves. Needs
 // a QGuiApplication (the offscreen platform is enough).
 
-#include "questions/formats/ScreenFit.h"
+#include "core/questions/formats/ScreenFit.h"
 
 #include <QFontMetrics>
 #include <array>

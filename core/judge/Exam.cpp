@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/judge/Exam.h"
 
-#include "questions/QuestionRec.h"
-#include "questions/QuestionSlot.h"
-#include "quiz/Grading.h"
-#include "runtime/Failures.h"
+#include "core/questions/QuestionRec.h"
+#include "core/questions/QuestionSlot.h"
+#include "core/exam/Grading.h"
+#include "core/runtime/Failures.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -242,7 +242,7 @@ Message ExamSession::next()
     m.type = Type::End;
     m.asked = m_asked;
     m.rights = m_right;
-    m.mark = m_asked > 0 ? static_cast<std::uint8_t>(quiz::markFor(m_right, m_asked)) : 0;
+    m.mark = m_asked > 0 ? static_cast<std::uint8_t>(exam::markFor(m_right, m_asked)) : 0;
     results::Attempt a = std::move(*m_attempt);
     m_attempt.reset();
     m_attemptFile.reset();

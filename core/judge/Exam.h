@@ -7,7 +7,7 @@
 // counters run as the window's do: across closing and showing again, reset by the end step.
 
 #include "core/judge/Protocol.h"
-#include "results/Attempt.h"
+#include "core/results/Attempt.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,7 +3,7 @@
 // The judge's keeper: its own SQLite store, in the schema "quiz-results --database" reads.
 
 #include "core/judge/Exam.h"
-#include "results/LocalStore.h"
+#include "core/results/LocalStore.h"
 
 namespace judge {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/AppTitle.h"
+#include "core/runtime/AppTitle.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "questions/Backups.h"
+#include "core/questions/Backups.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 

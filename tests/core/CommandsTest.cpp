@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every command answers as a Debian command does: --help and --version, exit code 0.
 
-#include "runtime/Version.h"
+#include "core/runtime/Version.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

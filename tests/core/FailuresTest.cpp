@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/Failures.h"
-#include "runtime/Division.h"
-#include "runtime/OsErrors.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/Division.h"
+#include "core/runtime/OsErrors.h"
 #include "support/QtPrint.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quiz/Grading.h"
-#include "runtime/Failures.h"
+#include "core/exam/Grading.h"
+#include "core/runtime/Failures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(Mark, RoundsToNearestWithHalvesDownAndNeverBelowTwo)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.right << " of " << c.asked);
-        EXPECT_EQ(quiz::markFor(c.right, c.asked), c.mark);
+        EXPECT_EQ(exam::markFor(c.right, c.asked), c.mark);
     }
 }
 
@@ -23,21 +23,21 @@ TEST(Mark, ByRightAnswersForTenAndForFourQuestions)
 {
     const std::uint16_t ten[] = {2, 2, 2, 2, 2, 2, 3, 3, 4, 4, 5};
     for (std::uint16_t r = 0; r <= 10; ++r)
-        EXPECT_EQ(quiz::markFor(r, 10), ten[r]) << r;
+        EXPECT_EQ(exam::markFor(r, 10), ten[r]) << r;
     const std::uint16_t four[] = {2, 2, 2, 4, 5};
     for (std::uint16_t r = 0; r <= 4; ++r)
-        EXPECT_EQ(quiz::markFor(r, 4), four[r]) << r;
+        EXPECT_EQ(exam::markFor(r, 4), four[r]) << r;
 }
 
 TEST(Mark, NoQuestionsIsADivisionByZero)
 {
-    EXPECT_THROW(quiz::markFor(0, 0), EDivByZero);
+    EXPECT_THROW(exam::markFor(0, 0), EDivByZero);
 }
 
 TEST(Mark, ColoursByMark)
 {
-    EXPECT_EQ(quiz::markColour(2), (quiz::Rgb{255, 0, 0}));
-    EXPECT_EQ(quiz::markColour(3), (quiz::Rgb{0, 0, 255}));
-    EXPECT_EQ(quiz::markColour(4), (quiz::Rgb{255, 255, 0}));
-    EXPECT_EQ(quiz::markColour(5), (quiz::Rgb{0, 128, 0}));
+    EXPECT_EQ(exam::markColour(2), (exam::Rgb{255, 0, 0}));
+    EXPECT_EQ(exam::markColour(3), (exam::Rgb{0, 0, 255}));
+    EXPECT_EQ(exam::markColour(4), (exam::Rgb{255, 255, 0}));
+    EXPECT_EQ(exam::markColour(5), (exam::Rgb{0, 128, 0}));
 }

@@ -2,7 +2,7 @@
 // quiz-judge as a service on its socket, with clients written by hand as a pupil would write
 // them: as the unprivileged account, knowing the protocol, and hostile.
 #include "core/judge/Protocol.h"
-#include "results/LocalStore.h"
+#include "core/results/LocalStore.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"

@@ -2,9 +2,9 @@
 // The judge's steps for one window, against the quiz window's own slot over the same files.
 #include "core/judge/Exam.h"
 #include "core/judge/StoreKeeper.h"
-#include "questions/QuestionSlot.h"
-#include "quiz/Grading.h"
-#include "runtime/Failures.h"
+#include "core/questions/QuestionSlot.h"
+#include "core/exam/Grading.h"
+#include "core/runtime/Failures.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
@@ -118,7 +118,7 @@ TEST_F(JudgeSession, PlaysAQuizAsTheWindowDoesAndRecordsItAsTheKernelsAccount)
     EXPECT_EQ(end.type, Type::End);
     EXPECT_EQ(end.asked, 3);
     EXPECT_EQ(end.rights, 1);
-    EXPECT_EQ(end.mark, quiz::markFor(1, 3));
+    EXPECT_EQ(end.mark, exam::markFor(1, 3));
 
     ASSERT_EQ(keeper.attempts.size(), 1u);
     const results::Attempt& a = keeper.attempts[0];
@@ -131,7 +131,7 @@ TEST_F(JudgeSession, PlaysAQuizAsTheWindowDoesAndRecordsItAsTheKernelsAccount)
     EXPECT_TRUE(a.finished);
     EXPECT_EQ(a.asked, 3);
     EXPECT_EQ(a.right, 1);
-    EXPECT_EQ(a.mark, quiz::markFor(1, 3));
+    EXPECT_EQ(a.mark, exam::markFor(1, 3));
     ASSERT_EQ(a.questions.size(), 3u);
     EXPECT_EQ(a.questions[0].answer, 2);
     EXPECT_EQ(a.questions[1].answer, 1);

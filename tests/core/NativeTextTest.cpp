@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "questions/formats/NativeText.h"
-#include "questions/QuestionFiles.h"
-#include "questions/formats/Conversion.h"
-#include "runtime/Failures.h"
+#include "core/questions/formats/NativeText.h"
+#include "core/questions/QuestionFiles.h"
+#include "core/questions/formats/Conversion.h"
+#include "core/runtime/Failures.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/Numbers.h"
-#include "runtime/Failures.h"
+#include "core/runtime/Numbers.h"
+#include "core/runtime/Failures.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "preparation/PasswordCheck.h"
-#include "preparation/Passphrase.h"
+#include "core/passwords/PasswordCheck.h"
+#include "core/passwords/Passphrase.h"
 #include "support/QtPrint.h"
 #include "support/Settings.h"
 
@@ -12,13 +12,13 @@
 TEST(Password, OnlyTheExactPasswordMatches)
 {
     TempSettings settings;
-    EXPECT_FALSE(preparation::passwordIsSet(settings.file()));
-    EXPECT_FALSE(preparation::checkPassword(settings.file(), QString()))
+    EXPECT_FALSE(passwords::passwordIsSet(settings.file()));
+    EXPECT_FALSE(passwords::checkPassword(settings.file(), QString()))
         << "no password set: nothing opens the editor";
-    EXPECT_FALSE(preparation::checkPassword(settings.file(), QStringLiteral("0000")));
+    EXPECT_FALSE(passwords::checkPassword(settings.file(), QStringLiteral("0000")));
 
-    preparation::storePassword(settings.file(), QStringLiteral("Ключ7"));
-    EXPECT_TRUE(preparation::passwordIsSet(settings.file()));
+    passwords::storePassword(settings.file(), QStringLiteral("Ключ7"));
+    EXPECT_TRUE(passwords::passwordIsSet(settings.file()));
     const struct
     {
         const char* typed;
@@ -27,29 +27,29 @@ TEST(Password, OnlyTheExactPasswordMatches)
                  {"КЛЮЧ7", false}, {"", false},       {"Ключ", false},   {"Ключ77", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(preparation::checkPassword(settings.file(), QString::fromUtf8(c.typed)), c.match);
+        EXPECT_EQ(passwords::checkPassword(settings.file(), QString::fromUtf8(c.typed)), c.match);
     }
 }
 
 TEST(Password, OnlyASaltedHashIsStored)
 {
     TempSettings settings;
-    preparation::storePassword(settings.file(), QStringLiteral("4821"));
+    passwords::storePassword(settings.file(), QStringLiteral("4821"));
     QFile f(settings.file());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << settings.file().toStdString();
     const QByteArray stored = f.readAll();
     EXPECT_FALSE(stored.contains("4821"));
     EXPECT_TRUE(stored.contains("$argon2id$"));
     f.close();
-    preparation::storePassword(settings.file(), QStringLiteral("4821"));
+    passwords::storePassword(settings.file(), QStringLiteral("4821"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_NE(f.readAll(), stored) << "salted: the same password hashes differently each time";
-    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral("4821")));
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral("4821")));
 }
 
 TEST(Password, OnlyWhatTheDialogCanTakeIsAPassword)
 {
-    const QByteArray longest = QString(preparation::kMaxPasswordLength, u'я').toUtf8();
+    const QByteArray longest = QString(passwords::kMaxPasswordLength, u'я').toUtf8();
     const struct
     {
         QByteArray bytes;
@@ -58,7 +58,7 @@ TEST(Password, OnlyWhatTheDialogCanTakeIsAPassword)
         {"4821", nullptr},
         {"пароль с пробелами", nullptr},
         {longest, nullptr},
-        {QStringLiteral("\U0001F600").repeated(preparation::kMaxPasswordLength).toUtf8(),
+        {QStringLiteral("\U0001F600").repeated(passwords::kMaxPasswordLength).toUtf8(),
          nullptr}, // 4 bytes each
         {longest + "я", "длиннее 256"},
         {"", "пуст"},
@@ -77,7 +77,7 @@ TEST(Password, OnlyWhatTheDialogCanTakeIsAPassword)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.left(20).toHex().toStdString());
-        const QString problem = preparation::passwordProblem(c.bytes);
+        const QString problem = passwords::passwordProblem(c.bytes);
         if (c.reason)
             EXPECT_TRUE(problem.contains(QString::fromUtf8(c.reason))) << problem.toStdString();
         else
@@ -114,13 +114,13 @@ TEST(PasswordCommand, SetsExactlyThePasswordReadFromStandardInput)
     const ToolRun set = runTool(settings, {}, " пароль 5\r\n");
     ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
     EXPECT_FALSE(set.out.contains("пароль 5") || set.err.contains("пароль 5")) << "never shown";
-    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral(" пароль 5")));
-    EXPECT_FALSE(preparation::checkPassword(settings.file(), QStringLiteral("пароль 5")));
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral(" пароль 5")));
+    EXPECT_FALSE(passwords::checkPassword(settings.file(), QStringLiteral("пароль 5")));
     EXPECT_EQ(runTool(settings, {QStringLiteral("--is-set")}, {}).exitCode, 0);
 
     const ToolRun empty = runTool(settings, {}, "\n");
     EXPECT_EQ(empty.exitCode, 1);
-    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral(" пароль 5")))
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral(" пароль 5")))
         << "a refused password changes nothing";
     EXPECT_EQ(runTool(settings, {QStringLiteral("--bogus")}, {}).exitCode, 2);
 }
@@ -137,8 +137,8 @@ TEST(PasswordCommand, RandomPassphraseIsShownOnceAndOpensTheEditor)
                     .match(shown)
                     .hasMatch())
         << shown.toStdString();
-    EXPECT_TRUE(preparation::checkPassword(settings.file(), shown));
-    EXPECT_NE(preparation::randomPassphrase(), preparation::randomPassphrase());
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), shown));
+    EXPECT_NE(passwords::randomPassphrase(), passwords::randomPassphrase());
 }
 
 TEST(PasswordCommand, RefusesWhatCannotBeTypedWithTheReason)
@@ -167,7 +167,7 @@ TEST(PasswordCommand, RefusesWhatCannotBeTypedWithTheReason)
         EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains("ничего не изменено")) << r.err.toStdString();
     }
-    EXPECT_TRUE(preparation::checkPassword(settings.file(), QStringLiteral("4821")));
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral("4821")));
 }
 
 TEST(PasswordCommand, NoEnvironmentPointsItAtAnotherSettingsFile)
@@ -176,7 +176,7 @@ TEST(PasswordCommand, NoEnvironmentPointsItAtAnotherSettingsFile)
     // installed command led by XDG_CONFIG_DIRS (or by the tests' own variable), it would answer
     // differently for the two.
     TempSettings planted, empty;
-    preparation::storePassword(planted.file(), QStringLiteral("1111"));
+    passwords::storePassword(planted.file(), QStringLiteral("1111"));
     auto isSetWith = [](const TempSettings& settings) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "questions/QuestionRec.h"
-#include "runtime/CodePage.h"
+#include "core/questions/QuestionRec.h"
+#include "core/runtime/CodePage.h"
 #include "support/QtPrint.h"
 
 #include <gtest/gtest.h>

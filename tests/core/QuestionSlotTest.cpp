@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "questions/QuestionSlot.h"
-#include "runtime/Failures.h"
+#include "core/questions/QuestionSlot.h"
+#include "core/runtime/Failures.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"

@@ -2,8 +2,8 @@
 // quiz-questions and the files it meets in a school: a test pupils may only read, the folder the
 // installation names, the editor's copies, and targets it must not replace.
 
-#include "questions/Backups.h"
-#include "questions/QuestionSlot.h"
+#include "core/questions/Backups.h"
+#include "core/questions/QuestionSlot.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"

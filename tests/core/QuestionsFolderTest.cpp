@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "questions/QuestionsFolder.h"
+#include "core/questions/QuestionsFolder.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 

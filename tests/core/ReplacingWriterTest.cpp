@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "questions/ReplacingWriter.h"
-#include "questions/NewFile.h"
-#include "questions/QuestionSlot.h"
+#include "core/questions/ReplacingWriter.h"
+#include "core/questions/NewFile.h"
+#include "core/questions/QuestionSlot.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"

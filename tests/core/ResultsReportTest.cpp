@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results/Report.h"
+#include "core/results/Report.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 

@@ -2,10 +2,11 @@
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
 // scripts/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 
-#include "results/LocalStore.h"
-#include "results/Recorder.h"
-#include "results/ServerStore.h"
-#include "runtime/Failures.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
+#include "core/results/Recorder.h"
+#include "core/results/ServerStore.h"
+#include "core/runtime/Failures.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 
@@ -18,6 +19,14 @@
 #include <gtest/gtest.h>
 
 using namespace results;
+
+namespace {
+int pendingIn(const QString& localFile)
+{
+    LocalStore local(localFile);
+    return Outbox(local).pendingCount();
+}
+} // namespace
 
 namespace {
 
@@ -185,14 +194,14 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     takeQuiz(recorder);
     std::vector<Attempt> sent = ServerStore(teacher).attempts();
     const size_t before = sent.size();
-    EXPECT_EQ(LocalStore(s.localFile).pendingCount(), 0) << "sent at once while the server is up";
+    EXPECT_EQ(pendingIn(s.localFile), 0) << "sent at once while the server is up";
 
     ASSERT_TRUE(server("pause"));
     takeQuiz(recorder);
     bool resumed = false;
     {
         LocalStore local(s.localFile);
-        const std::vector<Attempt> waiting = local.pending();
+        const std::vector<Attempt> waiting = results::Outbox(local).pending();
         EXPECT_EQ(waiting.size(), 1u);
         EXPECT_GE(local.failures().count, 1) << "the failure is counted";
         EXPECT_EQ(recorder.failures(), 0) << "and never reaches the window";
@@ -209,7 +218,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         nextRun.sendPending();
         nextRun.waitForSending();
     }
-    EXPECT_EQ(LocalStore(s.localFile).pendingCount(), 0);
+    EXPECT_EQ(pendingIn(s.localFile), 0);
     sent = ServerStore(teacher).attempts();
     EXPECT_EQ(sent.size(), before + 1);
     {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results/Statistics.h"
+#include "core/results/Statistics.h"
 #include "support/Attempts.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "results/LocalStore.h"
-#include "results/Recorder.h"
-#include "results/Settings.h"
-#include "runtime/Failures.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
+#include "core/results/Recorder.h"
+#include "core/results/Settings.h"
+#include "core/runtime/Failures.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 
@@ -105,7 +106,7 @@ TEST(LocalStore, KeepsEveryFieldAndTellsKeptFromPending)
         LocalStore store(file);
         EXPECT_EQ(store.schemaVersion(), LocalStore::kSchemaVersion);
         store.keep(a);
-        store.addPending(left);
+        results::Outbox(store).add(left);
     }
     EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0) << "the account's alone";
     EXPECT_EQ(QFileInfo(QFileInfo(file).absolutePath()).permissions() & 0x0077, 0);
@@ -113,14 +114,14 @@ TEST(LocalStore, KeepsEveryFieldAndTellsKeptFromPending)
     const std::vector<Attempt> kept = store.kept();
     ASSERT_EQ(kept.size(), 1u);
     expectSame(kept[0], a);
-    const std::vector<Attempt> pending = store.pending();
+    const std::vector<Attempt> pending = results::Outbox(store).pending();
     ASSERT_EQ(pending.size(), 1u);
     expectSame(pending[0], left);
-    EXPECT_EQ(store.pendingCount(), 1);
+    EXPECT_EQ(results::Outbox(store).pendingCount(), 1);
 
-    store.removePending(a.id); // a kept attempt is not pending: it stays
-    store.removePending(left.id);
-    EXPECT_EQ(store.pendingCount(), 0);
+    results::Outbox(store).forget(a.id); // a kept attempt is not pending: it stays
+    results::Outbox(store).forget(left.id);
+    EXPECT_EQ(results::Outbox(store).pendingCount(), 0);
     EXPECT_EQ(store.kept().size(), 1u);
     EXPECT_THROW(store.keep(a), Exception) << "an id is kept once";
     EXPECT_EQ(store.kept().size(), 1u);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-results as the teacher runs it, on a local database.
 
-#include "results/LocalStore.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 
@@ -51,7 +52,7 @@ protected:
         c.login = QStringLiteral("ivanov");
         c.finished = false;
         c.questionsFolder = QStringLiteral("/srv/tests/maths");
-        store.addPending(c);
+        results::Outbox(store).add(c);
     }
 
     void writeSettings(const char* text)

@@ -2,11 +2,11 @@
 // Texts as teachers bring them, from their own editors and from learning platforms: what each
 // imports and what it reports.
 
-#include "questions/formats/Aiken.h"
-#include "questions/formats/Conversion.h"
-#include "questions/formats/Fields.h"
-#include "questions/formats/NativeText.h"
-#include "quiz/QuizScreen.h"
+#include "core/exam/QuizScreen.h"
+#include "core/questions/formats/Aiken.h"
+#include "core/questions/formats/Conversion.h"
+#include "core/questions/formats/Fields.h"
+#include "core/questions/formats/NativeText.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 
@@ -326,9 +326,9 @@ TEST(QuizScreen, TheScreenFitMeasuresWhereTheQuizWindowDraws)
         else if (xml.name() == u"width" && widget == u"AnsForm")
             width = xml.readElementText().toInt();
     }
-    EXPECT_EQ(width, quiz::kQuizWindowWidth);
+    EXPECT_EQ(width, exam::kQuizWindowWidth);
     for (const char* label : {"Label1", "Label2", "Label3", "Label4"})
-        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kQuestionLineLeft) << label;
+        EXPECT_EQ(left[QString::fromLatin1(label)], exam::kQuestionLineLeft) << label;
     for (const char* label : {"Label5", "Label6", "Label7", "Label8", "Label9"})
-        EXPECT_EQ(left[QString::fromLatin1(label)], quiz::kAnswerLeft) << label;
+        EXPECT_EQ(left[QString::fromLatin1(label)], exam::kAnswerLeft) << label;
 }

@@ -2,7 +2,7 @@
 #pragma once
 // Attempts built in code for the results tests.
 
-#include "results/Attempt.h"
+#include "core/results/Attempt.h"
 
 #include <QString>
 #include <QTimeZone>

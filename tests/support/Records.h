@@ -2,7 +2,7 @@
 #pragma once
 // Building question records and files for tests.
 
-#include "questions/QuestionRec.h"
+#include "core/questions/QuestionRec.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A settings file of its own for one test, in a fresh folder: while the object lives, this
-// process takes it for the installation's (runtime/Installation.h). A command a test starts is
+// process takes it for the installation's (core/runtime/Installation.h). A command a test starts is
 // given it through QUIZ_TEST_SETTINGS_FILE, which only the tests' builds of the commands read.
 
-#include "runtime/Installation.h"
+#include "core/runtime/Installation.h"
 
 #include <QTemporaryDir>
 

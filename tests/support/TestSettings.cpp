@@ -2,7 +2,7 @@
 // Linked only into the tests' builds of the commands: before main, points the command at the
 // settings file named by QUIZ_TEST_SETTINGS_FILE, so a test gives each run a file of its own.
 
-#include "runtime/Installation.h"
+#include "core/runtime/Installation.h"
 
 #include <QtGlobal>
 

@@ -2,7 +2,10 @@
 #pragma once
 // Finding and driving controls the way a person sees them: by name, text, state and colour.
 
-#include "shell/toolkit/Controls.h"
+#include "toolkit/Buttons.h"
+#include "toolkit/Form.h"
+#include "toolkit/Label.h"
+#include "toolkit/Resources.h"
 
 #include <QApplication>
 #include <QTest>

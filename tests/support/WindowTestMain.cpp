@@ -2,8 +2,8 @@
 // The window tests' main: one QApplication for the whole run, offscreen unless told otherwise
 // (test discovery runs this binary without the tests' environment).
 
-#include "shell/Main.h"
-#include "shell/Startup.h"
+#include "app/Startup.h"
+#include "windows/main/Main.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,6 +14,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    shell::configureApplication(QStringLiteral("Quiz"));
+    app::configureApplication(QStringLiteral("Quiz"));
     return RUN_ALL_TESTS();
 }

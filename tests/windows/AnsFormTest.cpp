@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "quiz/ShownText.h"
+#include "core/exam/ShownText.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
@@ -84,7 +84,7 @@ TEST_F(QuizWindow, WholeQuizWithTheMarkInItsColour)
     EXPECT_EQ(textOf(w(), "Label2"), QString());
     EXPECT_EQ(textOf(w(), "Label3"), QStringLiteral("  Ваша оценка: 4"));
     EXPECT_EQ(markColour(), clYellow);
-    EXPECT_EQ(control(w(), "Label3")->font().pixelSize(), quiz::shownPixels(27)) << "20 points";
+    EXPECT_EQ(control(w(), "Label3")->font().pixelSize(), exam::shownPixels(27)) << "20 points";
     const QImage mark = control(w(), "Label3")->grab().toImage();
     int yellow = 0;
     for (int y = 0; y < mark.height(); ++y)
@@ -283,7 +283,7 @@ TEST_F(QuizWindow, CountersGoOnAcrossAClosedAndReshownWindow)
     press("Button1");
     EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Вопрос №: 1"));
     EXPECT_EQ(textOf(w(), "Label12"), QStringLiteral("Правильных ответов: 0"));
-    EXPECT_EQ(control(w(), "Label3")->font().pixelSize(), quiz::shownPixels(16)) << "12 points";
+    EXPECT_EQ(control(w(), "Label3")->font().pixelSize(), exam::shownPixels(16)) << "12 points";
 }
 
 TEST_F(QuizWindow, EmptyFileEndsWithoutAMark)

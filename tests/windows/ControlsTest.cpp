@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/toolkit/Controls.h"
-#include "runtime/Failures.h"
+#include "core/runtime/Failures.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
 #include "support/Ui.h"
+#include "toolkit/Buttons.h"
+#include "toolkit/Edit.h"
+#include "toolkit/Form.h"
+#include "toolkit/Label.h"
+#include "toolkit/Resources.h"
 
 #include <QScreen>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "shell/toolkit/ErrorBox.h"
-#include "runtime/Division.h"
-#include "runtime/Failures.h"
-#include "shell/toolkit/Guard.h"
+#include "toolkit/ErrorBox.h"
+#include "core/runtime/Division.h"
+#include "core/runtime/Failures.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
+#include "toolkit/Guard.h"
 
 #include <QTest>
 #include <functional>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "runtime/Failures.h"
-#include "shell/toolkit/Jpeg.h"
+#include "core/runtime/Failures.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 #include "support/Ui.h"
+#include "toolkit/Jpeg.h"
 
 #include <QFile>
 

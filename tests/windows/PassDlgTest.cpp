@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "preparation/PasswordCheck.h"
+#include "core/passwords/PasswordCheck.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        preparation::storePassword(settings.file(), kPassword);
+        passwords::storePassword(settings.file(), kPassword);
     }
     TEdit* field() { return control<TEdit>(PassDlg, "Password"); }
     void open()

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Attempts driven through the quiz window as start-up wires it, kept in SQLite.
 
-#include "results/LocalStore.h"
-#include "shell/ResultsSetup.h"
+#include "app/ResultsSetup.h"
+#include "core/results/LocalStore.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
@@ -30,7 +30,7 @@ class RecordedQuiz : public ProgramTest
 protected:
     QTemporaryDir data;
     QString database = data.filePath(QStringLiteral("velt/results.sqlite"));
-    std::unique_ptr<shell::ResultsSetup> recording;
+    std::unique_ptr<app::ResultsSetup> recording;
 
     void startRecording(results::StoreKind store = results::StoreKind::Sqlite, bool askName = false)
     {
@@ -38,7 +38,7 @@ protected:
         s.store = store;
         s.askName = askName;
         s.localFile = database;
-        recording = std::make_unique<shell::ResultsSetup>(s);
+        recording = std::make_unique<app::ResultsSetup>(s);
         recording->attach(AnsForm);
     }
     // What the program does at its end.

@@ -3,12 +3,16 @@
 // inside its window, and the pictures drawn for the screen's pixel density. ctest runs the
 // Screen tests a second time at twice the density (QT_SCALE_FACTOR=2).
 
-#include "shell/toolkit/Controls.h"
-#include "shell/toolkit/Jpeg.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 #include "support/Ui.h"
+#include "toolkit/Buttons.h"
+#include "toolkit/Form.h"
+#include "toolkit/Image.h"
+#include "toolkit/Jpeg.h"
+#include "toolkit/Label.h"
+#include "toolkit/Resources.h"
 
 #include <QPainter>
 

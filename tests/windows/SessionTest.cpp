@@ -34,7 +34,7 @@ protected:
     {
         ProgramTest::SetUp();
         static const bool registered = [] {
-            shell::atShutdown([] { ++g_hookRuns; });
+            app::atShutdown([] { ++g_hookRuns; });
             return true;
         }();
         (void)registered;
@@ -51,7 +51,7 @@ protected:
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
         guard.start(5000);
-        return shell::runEventLoop();
+        return app::runEventLoop();
     }
 
     void expectCleanEnd(int code)
@@ -59,7 +59,7 @@ protected:
         EXPECT_EQ(code, 0);
         EXPECT_TRUE(AnsForm->isVisible()) << "no close handler ran";
         const int before = g_hookRuns;
-        shell::shutdown();
+        app::shutdown();
         EXPECT_EQ(g_hookRuns, before + 1) << "the shutdown hook ran once";
         EXPECT_EQ(AnsForm, nullptr);
         EXPECT_EQ(openQuestionFiles(), 0) << "the file is closed";
@@ -80,7 +80,7 @@ TEST_F(SessionEnd, TerminationSignalsEndTheRun)
     for (int signo : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signo);
         if (!AnsForm) {
-            shell::createWindows();
+            app::createWindows();
             AnsForm->showForm();
         }
         expectCleanEnd(runUntil([signo] { ::raise(signo); }));

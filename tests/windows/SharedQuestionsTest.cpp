@@ -2,7 +2,7 @@
 // The questions file as a class shares it: pupils who may only read it, the copies the editor
 // keeps, the folder the installation names, and writers that keep out of each other's way.
 
-#include "questions/ReplacingWriter.h"
+#include "core/questions/ReplacingWriter.h"
 #include "support/ChildProcess.h"
 #include "support/FileSizeLimit.h"
 #include "support/Modal.h"

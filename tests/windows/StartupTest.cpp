@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a process: what its command line and its environment do to it.
 
-#include "shell/Startup.h"
+#include "app/Startup.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
@@ -77,8 +77,8 @@ TEST(Startup, FailureTextNamesTheKindTheProgramAndTheMessage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        EXPECT_EQ(shell::startupFailureText(QString::fromUtf8(c.kind), QStringLiteral("/usr/bin/Quiz"),
-                                            QString::fromUtf8(c.message)),
+        EXPECT_EQ(app::startupFailureText(QString::fromUtf8(c.kind), QStringLiteral("/usr/bin/Quiz"),
+                                          QString::fromUtf8(c.message)),
                   QString::fromUtf8(c.text));
     }
 }

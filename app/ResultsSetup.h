@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Results recording for the running program, made from the installation's settings and given
+// to the quiz window. With recording off nothing is made, and the windows run exactly as they
+// do alone. Start-up pays nothing for it: the database is opened at the first attempt's end,
+// and attempts left pending by an earlier run are sent from the event loop once the main window
+// is up. An attempt still running when the program ends is kept as unfinished: at the
+// application's quit, which a session's end or SIGTERM, SIGHUP or SIGINT bring about.
+
+#include "core/results/Recorder.h"
+
+#include <functional>
+#include <memory>
+
+class TAnsForm;
+class QWidget;
+
+namespace app {
+
+class ResultsSetup
+{
+public:
+    explicit ResultsSetup(results::Settings settings);
+    ~ResultsSetup();
+    ResultsSetup(const ResultsSetup&) = delete;
+    ResultsSetup& operator=(const ResultsSetup&) = delete;
+
+    // Gives the quiz window its observer and, when asked for, the pupil's name dialog.
+    void attach(TAnsForm* form);
+    // Sends attempts left pending by an earlier run once `mainWindow` has been painted.
+    void sendAfterFirstPaint(QWidget* mainWindow);
+    // Keeps an attempt still running as unfinished; safe to call after this object is gone.
+    std::function<void()> keepUnfinished() const;
+    results::Recorder* recorder() const { return m_recorder.get(); }
+
+private:
+    std::shared_ptr<results::Recorder> m_recorder;
+    std::unique_ptr<QObject> m_paintWatch;
+};
+
+} // namespace app

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the quiz window tells about the attempt it runs, for whoever keeps results. The window
+// knows nothing of where they go. An observer must not throw and must not keep the window
+// waiting: anything slow belongs elsewhere.
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace exam {
+
+class AttemptObserver
+{
+public:
+    virtual ~AttemptObserver() = default;
+
+    // The first "Вопрос" press of a fresh quiz; `questionsFile` is the file's absolute path.
+    virtual void attemptStarted(const QString& questionsFile) noexcept = 0;
+    // A record was read and shown: `asked` is the question's number in the attempt, `recordNo`
+    // the record's place in the file (from 1), `record` its 640 bytes.
+    virtual void questionRead(int asked, int recordNo, QByteArrayView record) noexcept = 0;
+    // An answer button (1 to 5) was pressed and judged.
+    virtual void questionAnswered(int answer, bool right) noexcept = 0;
+    // The end step: the totals shown and the mark, 0 when no mark was given.
+    virtual void attemptFinished(int asked, int right, int mark) noexcept = 0;
+};
+
+} // namespace exam

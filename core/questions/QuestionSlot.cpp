@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/questions/QuestionSlot.h"
+
+#include "core/questions/FileLocks.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/OsErrors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using questions::heldWithoutSharing;
+using questions::LockConflict;
+using questions::lockForWriting;
+using runtime::IoCode;
+constexpr IoCode kNotOpen = IoCode::FileNotOpen;       // AtEnd, ReadNext, CloseSlot on a closed slot
+constexpr IoCode kWriteNotOpen = IoCode::AccessDenied; // WriteNext on a closed slot
+
+[[noreturn]] void failWithErrno(int err, bool pathMissing = false)
+{
+    throw EInOutError(runtime::ioCodeForErrno(err, pathMissing));
+}
+
+// ENOENT names a missing file unless the folder it should be in is gone too.
+bool folderMissing(const QByteArray& name)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(name)).path());
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0)
+        return true;
+    return st.st_nlink == 0; // the working folder was removed while the program ran
+}
+
+void checkOpen(bool open, int recordSize)
+{
+    if (open)
+        throw std::logic_error("open on an open slot");
+    if (recordSize <= 0 || recordSize > kRecordSize)
+        throw std::logic_error("a slot moves whole question records");
+}
+
+} // namespace
+
+QuestionSlot::~QuestionSlot()
+{
+    // Quietly: a destructor has no one to report a refused release to.
+    if (isOpen())
+        ::close(m_fd);
+}
+
+void QuestionSlot::AttachName(const QString& name)
+{
+    if (isOpen())
+        throw std::logic_error("AttachName on an open slot");
+    m_name = name;
+}
+
+void QuestionSlot::OpenExisting(int recordSize)
+{
+    checkOpen(isOpen(), recordSize);
+    const int fd = openFile(O_RDONLY);
+    if (heldWithoutSharing(fd)) {
+        ::close(fd);
+        throw EInOutError(IoCode::SharingViolation);
+    }
+    m_fd = fd;
+    m_recordSize = recordSize;
+}
+
+void QuestionSlot::CreateEmpty(int recordSize, const BeforeEmptying& beforeEmptying)
+{
+    checkOpen(isOpen(), recordSize);
+    const QByteArray name = QFile::encodeName(m_name);
+    for (int attempt = 0;; ++attempt) {
+        const int fd = openFile(O_RDWR | O_CREAT);
+        // Emptying waits for the lock, so a refused create leaves the file as it was.
+        if (lockForWriting(fd, false) != LockConflict::None) {
+            ::close(fd);
+            throw EInOutError(IoCode::SharingViolation);
+        }
+        // A command may have put a new file in the old one's place between the open and the lock;
+        // the lock must be on the file the name names, else the records would go to one no one
+        // will read.
+        struct stat opened, named;
+        if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 ||
+            opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+            ::close(fd);
+            if (attempt < 3)
+                continue;
+            throw EInOutError(IoCode::SharingViolation);
+        }
+        try {
+            if (beforeEmptying && opened.st_size > 0)
+                beforeEmptying(m_name, fd);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (::ftruncate(fd, 0) != 0) {
+            const int err = errno;
+            ::close(fd);
+            failWithErrno(err);
+        }
+        m_fd = fd;
+        m_recordSize = recordSize;
+        return;
+    }
+}
+
+int QuestionSlot::openFile(int flags) const
+{
+    const QByteArray name = QFile::encodeName(m_name);
+    int fd;
+    do {
+        // Not blocking keeps a FIFO put in the file's place from holding the window forever.
+        fd = ::open(name.constData(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        failWithErrno(err, err == ENOENT && folderMissing(name));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool QuestionSlot::AtEnd()
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        failWithErrno(errno);
+    const off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    if (position < 0)
+        failWithErrno(errno);
+    return static_cast<unsigned long long>(position) >= static_cast<unsigned long long>(st.st_size);
+}
+
+qint64 QuestionSlot::size() const
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        failWithErrno(errno);
+    return st.st_size;
+}
+
+void QuestionSlot::ReadNext(TQuestionRec& buffer)
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    ssize_t got;
+    do {
+        got = ::read(m_fd, &buffer, static_cast<size_t>(m_recordSize));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        failWithErrno(errno);
+    if (got < m_recordSize)
+        throw EInOutError(IoCode::ReadBeyondEnd);
+}
+
+void QuestionSlot::WriteNext(const TQuestionRec& record)
+{
+    if (!isOpen())
+        throw EInOutError(kWriteNotOpen);
+    const off_t before = ::lseek(m_fd, 0, SEEK_CUR);
+    ssize_t put;
+    do {
+        put = ::write(m_fd, &record, static_cast<size_t>(m_recordSize));
+    } while (put < 0 && errno == EINTR);
+    if (put == m_recordSize)
+        return;
+    const int err = errno;
+    if (put > 0 && before >= 0) {
+        // Cut the partial record off again, so that the file stays on the record grid and the
+        // next write lands where this one should have.
+        const off_t whole = (before + put) / m_recordSize * m_recordSize;
+        if (::ftruncate(m_fd, whole) == 0)
+            ::lseek(m_fd, whole, SEEK_SET);
+    }
+    if (put < 0)
+        // A file the slot opened for reading only may not be written.
+        throw EInOutError(err == EBADF ? IoCode::AccessDenied : runtime::ioCodeForErrno(err));
+    throw EInOutError(IoCode::DiskFull);
+}
+
+void QuestionSlot::CloseSlot()
+{
+    if (!isOpen())
+        throw EInOutError(kNotOpen);
+    const int fd = m_fd;
+    m_fd = -1; // closed even when the system refuses the release
+    if (::close(fd) != 0 && errno != EINTR)
+        failWithErrno(errno);
+}

@@ -1,0 +1,366 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/questions/ReplacingWriter.h"
+
+#include "core/runtime/OsErrors.h"
+
+#include "core/questions/FileLocks.h"
+#include "core/questions/NewFile.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace questions {
+namespace {
+
+using Kind = ReplaceError::Kind;
+constexpr qint64 kBufferSize = 64 * 1024;
+
+QString shown(const QByteArray& path)
+{
+    return QFile::decodeName(path);
+}
+
+[[noreturn]] void systemFailure(const QString& what, const QString& path, int err)
+{
+    throw ReplaceError(Kind::System, path, QStringLiteral("%1: %2").arg(what, runtime::systemCause(err)),
+                       err);
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The path a write through `path` would reach: each symbolic link replaced by what it names.
+QByteArray followLinks(const QByteArray& path, const QString& target)
+{
+    QByteArray p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(p.constData(), &st) != 0) {
+            if (errno == ENOENT)
+                return p; // a new file, or the missing file a dangling link names
+            systemFailure(QStringLiteral("не открыть %1").arg(target), target, errno);
+        }
+        if (!S_ISLNK(st.st_mode))
+            return p;
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.constData(), link.data(), static_cast<size_t>(link.size()));
+        if (n < 0)
+            systemFailure(QStringLiteral("не прочесть ссылку %1").arg(shown(p)), target, errno);
+        link.truncate(n);
+        p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
+    }
+    systemFailure(QStringLiteral("не открыть %1").arg(target), target, ELOOP);
+}
+
+QString kindOfFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("папка");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("канал");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("устройство");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("сокет");
+    return QStringLiteral("не обычный файл");
+}
+
+QString userName(uid_t uid)
+{
+    const passwd* pw = ::getpwuid(uid);
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(uid);
+}
+
+QString groupName(gid_t gid)
+{
+    const group* gr = ::getgrgid(gid);
+    return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+
+// Names of the extended attributes of `fd`, or of `path` where there is no descriptor.
+std::vector<QByteArray> attributeNames(int fd, const QByteArray& path)
+{
+    for (;;) {
+        const ssize_t size =
+            fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.constData(), nullptr, 0);
+        if (size <= 0)
+            return {};
+        QByteArray list(size, '\0');
+        const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), static_cast<size_t>(size))
+                                    : ::llistxattr(path.constData(), list.data(), static_cast<size_t>(size));
+        if (got < 0 && errno == ERANGE)
+            continue; // grew in between
+        std::vector<QByteArray> names;
+        if (got > 0)
+            for (const QByteArray& n : list.left(got).split('\0'))
+                if (!n.isEmpty())
+                    names.push_back(n);
+        return names;
+    }
+}
+
+bool attributeValue(int fd, const QByteArray& path, const QByteArray& name, QByteArray* value)
+{
+    for (;;) {
+        const ssize_t size = fd >= 0 ? ::fgetxattr(fd, name.constData(), nullptr, 0)
+                                     : ::lgetxattr(path.constData(), name.constData(), nullptr, 0);
+        if (size < 0)
+            return false;
+        value->resize(size);
+        const ssize_t got =
+            fd >= 0
+                ? ::fgetxattr(fd, name.constData(), value->data(), static_cast<size_t>(size))
+                : ::lgetxattr(path.constData(), name.constData(), value->data(), static_cast<size_t>(size));
+        if (got >= 0) {
+            value->resize(got);
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+}
+
+} // namespace
+
+ReplaceError::ReplaceError(Kind kind, const QString& path, const QString& message, int systemError)
+    : Exception(message), m_kind(kind), m_path(path), m_systemError(systemError)
+{
+}
+
+void refuseSameFile(const QString& input, const QString& output)
+{
+    struct stat in, out;
+    if (::stat(QFile::encodeName(input).constData(), &in) != 0 ||
+        ::stat(QFile::encodeName(output).constData(), &out) != 0)
+        return;
+    if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+        throw ReplaceError(
+            Kind::SameFile, output,
+            QStringLiteral("%1 и %2 — один и тот же файл: запись уничтожила бы то, что читается")
+                .arg(input, output));
+}
+
+void ignoreFileSizeSignal()
+{
+    struct sigaction current;
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
+}
+
+struct ReplacingWriter::State
+{
+    QByteArray resolved; // the file that is replaced
+    int oldFd = -1;      // the old file, holding the writers' lock where it could be taken
+    NewFile file;
+    QByteArray buffer;
+
+    ~State()
+    {
+        if (oldFd >= 0)
+            ::close(oldFd);
+    }
+};
+
+namespace {
+
+// Opens the old file and takes its writers' lock; fails when a writer has it. Returns false when
+// the path changed in between and must be looked at again.
+bool lockOld(int* oldFd, const QByteArray& resolved, const struct stat& st, const QString& target)
+{
+    int fd = ::open(resolved.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const bool writable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = ::open(resolved.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        // Replaced or made a link meanwhile: look again. Unreadable: nothing to lock or to ask.
+        return errno != ENOENT && errno != ELOOP;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        ::close(fd);
+        return false;
+    }
+    const LockConflict conflict = writable ? lockForWriting(fd, true) : writerOf(fd);
+    if (conflict != LockConflict::None) {
+        ::close(fd);
+        switch (conflict) {
+        case LockConflict::Editor:
+            throw ReplaceError(
+                Kind::OpenInEditor, target,
+                QStringLiteral("файл вопросов %1 открыт в редакторе вопросов; закройте редактор "
+                               "и повторите. Файл не изменён.")
+                    .arg(target));
+        case LockConflict::Replacing:
+            throw ReplaceError(Kind::BeingReplaced, target,
+                               QStringLiteral("файл %1 сейчас заменяет другая команда; дождитесь её конца и "
+                                              "повторите. Файл не изменён.")
+                                   .arg(target));
+        default:
+            throw ReplaceError(Kind::HeldByAnother, target,
+                               QStringLiteral("файл %1 занят другой программой, которая не даёт его менять. "
+                                              "Файл не изменён.")
+                                   .arg(target));
+        }
+    }
+    // The lock is on the file the name named at the open: it must name it still.
+    struct stat now;
+    if (::lstat(resolved.constData(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+        ::close(fd);
+        return false;
+    }
+    *oldFd = fd;
+    return true;
+}
+
+// Gives the new file the old one's owner, group, mode and extended attributes, or fails.
+void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct stat& old,
+                const QString& target)
+{
+    const auto notKept = [&](const QString& what, int err) {
+        return ReplaceError(
+            Kind::AccessNotKept, target,
+            QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Запустите команду от "
+                           "имени владельца файла или администратора.")
+                .arg(target, what, runtime::systemCause(err)),
+            err);
+    };
+    struct stat now;
+    if (::fstat(newFd, &now) != 0)
+        systemFailure(QStringLiteral("не записать %1").arg(target), target, errno);
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (::fchown(newFd, now.st_uid == old.st_uid ? uid_t(-1) : old.st_uid,
+                     now.st_gid == old.st_gid ? gid_t(-1) : old.st_gid) != 0)
+            throw notKept(QStringLiteral("владельца и группу прежнего (%1:%2)")
+                              .arg(userName(old.st_uid), groupName(old.st_gid)),
+                          errno);
+    }
+    if (::fchmod(newFd, old.st_mode & 07777) != 0)
+        throw notKept(QStringLiteral("права прежнего (%1)").arg(old.st_mode & 07777, 4, 8, QLatin1Char('0')),
+                      errno);
+
+    const std::vector<QByteArray> names = attributeNames(oldFd, resolved);
+    for (const QByteArray& name : attributeNames(newFd, {})) {
+        // What the new file got from its folder (a default ACL) but the old one had not.
+        if (std::find(names.begin(), names.end(), name) == names.end() &&
+            ::fremovexattr(newFd, name.constData()) != 0 && !name.startsWith("security."))
+            throw notKept(
+                QStringLiteral("атрибуты прежнего (у нового лишний %1)").arg(QString::fromLatin1(name)),
+                errno);
+    }
+    for (const QByteArray& name : names) {
+        QByteArray value, present;
+        if (!attributeValue(oldFd, resolved, name, &value))
+            continue; // gone meanwhile, or not ours to read
+        if (attributeValue(newFd, {}, name, &present) && present == value)
+            continue; // a security label the system gave it already
+        if (::fsetxattr(newFd, name.constData(), value.constData(), static_cast<size_t>(value.size()), 0) !=
+            0)
+            throw notKept(QStringLiteral("атрибут прежнего %1").arg(QString::fromLatin1(name)), errno);
+    }
+}
+
+} // namespace
+
+ReplacingWriter::ReplacingWriter(const QString& target) : m_target(target), m_state(std::make_unique<State>())
+{
+    ignoreFileSizeSignal();
+    State& s = *m_state;
+    struct stat old
+    {
+    };
+    bool exists = false;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 5)
+            throw ReplaceError(
+                Kind::BeingReplaced, target,
+                QStringLiteral("файл %1 всё время меняется другой программой. Файл не изменён.").arg(target));
+        s.resolved = followLinks(QFile::encodeName(target), target);
+        exists = ::lstat(s.resolved.constData(), &old) == 0;
+        if (!exists && errno != ENOENT)
+            systemFailure(QStringLiteral("не открыть %1").arg(target), target, errno);
+        if (exists && S_ISLNK(old.st_mode))
+            continue; // made a link meanwhile
+        if (exists && !S_ISREG(old.st_mode))
+            throw ReplaceError(Kind::NotRegularFile, target,
+                               QStringLiteral("%1 — не обычный файл (%2): его не заменить файлом")
+                                   .arg(target, kindOfFile(old.st_mode)));
+        if (!exists || lockOld(&s.oldFd, s.resolved, old, target))
+            break;
+    }
+    const QByteArray folder = folderOf(s.resolved);
+    try {
+        s.file.create(folder, nameOf(s.resolved), exists ? 0600 : 0666);
+    } catch (const std::system_error& e) {
+        systemFailure(QStringLiteral("не создать новый файл в папке %1").arg(shown(folder)), target,
+                      e.code().value());
+    }
+    if (exists)
+        keepAccess(s.file.fd(), s.oldFd, s.resolved, old, target);
+    s.buffer.reserve(kBufferSize);
+}
+
+ReplacingWriter::~ReplacingWriter() = default;
+
+QString ReplacingWriter::resolvedTarget() const
+{
+    return shown(m_state->resolved);
+}
+
+namespace {
+
+void writeAll(int fd, const char* data, qint64 size, const QString& target)
+{
+    if (const int err = runtime::writeAll(fd, data, size))
+        systemFailure(QStringLiteral("не записать %1").arg(target), target, err);
+}
+
+} // namespace
+
+void ReplacingWriter::write(const char* data, qint64 size)
+{
+    State& s = *m_state;
+    if (s.buffer.size() + size > kBufferSize) {
+        writeAll(s.file.fd(), s.buffer.constData(), s.buffer.size(), m_target);
+        s.buffer.resize(0);
+    }
+    if (size >= kBufferSize)
+        writeAll(s.file.fd(), data, size, m_target);
+    else
+        s.buffer.append(data, size);
+}
+
+void ReplacingWriter::commit()
+{
+    State& s = *m_state;
+    writeAll(s.file.fd(), s.buffer.constData(), s.buffer.size(), m_target);
+    s.buffer.resize(0);
+    try {
+        s.file.publish(s.resolved);
+    } catch (const std::system_error& e) {
+        systemFailure(QStringLiteral("не записать %1").arg(m_target), m_target, e.code().value());
+    }
+    if (s.oldFd >= 0) {
+        ::close(s.oldFd);
+        s.oldFd = -1;
+    }
+}
+
+} // namespace questions

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/questions/formats/Check.h"
+
+#include "core/questions/formats/Fields.h"
+
+#include <QStringList>
+
+namespace questions::formats {
+namespace {
+
+const char* const kFieldNames[] = {"строка 1", "строка 2", "строка 3", "строка 4", "ответ 1",
+                                   "ответ 2",  "ответ 3",  "ответ 4",  "ответ 5"};
+
+const Text70& field(const TQuestionRec& rec, int f)
+{
+    return f < kQuestionLineCount ? rec.questionLine(f) : rec.answer(f - kQuestionLineCount);
+}
+
+bool anyAnswer(const TQuestionRec& rec)
+{
+    for (int a = 0; a < kAnswerCount; ++a)
+        if (rec.answer(a).length != 0)
+            return true;
+    return false;
+}
+
+class Collect final : public ProblemSink
+{
+public:
+    void problem(const Problem& p) override { problems.push_back(p); }
+    std::vector<Problem> problems;
+};
+
+} // namespace
+
+void RecordCheck::record(const TQuestionRec& rec, qint64 number, ProblemSink& sink) const
+{
+    const QString where = QStringLiteral("вопрос ") + QString::number(number) + QStringLiteral(": ");
+    const std::array<bool, 256>& escaped = escapedBytes();
+    for (int f = 0; f < kQuestionLineCount + kAnswerCount; ++f) {
+        const Text70& text = field(rec, f);
+        const auto name = [f] { return QString::fromUtf8(kFieldNames[f]); };
+        if (text.length > kTextCapacity)
+            sink.problem({0, where + QStringLiteral("%1: длина %2 больше 70, читается только 70 знаков")
+                                         .arg(name())
+                                         .arg(text.length)});
+        QStringList controls;
+        const int length = storedLength(text);
+        for (int i = 0; i < length; ++i)
+            if (escaped[text.chars[static_cast<size_t>(i)]])
+                controls << QStringLiteral("U+%1")
+                                .arg(static_cast<uint>(charOfByte(text.chars[static_cast<size_t>(i)])), 4, 16,
+                                     QChar(u'0'))
+                                .toUpper();
+        if (!controls.isEmpty()) {
+            controls.removeDuplicates();
+            sink.problem(
+                {0, where + QStringLiteral("%1: управляющие знаки %2 (перевод строки, вставленный в поле?); "
+                                           "окно опроса их не покажет, export запишет их как \\x{…}")
+                                .arg(name(), controls.join(QStringLiteral(", ")))});
+        }
+    }
+    QString why;
+    if (!readsBack(rec, &why))
+        sink.problem({0, where + why});
+    if (m_fit)
+        screenWarnings(rec, *m_fit, where, 0, sink);
+}
+
+void RecordCheck::finish(qint64 count, qint64 trailingBytes, ProblemSink& sink) const
+{
+    if (count > kQuizQuestionLimit)
+        sink.problem(
+            {0, QStringLiteral("вопросов %1, а опрос считает только до %2: дальше счёт начнётся с нуля, и "
+                               "оценка будет неверной")
+                    .arg(count)
+                    .arg(kQuizQuestionLimit)});
+    if (trailingBytes > 0)
+        sink.problem({0, QStringLiteral("в конце файла %1 байт — часть записи; опрос сочтёт её вопросом "
+                                        "и покажет «Read beyond end of file»")
+                             .arg(trailingBytes)});
+}
+
+QString RecordCheck::key(const TQuestionRec& rec)
+{
+    QString question;
+    for (int i = 0; i < kQuestionLineCount && question.isEmpty(); ++i)
+        question = fromStored(storedView(rec.questionLine(i))).trimmed();
+    const int right = rec.RightAnswer;
+    const QString answer =
+        right >= 1 && right <= kAnswerCount
+            ? QStringLiteral("правильный ответ ") + QString::number(right) + QStringLiteral(": «") +
+                  fromStored(storedView(rec.answer(right - 1))) + QStringLiteral("»")
+            : QStringLiteral("правильного ответа нет (") + QString::number(right) + QStringLiteral(")");
+    return QStringLiteral("«") + question + QStringLiteral("» — ") + answer;
+}
+
+bool RecordCheck::readsBack(const TQuestionRec& rec, QString* why)
+{
+    if (!anyAnswer(rec))
+        *why = QStringLiteral("все варианты ответа пусты: ответить нельзя");
+    else if (rec.RightAnswer < 1 || rec.RightAnswer > kAnswerCount)
+        *why = QStringLiteral("правильный ответ %1 — не от 1 до 5: правильно ответить нельзя")
+                   .arg(rec.RightAnswer);
+    else if (rec.answer(rec.RightAnswer - 1).length == 0)
+        *why = QStringLiteral("правильный ответ %1 — пустой вариант: правильно ответить нельзя")
+                   .arg(rec.RightAnswer);
+    else
+        return true;
+    return false;
+}
+
+std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trailingBytes)
+{
+    Collect out;
+    const RecordCheck c;
+    qint64 n = 0;
+    for (const TQuestionRec& r : records)
+        c.record(r, ++n, out);
+    c.finish(n, trailingBytes, out);
+    return std::move(out.problems);
+}
+
+} // namespace questions::formats

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/questions/formats/Conversion.h"
+
+#include "core/questions/formats/Gift.h"
+#include "core/questions/formats/NativeText.h"
+
+namespace questions::formats {
+namespace {
+
+// How far the form of a text is looked for before it is taken for the native one.
+constexpr size_t kSniffLines = 200;
+constexpr qsizetype kSniffChars = 256 * 1024;
+
+class Counter final : public RecordSink
+{
+public:
+    Counter(const ImportOptions& options, ImportSummary& summary, ImportSink& out)
+        : m_options(options), m_summary(summary), m_out(out)
+    {
+    }
+
+    void problem(const Problem& p) override
+    {
+        if (p.severity == Severity::Error)
+            ++m_summary.errors;
+        if (p.fatal)
+            m_summary.stopped = true;
+        m_out.problem(p);
+    }
+
+    void record(const TQuestionRec& rec, qint64 line) override
+    {
+        if (m_summary.stopped)
+            return;
+        if (m_summary.imported == kQuizQuestionLimit && !m_options.allowMany) {
+            problem({line,
+                     QStringLiteral(
+                         "в тексте больше %1 вопросов, а опрос считает только до %1: дальше счёт начнётся с "
+                         "нуля и оценка будет неверной (--allow-many запишет все)")
+                         .arg(kQuizQuestionLimit),
+                     Severity::Error, true});
+            return;
+        }
+        ++m_summary.imported;
+        if (m_summary.errors == 0 || m_options.skipBad)
+            m_out.record(rec);
+    }
+
+    void dropped(qint64, bool unsupported) override
+    {
+        ++(unsupported ? m_summary.unsupported : m_summary.bad);
+    }
+
+private:
+    const ImportOptions& m_options;
+    ImportSummary& m_summary;
+    ImportSink& m_out;
+};
+
+struct HeldLine
+{
+    QString text;
+    qint64 number;
+    bool broken;
+};
+
+class Count final : public CheckSink
+{
+public:
+    Count(CheckSink& out, CheckSummary& summary) : m_out(out), m_summary(summary) {}
+    void problem(const Problem& p) override
+    {
+        ++(p.severity == Severity::Error ? m_summary.errors : m_summary.warnings);
+        m_out.problem(p);
+    }
+    void key(qint64 number, const QString& key) override { m_out.key(number, key); }
+
+private:
+    CheckSink& m_out;
+    CheckSummary& m_summary;
+};
+
+} // namespace
+
+std::optional<TextForm> textFormNamed(QStringView name)
+{
+    const QString n = name.toString().toLower();
+    if (n == u"text" || n == u"aiken" || n == u"текст")
+        return TextForm::Native;
+    if (n == u"gift")
+        return TextForm::Gift;
+    return std::nullopt;
+}
+
+ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportSink& sink)
+{
+    ImportSummary summary;
+    summary.skipBad = options.skipBad;
+    Counter counter(options, summary, sink);
+    LineReader lines(text, options.encoding, counter);
+    TextLine line;
+
+    // The form: the first sign that only one of them shows decides.
+    TextForm form = options.form;
+    std::vector<HeldLine> held;
+    if (form == TextForm::Guess) {
+        summary.formGuessed = true;
+        bool weakGift = false;
+        qsizetype chars = 0;
+        while (form == TextForm::Guess && held.size() < kSniffLines && chars < kSniffChars &&
+               lines.next(line)) {
+            held.push_back({line.text.toString(), line.number, line.broken});
+            chars += line.text.size();
+            bool strong = false;
+            if (looksLikeGift(line.text, &strong)) {
+                weakGift = true;
+                if (strong)
+                    form = TextForm::Gift;
+            } else if (looksLikeAnswerLine(line.text)) {
+                form = TextForm::Native;
+            }
+        }
+        if (form == TextForm::Guess)
+            form = weakGift ? TextForm::Gift : TextForm::Native;
+    }
+
+    const ParseOptions parse{options.allowCut, options.fit};
+    std::unique_ptr<QuestionReader> reader;
+    BlockReader* native = nullptr;
+    if (form == TextForm::Gift) {
+        reader = Gift().reader(parse, counter);
+    } else {
+        auto r = std::make_unique<BlockReader>(parse, counter);
+        native = r.get();
+        reader = std::move(r);
+    }
+    for (const HeldLine& h : held) {
+        if (summary.stopped)
+            break;
+        reader->line(h.text, h.number, h.broken);
+    }
+    held.clear();
+    while (!summary.stopped && lines.next(line))
+        reader->line(line.text, line.number, line.broken);
+    if (!summary.stopped)
+        reader->finish();
+
+    summary.form = !native                                    ? QStringLiteral("GIFT")
+                   : native->plainAiken() && summary.imported ? QStringLiteral("Aiken")
+                                                              : QStringLiteral("текст");
+    summary.encoding = lines.encoding();
+    summary.encodingGuessed = lines.guessed();
+    summary.byteOrderMark = lines.byteOrderMark();
+    return summary;
+}
+
+ImportResult importBytes(QByteArrayView text, const ImportOptions& options)
+{
+    class Collect final : public ImportSink
+    {
+    public:
+        explicit Collect(ImportResult& out) : m_out(out) {}
+        void problem(const Problem& p) override { m_out.problems.push_back(p); }
+        void record(const TQuestionRec& r) override { m_out.records.push_back(r); }
+
+    private:
+        ImportResult& m_out;
+    };
+    ImportResult result;
+    ImportOptions all = options;
+    all.skipBad = true;
+    Collect sink(result);
+    MemorySource source(text);
+    result.summary = importText(source, all, sink);
+    result.summary.skipBad = options.skipBad;
+    result.dropped = static_cast<int>(result.summary.bad + result.summary.unsupported);
+    return result;
+}
+
+ExportSummary exportRecords(ByteSource& records, const QuestionFormat& form, BlockWriter& out,
+                            ProblemSink& sink)
+{
+    ExportSummary summary;
+    RecordReader reader(records);
+    qint64 number = 0;
+    QString why;
+    while (const TQuestionRec* rec = reader.next()) {
+        ++number;
+        QByteArray& buffer = out.buffer();
+        const qsizetype before = buffer.size();
+        if (summary.written > 0)
+            buffer += '\n';
+        if (form.write(*rec, buffer, &why)) {
+            ++summary.written;
+            if (!RecordCheck::readsBack(*rec, &why))
+                sink.problem(
+                    {0, QStringLiteral("вопрос %1: %2; import его обратно не примет").arg(number).arg(why),
+                     Severity::Warning});
+        } else {
+            buffer.truncate(before);
+            ++summary.refused;
+            sink.problem({0, QStringLiteral("вопрос %1 не записан: %2").arg(number).arg(why)});
+        }
+        out.mark();
+    }
+    summary.trailingBytes = reader.trailingBytes();
+    return summary;
+}
+
+CheckSummary checkRecords(ByteSource& records, const ScreenFit* fit, CheckSink& sink)
+{
+    CheckSummary summary;
+    Count count(sink, summary);
+    RecordReader reader(records);
+    const RecordCheck check(fit);
+    while (const TQuestionRec* rec = reader.next()) {
+        ++summary.count;
+        count.key(summary.count, RecordCheck::key(*rec));
+        check.record(*rec, summary.count, count);
+    }
+    check.finish(summary.count, reader.trailingBytes(), count);
+    return summary;
+}
+
+} // namespace questions::formats

@@ -1,0 +1,529 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/questions/formats/Gift.h"
+
+#include "core/questions/formats/Fields.h"
+
+#include <QStringList>
+
+namespace questions::formats {
+namespace {
+
+// A question held longer than this is not GIFT that a record could take.
+constexpr qsizetype kMaxBlockChars = 256 * 1024;
+
+// One character of a question after its escapes, and the line it came from.
+struct Ch
+{
+    char16_t c;
+    bool literal; // written escaped: never a mark
+    qint64 line;
+};
+using Chars = std::vector<Ch>;
+
+bool isMark(const Chars& s, size_t i, char16_t c)
+{
+    return i < s.size() && s[i].c == c && !s[i].literal;
+}
+
+// The first unescaped `c` in [from, to), or `to`.
+size_t findMark(const Chars& s, size_t from, size_t to, char16_t c)
+{
+    for (size_t i = from; i < to; ++i)
+        if (isMark(s, i, c))
+            return i;
+    return to;
+}
+
+size_t findPair(const Chars& s, size_t from, size_t to, char16_t c)
+{
+    for (size_t i = from; i + 1 < to; ++i)
+        if (isMark(s, i, c) && isMark(s, i + 1, c))
+            return i;
+    return to;
+}
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+size_t skipSpace(const Chars& s, size_t i, size_t to)
+{
+    while (i < to && isSpace(s[i].c) && !s[i].literal)
+        ++i;
+    return i;
+}
+
+QString textOf(const Chars& s, size_t from, size_t to)
+{
+    QString t;
+    t.reserve(static_cast<qsizetype>(to - from));
+    for (size_t i = from; i < to; ++i)
+        t += QChar(s[i].c);
+    return t;
+}
+
+// Plain text of an HTML fragment: tags dropped (those that break a line as a line break),
+// entities resolved, the source's own line breaks blanks as in HTML.
+QString htmlToText(const QString& html)
+{
+    QString out;
+    for (qsizetype i = 0; i < html.size(); ++i) {
+        const QChar c = html.at(i);
+        if (c == u'<') {
+            const qsizetype end = html.indexOf(u'>', i);
+            if (end < 0) {
+                out += c;
+                continue;
+            }
+            QString tag = html.mid(i + 1, end - i - 1).trimmed().toLower();
+            if (tag.startsWith(u'/'))
+                tag.remove(0, 1);
+            tag = tag.section(u' ', 0, 0).remove(u'/');
+            if (tag == u"br" || tag == u"p" || tag == u"div" || tag == u"li" || tag == u"tr")
+                out += u'\n';
+            i = end;
+        } else if (c == u'&') {
+            const qsizetype end = html.indexOf(u';', i);
+            const QString name = end > i && end - i <= 10 ? html.mid(i + 1, end - i - 1) : QString();
+            QString value;
+            if (name == u"amp")
+                value = QStringLiteral("&");
+            else if (name == u"lt")
+                value = QStringLiteral("<");
+            else if (name == u"gt")
+                value = QStringLiteral(">");
+            else if (name == u"quot")
+                value = QStringLiteral("\"");
+            else if (name == u"apos" || name == u"#39")
+                value = QStringLiteral("'");
+            else if (name == u"nbsp")
+                value = QStringLiteral(" ");
+            else if (name.startsWith(u'#')) {
+                bool ok = false;
+                const uint code = name.startsWith(u"#x") || name.startsWith(u"#X")
+                                      ? name.mid(2).toUInt(&ok, 16)
+                                      : name.mid(1).toUInt(&ok, 10);
+                if (ok && code > 0 && code <= 0x10FFFF)
+                    value = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            }
+            if (value.isNull()) {
+                out += c;
+            } else {
+                out += value;
+                i = end;
+            }
+        } else {
+            out += c == u'\n' || c == u'\r' ? QChar(u' ') : c;
+        }
+    }
+    return out;
+}
+
+class GiftReader final : public QuestionReader
+{
+public:
+    GiftReader(const ParseOptions& options, RecordSink& sink) : m_options(options), m_sink(sink) {}
+
+    void line(QStringView text, qint64 number, bool broken) override
+    {
+        const QStringView t = trimmed(text);
+        if (t.isEmpty()) {
+            endBlock();
+            return;
+        }
+        if (t.startsWith(u"//")) {
+            m_comments.add(number);
+            return;
+        }
+        if (m_block.empty())
+            m_first = number;
+        m_broken |= broken;
+        if (m_tooLong)
+            return;
+        m_held += text.size();
+        if (m_held > kMaxBlockChars) {
+            m_sink.problem(
+                {m_first, QStringLiteral("вопрос длиннее %1 знаков — GIFT ли это?").arg(kMaxBlockChars)});
+            m_tooLong = true;
+            m_block.clear();
+            return;
+        }
+        m_block.push_back({text.toString(), number});
+    }
+
+    void finish() override
+    {
+        endBlock();
+        m_titles.note(m_sink, QStringLiteral("названия вопросов «::…::» отброшены"));
+        m_comments.note(m_sink, QStringLiteral("комментарии «//» отброшены"));
+        m_markup.note(m_sink,
+                      QStringLiteral("пометки формата [html], [markdown]… отброшены (HTML переведён в "
+                                     "текст)"));
+        m_feedback.note(m_sink, QStringLiteral("отзывы «#…» к ответам отброшены"));
+        m_weights.note(m_sink, QStringLiteral("частичные баллы «%…%» отброшены"));
+        m_categories.note(m_sink, QStringLiteral("категории «$CATEGORY:» отброшены"));
+    }
+
+private:
+    struct Held
+    {
+        QString text;
+        qint64 number;
+    };
+
+    struct Dropped
+    {
+        qint64 count = 0;
+        qint64 first = 0;
+        void add(qint64 line)
+        {
+            if (line > 0 && count++ == 0)
+                first = line;
+        }
+        void note(ProblemSink& sink, const QString& what) const
+        {
+            if (count > 0)
+                sink.problem(
+                    {first, QStringLiteral("%1: %2, первое здесь").arg(what).arg(count), Severity::Note});
+        }
+    };
+
+    void endBlock()
+    {
+        if (!m_block.empty() && !m_tooLong) {
+            if (m_broken) {
+                m_sink.dropped(m_first, false); // the broken line was reported
+            } else {
+                Chars s = unescape();
+                question(s, 0, s.size());
+            }
+        } else if (m_tooLong) {
+            m_sink.dropped(m_first, false);
+        }
+        m_block.clear();
+        m_held = 0;
+        m_broken = false;
+        m_tooLong = false;
+    }
+
+    Chars unescape()
+    {
+        Chars s;
+        for (size_t l = 0; l < m_block.size(); ++l) {
+            const QString& t = m_block[l].text;
+            const qint64 n = m_block[l].number;
+            if (l > 0)
+                s.push_back({u'\n', false, n});
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                const char16_t c = t.at(i).unicode();
+                if (c == u'\\' && i + 1 < t.size()) {
+                    const char16_t e = t.at(i + 1).unicode();
+                    if (e == u'~' || e == u'=' || e == u'#' || e == u'{' || e == u'}' || e == u':' ||
+                        e == u'\\' || e == u'%') {
+                        s.push_back({e, true, n});
+                        ++i;
+                        continue;
+                    }
+                    if (e == u'n') {
+                        s.push_back({u'\n', true, n});
+                        ++i;
+                        continue;
+                    }
+                }
+                s.push_back({c, false, n});
+            }
+        }
+        return s;
+    }
+
+    void skip(qint64 line, const QString& kind)
+    {
+        m_sink.problem(
+            {line,
+             QStringLiteral("вопрос GIFT вида «%1» пропущен: в записи опроса только вопрос с одним "
+                            "правильным ответом из нескольких")
+                 .arg(kind),
+             Severity::Unsupported});
+        m_sink.dropped(line, true);
+    }
+
+    void fail(qint64 line, const QString& what, qint64 first)
+    {
+        m_sink.problem({line, what});
+        m_sink.dropped(first, false);
+    }
+
+    // Stores the text's lines (blank ones left out) as question lines or an answer.
+    bool store(const QString& text, qint64 line, QByteArray& out)
+    {
+        QString why;
+        if (toStored(trimmed(text), false, out, &why))
+            return true;
+        m_sink.problem({line, why});
+        return false;
+    }
+
+    void question(const Chars& s, size_t from, size_t to)
+    {
+        size_t pos = skipSpace(s, from, to);
+        if (pos == to)
+            return;
+        m_pending = {};
+        const qint64 first = s[pos].line;
+        if (textOf(s, pos, std::min(to, pos + 10)).startsWith(u"$CATEGORY:", Qt::CaseInsensitive)) {
+            m_categories.add(first);
+            size_t end = pos;
+            while (end < to && s[end].c != u'\n')
+                ++end;
+            question(s, end, to);
+            return;
+        }
+        if (isMark(s, pos, u':') && isMark(s, pos + 1, u':')) {
+            const size_t close = findPair(s, pos + 2, to, u':');
+            if (close == to) {
+                fail(first, QStringLiteral("название вопроса «::» не закрыто вторым «::»"), first);
+                return;
+            }
+            m_pending.title = first;
+            pos = skipSpace(s, close + 2, to);
+        }
+        bool html = false;
+        if (pos < to && isMark(s, pos, u'[')) {
+            const size_t close = findMark(s, pos, std::min(to, pos + 12), u']');
+            const QString markup = textOf(s, pos, std::min(to, close + 1)).toLower();
+            if (markup == u"[html]" || markup == u"[moodle]" || markup == u"[plain]" ||
+                markup == u"[markdown]") {
+                m_pending.markup = s[pos].line;
+                html = markup == u"[html]";
+                pos = close + 1;
+            }
+        }
+        const size_t open = findMark(s, pos, to, u'{');
+        if (open == to) {
+            skip(first, QStringLiteral("описание (текст без ответов в «{…}»)"));
+            return;
+        }
+        const size_t close = findMark(s, open + 1, to, u'}');
+        if (close == to) {
+            fail(s[open].line, QStringLiteral("ответы, открытые «{», не закрыты «}»"), first);
+            return;
+        }
+        // After the answers: the rest of their line belongs to this question; a later line that
+        // opens answers of its own starts the next one (a blank line between them was left out).
+        size_t tailEnd = close + 1;
+        while (tailEnd < to && s[tailEnd].c != u'\n')
+            ++tailEnd;
+        size_t rest = to;
+        if (findMark(s, tailEnd, to, u'{') != to) {
+            rest = tailEnd;
+        } else {
+            tailEnd = to;
+        }
+        answers(s, pos, open, close, tailEnd, html, first);
+        if (rest != to)
+            question(s, rest, to);
+    }
+
+    void answers(const Chars& s, size_t pos, size_t open, size_t close, size_t tailEnd, bool html,
+                 qint64 first)
+    {
+        const QString body = textOf(s, open + 1, close).trimmed();
+        const QString tail = textOf(s, close + 1, tailEnd).trimmed();
+        const size_t tilde = findMark(s, open + 1, close, u'~');
+        const size_t equals = findMark(s, open + 1, close, u'=');
+        if (body.isEmpty()) {
+            skip(first, QStringLiteral("эссе"));
+            return;
+        }
+        if (isMark(s, skipSpace(s, open + 1, close), u'#')) {
+            skip(first, QStringLiteral("числовой ответ"));
+            return;
+        }
+        if (tilde == close) {
+            if (equals != close && body.contains(QStringLiteral("->")))
+                skip(first, QStringLiteral("на соответствие"));
+            else {
+                const size_t hash = findMark(s, open + 1, close, u'#');
+                const QString value = textOf(s, open + 1, hash).trimmed().toUpper();
+                if (value == u"T" || value == u"F" || value == u"TRUE" || value == u"FALSE")
+                    skip(first, QStringLiteral("верно/неверно"));
+                else
+                    skip(first, QStringLiteral("короткий ответ"));
+            }
+            return;
+        }
+        // Multiple choice: the answers, each from its mark to the next.
+        struct Answer
+        {
+            bool right;
+            QString text;
+            qint64 line;
+        };
+        std::vector<Answer> list;
+        size_t i = open + 1;
+        while (i < close) {
+            if (!(isMark(s, i, u'~') || isMark(s, i, u'='))) {
+                ++i;
+                continue;
+            }
+            const bool right = s[i].c == u'=';
+            const qint64 line = s[i].line;
+            size_t end = i + 1;
+            while (end < close && !isMark(s, end, u'~') && !isMark(s, end, u'='))
+                ++end;
+            size_t textFrom = skipSpace(s, i + 1, end);
+            if (isMark(s, textFrom, u'%')) {
+                const size_t pct = findMark(s, textFrom + 1, end, u'%');
+                if (pct != end) {
+                    if (!m_pending.weight)
+                        m_pending.weight = line;
+                    textFrom = pct + 1;
+                }
+            }
+            size_t textTo = findMark(s, textFrom, end, u'#');
+            if (textTo != end && !m_pending.feedback)
+                m_pending.feedback = s[textTo].line;
+            QString text = textOf(s, textFrom, textTo);
+            text = html ? htmlToText(text) : text.replace(u'\n', u' ');
+            list.push_back({right, text.simplified(), line});
+            i = end;
+        }
+        int rightCount = 0;
+        for (const Answer& a : list)
+            rightCount += a.right ? 1 : 0;
+        if (rightCount != 1) {
+            skip(first, rightCount == 0 ? QStringLiteral("несколько правильных ответов (нет ответа «=»)")
+                                        : QStringLiteral("несколько правильных ответов"));
+            return;
+        }
+        if (list.size() > static_cast<size_t>(kAnswerCount)) {
+            fail(
+                list[kAnswerCount].line,
+                QStringLiteral("больше пяти вариантов ответа (%1): в записи опроса их пять").arg(list.size()),
+                first);
+            return;
+        }
+        DraftQuestion q;
+        q.firstLine = first;
+        bool ok = true;
+        for (size_t a = 0; a < list.size(); ++a) {
+            if (list[a].text.isEmpty()) {
+                m_sink.problem({list[a].line, QStringLiteral("пустой вариант ответа")});
+                ok = false;
+            }
+            SourceLine stored{{}, list[a].line};
+            ok &= store(list[a].text, list[a].line, stored.bytes);
+            q.answers.push_back(std::move(stored));
+            if (list[a].right)
+                q.right = static_cast<int>(a) + 1;
+        }
+        // The question text, with the gap of a missing-word question.
+        QString text = textOf(s, pos, open);
+        std::vector<qint64> lineOf;
+        for (size_t k = pos; k < open; ++k)
+            lineOf.push_back(s[k].line);
+        if (!tail.isEmpty())
+            text = text.trimmed() + QStringLiteral(" _____") +
+                   (QStringLiteral(".,;:!?").contains(tail.at(0)) ? QString() : QStringLiteral(" ")) + tail;
+        if (html)
+            text = htmlToText(text);
+        const QStringList parts = text.split(u'\n');
+        // Each line of the question text from the line of the file it starts in.
+        qint64 line = first;
+        qsizetype offset = 0;
+        for (const QString& part : parts) {
+            if (!html && offset < static_cast<qsizetype>(lineOf.size()))
+                line = lineOf[static_cast<size_t>(offset)];
+            offset += part.size() + 1;
+            if (trimmed(part).isEmpty())
+                continue;
+            if (q.lines.size() == static_cast<size_t>(kQuestionLineCount)) {
+                m_sink.problem({line, QStringLiteral("в вопросе больше четырёх строк")});
+                ok = false;
+                break;
+            }
+            SourceLine stored{{}, line};
+            ok &= store(part, line, stored.bytes);
+            q.lines.push_back(std::move(stored));
+        }
+        if (q.lines.empty()) {
+            m_sink.problem({first, QStringLiteral("у вопроса нет текста")});
+            ok = false;
+        }
+        TQuestionRec rec;
+        if (ok && buildRecord(q, m_options, m_sink, rec)) {
+            m_sink.record(rec, first);
+            m_titles.add(m_pending.title);
+            m_markup.add(m_pending.markup);
+            m_feedback.add(m_pending.feedback);
+            m_weights.add(m_pending.weight);
+        } else {
+            m_sink.dropped(first, false);
+        }
+    }
+
+    ParseOptions m_options;
+    RecordSink& m_sink;
+    std::vector<Held> m_block;
+    qint64 m_first = 0;
+    qsizetype m_held = 0;
+    bool m_broken = false;
+    bool m_tooLong = false;
+    Dropped m_titles, m_comments, m_markup, m_feedback, m_weights, m_categories;
+    // What the question being read holds that a record has no room for, by its line; noted
+    // only when the question is stored.
+    struct
+    {
+        qint64 title = 0, markup = 0, feedback = 0, weight = 0;
+    } m_pending;
+};
+
+} // namespace
+
+QString Gift::name() const
+{
+    return QStringLiteral("GIFT");
+}
+
+std::unique_ptr<QuestionReader> Gift::reader(const ParseOptions& options, RecordSink& sink) const
+{
+    return std::make_unique<GiftReader>(options, sink);
+}
+
+bool Gift::write(const TQuestionRec&, QByteArray&, QString* why) const
+{
+    *why = QStringLiteral("GIFT не записывается");
+    return false;
+}
+
+bool looksLikeGift(QStringView line, bool* strong)
+{
+    const QStringView t = trimmed(line);
+    *strong = false;
+    if (t.startsWith(u"::") && t.indexOf(u"::", 2) > 2) {
+        *strong = true;
+        return true;
+    }
+    if (t.startsWith(u"$CATEGORY:", Qt::CaseInsensitive) || t.startsWith(u"//"))
+        return true;
+    // Answers in braces: "{=...", "{~...", "{T}", "{#...", "{}" or a line of them alone.
+    for (qsizetype i = t.indexOf(u'{'); i >= 0; i = t.indexOf(u'{', i + 1)) {
+        if (i > 0 && t.at(i - 1) == u'\\')
+            continue;
+        const QStringView after = trimmed(t.sliced(i + 1));
+        if (after.startsWith(u'=') || after.startsWith(u'~') || after.startsWith(u'#') ||
+            after.startsWith(u"T}") || after.startsWith(u"F}") || after.startsWith(u"TRUE}") ||
+            after.startsWith(u"FALSE}")) {
+            *strong = true;
+            return true;
+        }
+        // "{" ending a line, or "{}": GIFT's answers on the lines below, or an essay; but also
+        // what a question about a program or a set may hold.
+        if (after.isEmpty() || after.startsWith(u'}'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace questions::formats

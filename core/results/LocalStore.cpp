@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/results/LocalStore.h"
+
+#include "core/results/SqlRows.h"
+#include "core/runtime/Failures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QVariant>
+#include <memory>
+#include <sqlite3.h>
+
+namespace results {
+namespace {
+
+using sqlrows::exec;
+
+QString plainTime(const QString& column)
+{
+    return column;
+}
+
+QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(statement, column) : 0);
+}
+
+void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVisitor& visit)
+{
+    const QVariant handle = db.driver()->handle();
+    sqlite3* native = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(handle.data())
+                          : nullptr;
+    if (!native)
+        throw Exception(QStringLiteral("the SQLite connection is not open"));
+    const QByteArray sql = QByteArray("SELECT ") + sqlrows::kAnswerScan + " FROM " + table.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(native, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) !=
+        SQLITE_OK)
+        throw Exception(QStringLiteral("reading answers: %1").arg(QString::fromUtf8(sqlite3_errmsg(native))));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);
+    int rc;
+    sqlrows::AnswerRow row;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        row.attemptId = columnBytes(statement, 0);
+        row.seq = sqlite3_column_int(statement, 1);
+        row.recordNo = sqlite3_column_int(statement, 2);
+        row.recordHash = columnBytes(statement, 3);
+        row.firstLine = columnBytes(statement, 4);
+        row.rightAnswer = sqlite3_column_int(statement, 5);
+        row.answer = sqlite3_column_int(statement, 6);
+        row.right = sqlite3_column_int(statement, 7) != 0;
+        visit(row);
+    }
+    if (rc != SQLITE_DONE)
+        throw Exception(QStringLiteral("reading answers: %1").arg(QString::fromUtf8(sqlite3_errmsg(native))));
+}
+
+const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
+                                QStringLiteral("answers"),
+                                QString(),
+                                plainTime,
+                                plainTime,
+                                scanAnswers,
+                                true};
+
+// Each entry brings the schema from its index to the next version. Later versions append to
+// this list and never change what is already in it.
+const std::vector<std::vector<const char*>> kMigrations = {
+    {
+        "CREATE TABLE attempts ("
+        " id TEXT PRIMARY KEY,"
+        " state TEXT NOT NULL CHECK (state IN ('kept', 'pending')),"
+        " login TEXT NOT NULL, full_name TEXT NOT NULL, host TEXT NOT NULL,"
+        " pupil_name TEXT, pupil_class TEXT,"
+        " started_at TEXT NOT NULL, ended_at TEXT NOT NULL,"
+        " questions_folder TEXT NOT NULL, fingerprint TEXT NOT NULL,"
+        " asked INTEGER NOT NULL, right_count INTEGER NOT NULL, mark INTEGER,"
+        " finished INTEGER NOT NULL)",
+        "CREATE INDEX attempts_by_state ON attempts (state, started_at)",
+        "CREATE TABLE answers ("
+        " attempt_id TEXT NOT NULL REFERENCES attempts (id) ON DELETE CASCADE,"
+        " seq INTEGER NOT NULL, record_no INTEGER NOT NULL,"
+        " record_hash TEXT NOT NULL, first_line TEXT NOT NULL, right_answer INTEGER NOT NULL,"
+        " answer INTEGER, is_right INTEGER NOT NULL,"
+        " PRIMARY KEY (attempt_id, seq)) WITHOUT ROWID",
+        "CREATE TABLE failures (at TEXT NOT NULL, message TEXT NOT NULL)",
+    },
+    {
+        // The judge's store: the test's fingerprint, who recorded the attempt, and the further
+        // attempts a teacher granted beyond the installation's limit.
+        "ALTER TABLE attempts ADD COLUMN test_sha256 TEXT",
+        "ALTER TABLE attempts ADD COLUMN recorded_by TEXT",
+        "CREATE INDEX attempts_by_test ON attempts (login, test_sha256)",
+        "CREATE TABLE grants (login TEXT NOT NULL, test_sha256 TEXT NOT NULL, granted_at TEXT NOT NULL)",
+    },
+};
+static_assert(LocalStore::kSchemaVersion == 2, "one migration per version");
+
+} // namespace
+
+const sqlrows::Dialect& LocalStore::dialect()
+{
+    return kDialect;
+}
+
+LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows::newConnectionName("sqlite"))
+{
+    // Results are the pupil's own: a folder or file made here is for the account alone.
+    const QFileInfo info(file);
+    const bool newFolder = !info.dir().exists();
+    if (!QDir().mkpath(info.absolutePath()))
+        throw Exception(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+    if (newFolder)
+        QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const bool newFile = !info.exists();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    if (!db.isValid())
+        throw Exception(QStringLiteral("Qt SQL has no SQLite driver (Debian package libqt6sql6-sqlite)"));
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw Exception(QStringLiteral("cannot open %1: %2").arg(file, db.lastError().text()));
+    if (newFile)
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), "setting up the database");
+    exec(db, QStringLiteral("PRAGMA synchronous = FULL"), "setting up the database");
+    migrate();
+}
+
+LocalStore::~LocalStore()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+int LocalStore::schemaVersion()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        throw Exception(QStringLiteral("cannot read the schema version of %1").arg(m_file));
+    return q.value(0).toInt();
+}
+
+void LocalStore::migrate()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // IMMEDIATE: two programs opening a new file at once do not both create the tables.
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"), "opening the database");
+    try {
+        const int version = schemaVersion();
+        if (version > kSchemaVersion)
+            throw Exception(QStringLiteral("%1 was written by a newer version of the program (schema %2)")
+                                .arg(m_file)
+                                .arg(version));
+        for (int v = version; v < kSchemaVersion; ++v) {
+            for (const char* statement : kMigrations[static_cast<size_t>(v)])
+                exec(db, QString::fromLatin1(statement), "creating the tables");
+            exec(db, QStringLiteral("PRAGMA user_version = %1").arg(v + 1), "creating the tables");
+        }
+        exec(db, QStringLiteral("COMMIT"), "creating the tables");
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void LocalStore::save(const Attempt& attempt, const QString& state)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"), "writing an attempt");
+    try {
+        sqlrows::insertAttempt(db, kDialect, attempt, state);
+        exec(db, QStringLiteral("COMMIT"), "writing an attempt");
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void LocalStore::keep(const Attempt& attempt)
+{
+    save(attempt, QStringLiteral("kept"));
+}
+
+std::vector<Attempt> LocalStore::kept()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return sqlrows::readAttempts(db, kDialect, QStringLiteral("state = 'kept'"));
+}
+
+int LocalStore::keptCount()
+{
+    return count(QStringLiteral("kept"));
+}
+
+int LocalStore::count(const QString& state)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE state = ?"));
+    q.addBindValue(state);
+    exec(q, "counting attempts");
+    if (!q.next())
+        throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
+    return q.value(0).toInt();
+}
+
+int LocalStore::attemptsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int LocalStore::grantsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM grants WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting granted attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void LocalStore::grant(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO grants (login, test_sha256, granted_at) VALUES (?, ?, ?)"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    q.addBindValue(isoTime(QDateTime::currentDateTimeUtc()));
+    exec(q, "granting an attempt");
+}
+
+void LocalStore::noteFailure(const QString& message)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO failures (at, message) VALUES (?, ?)"));
+    q.addBindValue(isoTime(QDateTime::currentDateTimeUtc()));
+    q.addBindValue(message);
+    exec(q, "noting a failure");
+}
+
+FailureSummary LocalStore::failures()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    FailureSummary s;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT count(*) FROM failures")) && q.next())
+        s.count = q.value(0).toInt();
+    if (q.exec(QStringLiteral("SELECT at, message FROM failures ORDER BY rowid DESC LIMIT 1")) && q.next()) {
+        s.last = fromIsoTime(q.value(0).toString());
+        s.lastMessage = q.value(1).toString();
+    }
+    return s;
+}
+
+} // namespace results

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/results/Recorder.h"
+
+#include "core/questions/QuestionRec.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
+#include "core/results/OutboxSender.h"
+#include "core/runtime/Failures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace results {
+
+Identity currentIdentity()
+{
+    Identity who;
+    if (const passwd* pw = ::getpwuid(::getuid())) {
+        who.login = QString::fromLocal8Bit(pw->pw_name);
+        if (pw->pw_gecos)
+            who.fullName = QString::fromLocal8Bit(pw->pw_gecos).section(u',', 0, 0).trimmed();
+    }
+    if (who.login.isEmpty())
+        who.login = QString::number(::getuid());
+    who.host = QSysInfo::machineHostName();
+    return who;
+}
+
+Recorder::Recorder(Settings settings, Identity identity)
+    : m_settings(std::move(settings)), m_identity(std::move(identity))
+{
+    for (const QString& w : m_settings.warnings)
+        qWarning("quiz: settings: %s", qPrintable(w));
+}
+
+Recorder::~Recorder()
+{
+    m_sender.reset(); // joins before the local store goes
+}
+
+void Recorder::attemptStarted(const QString& questionsFile) noexcept
+{
+    try {
+        Attempt a;
+        a.id = QUuid::createUuid();
+        a.login = m_identity.login;
+        a.fullName = m_identity.fullName;
+        a.host = m_identity.host;
+        a.started = QDateTime::currentDateTimeUtc();
+        a.questionsFolder = QFileInfo(questionsFile).absolutePath();
+        m_current = std::move(a);
+        if (m_settings.askName && m_askPupil) {
+            if (const std::optional<PupilName> typed = m_askPupil()) {
+                m_current->pupilName = typed->name.trimmed();
+                m_current->pupilClass = typed->group.trimmed();
+            }
+        }
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void Recorder::questionRead(int asked, int recordNo, QByteArrayView record) noexcept
+{
+    if (!m_current)
+        return;
+    try {
+        AskedQuestion q;
+        q.seq = asked;
+        q.recordNo = recordNo;
+        q.recordHash = recordHash(record);
+        if (record.size() == kRecordSize) {
+            TQuestionRec rec;
+            std::memcpy(&rec, record.data(), sizeof rec);
+            q.firstLine = storedText(rec.QuestionLine1);
+            q.rightAnswer = rec.RightAnswer;
+        }
+        m_current->questions.push_back(std::move(q));
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void Recorder::questionAnswered(int answer, bool right) noexcept
+{
+    if (!m_current || m_current->questions.empty())
+        return;
+    AskedQuestion& q = m_current->questions.back();
+    q.answer = answer;
+    q.right = right;
+}
+
+void Recorder::attemptFinished(int asked, int right, int mark) noexcept
+{
+    if (!m_current)
+        return;
+    Attempt a = std::move(*m_current);
+    m_current.reset();
+    a.ended = QDateTime::currentDateTimeUtc();
+    a.finished = true;
+    a.asked = asked;
+    a.right = right;
+    if (mark > 0)
+        a.mark = mark;
+    keep(std::move(a));
+}
+
+void Recorder::finishUnfinished() noexcept
+{
+    if (m_current) {
+        Attempt a = std::move(*m_current);
+        m_current.reset();
+        a.ended = QDateTime::currentDateTimeUtc();
+        a.finished = false;
+        a.asked = static_cast<int>(a.questions.size());
+        a.right = static_cast<int>(std::count_if(a.questions.begin(), a.questions.end(),
+                                                 [](const AskedQuestion& q) { return q.right; }));
+        keep(std::move(a));
+    }
+    m_sender.reset();
+}
+
+void Recorder::keep(Attempt a) noexcept
+{
+    if (m_settings.store == StoreKind::Off)
+        return;
+    try {
+        a.fingerprint = sequenceHash(a.questions);
+        if (!m_local)
+            m_local = std::make_unique<LocalStore>(m_settings.localFile);
+        if (m_settings.store == StoreKind::Sqlite) {
+            m_local->keep(a);
+            return;
+        }
+        Outbox(*m_local).add(a);
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+        return;
+    }
+    sendPending();
+}
+
+void Recorder::sendPending() noexcept
+{
+    if (m_settings.store != StoreKind::Postgresql)
+        return;
+    try {
+        if (!m_sender)
+            m_sender = std::make_unique<OutboxSender>(m_settings.localFile, m_settings.connection);
+        m_sender->request();
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void Recorder::waitForSending()
+{
+    if (m_sender)
+        m_sender->waitIdle();
+}
+
+void Recorder::fail(const QString& message) noexcept
+{
+    ++m_failures;
+    qWarning("quiz: an attempt was not recorded: %s", qPrintable(message));
+    try {
+        if (m_local)
+            m_local->noteFailure(message);
+    } catch (...) {
+    }
+}
+
+} // namespace results

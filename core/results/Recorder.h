@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Builds each attempt from what the quiz window reports and keeps it when it ends: in the local
+// SQLite database, or first there as pending and then on the school's server, sent by a
+// background thread so the window never waits for the network. A failure never reaches the
+// window: it is logged (standard error) and, where the local database works, counted there for
+// "quiz-results status".
+
+#include "core/exam/AttemptObserver.h"
+#include "core/results/Attempt.h"
+#include "core/results/Settings.h"
+
+#include <QString>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace results {
+
+class LocalStore;
+class OutboxSender;
+
+struct Identity
+{
+    QString login;
+    QString fullName; // the account's full name (first field of its comment)
+    QString host;
+};
+Identity currentIdentity();
+
+struct PupilName
+{
+    QString name;
+    QString group; // the class
+};
+
+class Recorder : public exam::AttemptObserver
+{
+public:
+    explicit Recorder(Settings settings, Identity identity = currentIdentity());
+    ~Recorder() override;
+
+    // Asked at the start of each attempt when the settings say so; no answer leaves the name
+    // empty and the quiz goes on.
+    void setPupilAsker(std::function<std::optional<PupilName>()> ask) { m_askPupil = std::move(ask); }
+
+    void attemptStarted(const QString& questionsFile) noexcept override;
+    void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
+    void questionAnswered(int answer, bool right) noexcept override;
+    void attemptFinished(int asked, int right, int mark) noexcept override;
+
+    // At exit: an attempt still running is kept as unfinished, and a send is tried once more.
+    void finishUnfinished() noexcept;
+    // Sends what earlier runs left pending; the program calls it once the main window is up.
+    void sendPending() noexcept;
+
+    bool attemptRunning() const { return m_current.has_value(); }
+    const Settings& settings() const { return m_settings; }
+    // Failures seen in this run.
+    int failures() const { return m_failures; }
+    void waitForSending();
+
+private:
+    void keep(Attempt attempt) noexcept;
+    void fail(const QString& message) noexcept;
+
+    Settings m_settings;
+    Identity m_identity;
+    std::function<std::optional<PupilName>()> m_askPupil;
+    std::optional<Attempt> m_current;
+    std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end
+    std::unique_ptr<OutboxSender> m_sender;
+    int m_failures = 0;
+};
+
+} // namespace results

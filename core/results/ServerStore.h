@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The school's PostgreSQL database (schema and roles in sql/). Pupils' computers only add
+// attempts; an attempt sent twice is kept once, since its id is the key and the insert skips a
+// conflict, which needs no right to read. Teachers read them back.
+
+#include "core/results/Attempt.h"
+
+#include <QString>
+#include <vector>
+
+namespace results {
+
+class ServerStore
+{
+public:
+    // Connects with a libpq connection string; throws an Exception when the server cannot be
+    // reached or refuses. A string without connect_timeout waits 5 seconds at most.
+    explicit ServerStore(const QString& conninfo);
+    ~ServerStore();
+    ServerStore(const ServerStore&) = delete;
+    ServerStore& operator=(const ServerStore&) = delete;
+
+    // One transaction; a copy already there is left as it is.
+    void send(const Attempt& attempt);
+    // Needs the teachers' role.
+    std::vector<Attempt> attempts();
+
+private:
+    QString m_connection;
+};
+
+} // namespace results

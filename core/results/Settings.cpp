@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/results/Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <libpq-fe.h>
+#include <memory>
+
+namespace results {
+namespace {
+
+QString quoted(const QString& value)
+{
+    QString v = value;
+    v.replace(u'\\', QStringLiteral("\\\\"));
+    v.replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + v + u'\'';
+}
+
+} // namespace
+
+QString defaultLocalFile()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/velt/results.sqlite");
+}
+
+QString connectionWithoutPassword(const QString& conninfo, bool* hadPassword, QString* error)
+{
+    *hadPassword = false;
+    char* message = nullptr;
+    const QByteArray text = conninfo.toUtf8();
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(
+        PQconninfoParse(text.constData(), &message), PQconninfoFree);
+    if (!options) {
+        *error = message ? QString::fromUtf8(message).trimmed() : QStringLiteral("out of memory");
+        PQfreemem(message);
+        return QString();
+    }
+    QStringList parts;
+    for (const PQconninfoOption* o = options.get(); o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QString key = QString::fromUtf8(o->keyword);
+        if (key == QStringLiteral("password")) {
+            *hadPassword = true;
+            continue;
+        }
+        parts << key + u'=' + quoted(QString::fromUtf8(o->val));
+    }
+    return parts.join(u' ');
+}
+
+Settings readSettings(const QString& iniFile)
+{
+    Settings s;
+    s.localFile = defaultLocalFile();
+    QSettings ini(iniFile, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("results"));
+    const QString store = ini.value(QStringLiteral("store"), QStringLiteral("sqlite")).toString().trimmed();
+    if (store.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0) {
+        s.store = StoreKind::Off;
+    } else if (store.compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) == 0) {
+        s.store = StoreKind::Postgresql;
+    } else if (store.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) != 0) {
+        s.warnings
+            << QStringLiteral("results/store=%1 is not sqlite, postgresql or off; using sqlite").arg(store);
+    }
+    const QVariant askName = ini.value(QStringLiteral("askName"), false);
+    s.askName = askName.toBool();
+
+    const QString connection = ini.value(QStringLiteral("connection")).toString().trimmed();
+    if (!connection.isEmpty()) {
+        bool hadPassword = false;
+        QString error;
+        s.connection = connectionWithoutPassword(connection, &hadPassword, &error);
+        if (hadPassword)
+            s.warnings << QStringLiteral(
+                "results/connection holds a password, which is ignored: keep it in a "
+                "libpq password file or use the server's own authentication");
+        if (!error.isEmpty())
+            s.warnings << QStringLiteral("results/connection cannot be read: %1").arg(error);
+    }
+    if (s.store == StoreKind::Postgresql && s.connection.isEmpty())
+        s.warnings << QStringLiteral("results/store=postgresql without a usable results/connection; attempts "
+                                     "wait in %1")
+                          .arg(s.localFile);
+    return s;
+}
+
+QString storeDescription(const Settings& settings)
+{
+    switch (settings.store) {
+    case StoreKind::Off:
+        return QStringLiteral("off");
+    case StoreKind::Sqlite:
+        return QStringLiteral("SQLite %1").arg(settings.localFile);
+    case StoreKind::Postgresql:
+        return QStringLiteral("PostgreSQL %1").arg(settings.connection);
+    }
+    return QString();
+}
+
+} // namespace results

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/runtime/Version.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace runtime {
+
+const char* programVersion()
+{
+    return QUIZ_VERSION;
+}
+
+bool versionRequested(int argc, char** argv)
+{
+    return argc == 2 && std::strcmp(argv[1], "--version") == 0;
+}
+
+int printVersion(const char* command)
+{
+    // The first line in the form "name (package) version", which help2man and packagers read.
+    std::printf("%s (Velt quiz) %s\n"
+                "Copyright (C) 2026 Velt quiz developers\n"
+                "Лицензия GPLv3+: GNU GPL версии 3 или более поздней "
+                "<https://www.gnu.org/licenses/gpl.html>.\n"
+                "Это свободная программа: её можно изменять и распространять.\n"
+                "Нет никаких гарантий в пределах, допускаемых законом.\n",
+                command, QUIZ_VERSION);
+    return 0;
+}
+
+} // namespace runtime

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/quiz/Ans.h"
+
+#include "toolkit/Resources.h"
+
+#include "core/exam/Grading.h"
+#include "core/exam/ShownText.h"
+#include "core/questions/QuestionsFolder.h"
+#include "toolkit/Guard.h"
+
+#include <QFileInfo>
+
+TAnsForm* AnsForm = nullptr;
+
+namespace {
+const QString kTotal = QStringLiteral("Всего вопросов: ");
+const QString kRight = QStringLiteral("Правильных ответов: ");
+
+QString number(unsigned value)
+{
+    return QString::number(value);
+}
+} // namespace
+
+TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
+{
+    setupUi(this);
+    setOuterSize(QSize(435, 338));
+    setWindowFont(toolkit::pixelFont(QString::fromLatin1(exam::kShownFont.family), exam::shownPixels(16)));
+    setWindowIcon(toolkit::programIcon());
+    Label10->setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 20, true));
+    Label10->setFontColor(clAqua);
+    Label10->setColor(clBtnFace()); // its own colour, not the window's
+    m_answerButtons = {Button2, Button3, Button4, Button5, Button6};
+
+    toolkit::connectHandler(Button1, &QPushButton::clicked, this, &TAnsForm::Button1Click);
+    toolkit::connectHandler(Button2, &QPushButton::clicked, this, &TAnsForm::Button2Click);
+    toolkit::connectHandler(Button3, &QPushButton::clicked, this, &TAnsForm::Button3Click);
+    toolkit::connectHandler(Button4, &QPushButton::clicked, this, &TAnsForm::Button4Click);
+    toolkit::connectHandler(Button5, &QPushButton::clicked, this, &TAnsForm::Button5Click);
+    toolkit::connectHandler(Button6, &QPushButton::clicked, this, &TAnsForm::Button6Click);
+}
+
+void TAnsForm::FormShow()
+{
+    Label11->setText(kTotal);
+    Label12->setText(kRight);
+    QuestionFile.AttachName(questions::questionsFileName());
+    QuestionFile.OpenExisting(kRecordSize);
+    m_recordNo = 0;
+    for (TLabel* l : {Label1, Label2, Label3, Label4})
+        l->setText(QString());
+    Label5->setText(QStringLiteral("Для начала опроса нажмите кнопку..."));
+    for (TLabel* l : {Label6, Label7, Label8, Label9, Label10})
+        l->setText(QString());
+    for (TButton* b : m_answerButtons)
+        b->setVisible(true);
+    Button1->setEnabled(true);
+    for (TButton* b : m_answerButtons)
+        b->setEnabled(false);
+    Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TAnsForm::FormClose()
+{
+    QuestionFile.CloseSlot();
+}
+
+void TAnsForm::Button1Click()
+{
+    Label10->setColor(clBtnFace());
+    const bool more = !QuestionFile.AtEnd();
+    if (!m_attemptRunning) {
+        m_attemptRunning = true;
+        if (m_observer)
+            m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath());
+    }
+    if (more)
+        questionStep();
+    else
+        endStep();
+}
+
+void TAnsForm::releaseFocus()
+{
+    // Disabling the focused button leaves no control focused (Qt would pass the focus on); Tab
+    // then goes to the first enabled button.
+    QWidget* focus = focusWidget();
+    if (focus && qobject_cast<TButton*>(focus))
+        focus->clearFocus();
+}
+
+void TAnsForm::setLabel3Look(int pixelHeight, QColor colour)
+{
+    QFont f = Label3->font();
+    f.setPixelSize(pixelHeight);
+    Label3->setFont(f);
+    Label3->setFontColor(colour);
+}
+
+void TAnsForm::questionStep()
+{
+    ++AskedCount;
+    Label11->setText(QStringLiteral("Вопрос №: ") + number(AskedCount));
+    Label12->setText(kRight + number(RightCount));
+    QuestionFile.ReadNext(CurrentQuestion);
+    ++m_recordNo;
+    if (m_observer)
+        m_observer->questionRead(AskedCount, m_recordNo,
+                                 QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
+    setLabel3Look(exam::shownPixels(16), clBlack);
+    TLabel* const lines[] = {Label1, Label2, Label3, Label4};
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
+    TLabel* const answers[] = {Label5, Label6, Label7, Label8, Label9};
+    for (int i = 0; i < kAnswerCount; ++i)
+        answers[i]->setText(storedText(CurrentQuestion.answer(i)));
+    Label10->setText(QString());
+    for (int i = 0; i < kAnswerCount; ++i)
+        m_answerButtons[i]->setEnabled(CurrentQuestion.answer(i).length != 0);
+}
+
+void TAnsForm::endStep()
+{
+    Label11->setText(kTotal + number(AskedCount));
+    Label12->setText(kRight + number(RightCount));
+    Label1->setText(QStringLiteral("Больше вопросов нету..."));
+    Label2->setText(QString());
+    if (AskedCount == 0) {
+        // A file without questions has no mark to give.
+        setLabel3Look(exam::shownPixels(16), clBlack);
+        Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
+    } else {
+        Grade = exam::markFor(RightCount, AskedCount);
+        const exam::Rgb c = exam::markColour(Grade);
+        setLabel3Look(exam::shownPixels(27), QColor(c.red, c.green, c.blue));
+        Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
+    }
+    for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})
+        l->setText(QString());
+    releaseFocus();
+    Button1->setEnabled(false);
+    for (TButton* b : m_answerButtons)
+        b->setVisible(false);
+    m_attemptRunning = false;
+    if (m_observer)
+        m_observer->attemptFinished(AskedCount, RightCount, AskedCount > 0 ? Grade : 0);
+    AskedCount = 0;
+    RightCount = 0;
+}
+
+void TAnsForm::answerStep(int n)
+{
+    if (m_observer)
+        m_observer->questionAnswered(n, CurrentQuestion.RightAnswer == n);
+    if (CurrentQuestion.RightAnswer == n) {
+        ++RightCount;
+        Label10->setColor(clGreen);
+        Label10->setText(QStringLiteral(" Правильно "));
+    } else {
+        Label10->setColor(clRed);
+        Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") +
+                         number(CurrentQuestion.RightAnswer) + u' ');
+    }
+    releaseFocus();
+    for (TButton* b : m_answerButtons)
+        b->setEnabled(false);
+}

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The quiz window: takes the pupil through "tovi.rec" one record at a time, judges each answer
+// at once and, at the end of the file, shows the totals and the mark.
+
+#include "core/exam/AttemptObserver.h"
+#include "core/questions/QuestionRec.h"
+#include "core/questions/QuestionSlot.h"
+#include "toolkit/Buttons.h"
+#include "toolkit/Form.h"
+#include "ui_Ans.h"
+
+#include <array>
+#include <cstdint>
+
+class TAnsForm : public TForm, public Ui::TAnsForm
+{
+    Q_OBJECT
+public:
+    explicit TAnsForm(QWidget* parent = nullptr);
+
+    void Button1Click();
+    void Button2Click() { answerStep(1); }
+    void Button3Click() { answerStep(2); }
+    void Button4Click() { answerStep(3); }
+    void Button5Click() { answerStep(4); }
+    void Button6Click() { answerStep(5); }
+
+    // The quiz's state lives as long as the window: the counters belong to the running quiz,
+    // not to one showing, and are reset only by the end step.
+    TQuestionRec CurrentQuestion = zeroRecord();
+    std::uint16_t AskedCount = 0;
+    std::uint16_t RightCount = 0;
+    std::uint16_t Grade = 0;
+    QuestionSlot QuestionFile;
+
+    // Whoever keeps results hears of each attempt through this; none by default.
+    void setAttemptObserver(exam::AttemptObserver* observer) { m_observer = observer; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void questionStep();
+    void endStep();
+    void answerStep(int n);
+    void setLabel3Look(int pixelHeight, QColor colour);
+    void releaseFocus();
+
+    std::array<TButton*, kAnswerCount> m_answerButtons{};
+    exam::AttemptObserver* m_observer = nullptr;
+    // An attempt runs from the first "Вопрос" press on a fresh quiz to the end step, across
+    // closing and showing the window again.
+    bool m_attemptRunning = false;
+    int m_recordNo = 0; // records read since the file was opened
+};
+
+extern TAnsForm* AnsForm;

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The small dialog that asks the pupil's name and class before an attempt, for computer rooms
+// where every pupil uses one account. Shown only when the installation asks for it.
+
+#include "core/results/Recorder.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace quiz {
+
+class PupilDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit PupilDialog(QWidget* parent = nullptr);
+
+    QLineEdit* nameEdit() const { return m_name; }
+    QLineEdit* classEdit() const { return m_class; }
+    QPushButton* startButton() const { return m_start; }
+
+private:
+    void textChanged();
+    void startClick();
+
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_class = nullptr;
+    QPushButton* m_start = nullptr;
+};
+
+// Shows the dialog over `parent` until it is answered; none when it was closed without a name.
+std::optional<results::PupilName> askPupilName(QWidget* parent);
+
+} // namespace quiz
