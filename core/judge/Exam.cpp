@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/judge/Exam.h"
 
+#include "core/exam/Grading.h"
 #include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionSlot.h"
-#include "core/exam/Grading.h"
 #include "core/runtime/Failures.h"
 
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The judge's steps for one window, against the quiz window's own slot over the same files.
+#include "core/exam/Grading.h"
 #include "core/judge/Exam.h"
 #include "core/judge/StoreKeeper.h"
 #include "core/questions/QuestionSlot.h"
-#include "core/exam/Grading.h"
 #include "core/runtime/Failures.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
