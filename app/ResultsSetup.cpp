@@ -38,9 +38,11 @@ private:
 
 } // namespace
 
-ResultsSetup::ResultsSetup(results::Settings settings)
+ResultsSetup::ResultsSetup(results::Settings settings, bool protectedExam) : m_askName(settings.askName)
 {
-    if (settings.store == results::StoreKind::Off)
+    // In a protected exam the judge records every attempt: the pupil's program keeps no results
+    // file and sends nothing, so it needs neither a local database nor a server password.
+    if (protectedExam || settings.store == results::StoreKind::Off)
         return;
     m_recorder = std::make_shared<results::Recorder>(std::move(settings));
     results::Recorder* recorder = m_recorder.get();
@@ -66,7 +68,17 @@ std::function<void()> ResultsSetup::keepUnfinished() const
 
 void ResultsSetup::attach(TAnsForm* form)
 {
-    if (!m_recorder || !form)
+    if (!form)
+        return;
+    // In a protected exam the typed name goes to the judge, beside the account's own.
+    if (m_askName)
+        form->setNameAsker([form]() -> std::optional<TAnsForm::TypedName> {
+            const std::optional<results::PupilName> typed = quiz::askPupilName(form);
+            if (!typed)
+                return std::nullopt;
+            return TAnsForm::TypedName{typed->name, typed->group};
+        });
+    if (!m_recorder)
         return;
     form->setAttemptObserver(m_recorder.get());
     m_recorder->setPupilAsker([form] { return quiz::askPupilName(form); });

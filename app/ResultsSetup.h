@@ -20,7 +20,8 @@ namespace app {
 class ResultsSetup
 {
 public:
-    explicit ResultsSetup(results::Settings settings);
+    // In a protected exam (`[exam] judge=`) nothing is recorded here: the judge does it.
+    explicit ResultsSetup(results::Settings settings, bool protectedExam = false);
     ~ResultsSetup();
     ResultsSetup(const ResultsSetup&) = delete;
     ResultsSetup& operator=(const ResultsSetup&) = delete;
@@ -34,6 +35,7 @@ public:
     results::Recorder* recorder() const { return m_recorder.get(); }
 
 private:
+    bool m_askName = false;
     std::shared_ptr<results::Recorder> m_recorder;
     std::unique_ptr<QObject> m_paintWatch;
 };

@@ -6,6 +6,7 @@
 
 #include "app/ResultsSetup.h"
 #include "app/SessionEnd.h"
+#include "core/judge/ExamSettings.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
 #include "core/runtime/AppTitle.h"
@@ -214,7 +215,9 @@ int runProgram(int argc, char** argv)
     }
 
     // Lives past the windows: an attempt still running at the end is kept as unfinished.
-    ResultsSetup recording(results::readSettings(runtime::installationSettingsPath()));
+    const QString settingsFile = runtime::installationSettingsPath();
+    ResultsSetup recording(results::readSettings(settingsFile),
+                           !judge::readExamSettings(settingsFile).judge.isEmpty());
     recording.attach(AnsForm);
     recording.sendAfterFirstPaint(MainForm);
     // Also when the program ends without its event loop returning (the display went away).
