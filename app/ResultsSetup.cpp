@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ResultsSetup.h"
 
+#include "core/judge/ExamSettings.h"
+#include "core/runtime/Installation.h"
 #include "windows/quiz/Ans.h"
 #include "windows/quiz/PupilDialog.h"
 
@@ -50,6 +52,13 @@ ResultsSetup::ResultsSetup(results::Settings settings, bool protectedExam) : m_a
                      [recorder] { recorder->finishUnfinished(); });
     QMetaObject::invokeMethod(
         qApp, [recorder] { recorder->sendPending(); }, Qt::QueuedConnection);
+}
+
+std::unique_ptr<ResultsSetup> ResultsSetup::fromInstallation()
+{
+    const QString settingsFile = runtime::installationSettingsPath();
+    return std::make_unique<ResultsSetup>(results::readSettings(settingsFile),
+                                          !judge::readExamSettings(settingsFile).judge.isEmpty());
 }
 
 ResultsSetup::~ResultsSetup()

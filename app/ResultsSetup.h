@@ -34,6 +34,9 @@ public:
     std::function<void()> keepUnfinished() const;
     results::Recorder* recorder() const { return m_recorder.get(); }
 
+    // As the installation's settings say: its results settings, and whether a judge keeps them.
+    static std::unique_ptr<ResultsSetup> fromInstallation();
+
 private:
     bool m_askName = false;
     std::shared_ptr<results::Recorder> m_recorder;

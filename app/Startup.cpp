@@ -6,7 +6,6 @@
 
 #include "app/ResultsSetup.h"
 #include "app/SessionEnd.h"
-#include "core/judge/ExamSettings.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
 #include "core/runtime/AppTitle.h"
@@ -215,13 +214,11 @@ int runProgram(int argc, char** argv)
     }
 
     // Lives past the windows: an attempt still running at the end is kept as unfinished.
-    const QString settingsFile = runtime::installationSettingsPath();
-    ResultsSetup recording(results::readSettings(settingsFile),
-                           !judge::readExamSettings(settingsFile).judge.isEmpty());
-    recording.attach(AnsForm);
-    recording.sendAfterFirstPaint(MainForm);
+    const std::unique_ptr<ResultsSetup> recording = ResultsSetup::fromInstallation();
+    recording->attach(AnsForm);
+    recording->sendAfterFirstPaint(MainForm);
     // Also when the program ends without its event loop returning (the display went away).
-    atShutdown(recording.keepUnfinished());
+    atShutdown(recording->keepUnfinished());
 
     MainForm->showForm();
     MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);

@@ -63,6 +63,7 @@ void JudgeSource::disconnect()
     m_fd = -1;
     m_open = false;
     m_inAttempt = false;
+    m_awaitingAnswer = false;
 }
 
 void JudgeSource::unavailable()
@@ -159,10 +160,12 @@ bool JudgeSource::questionFollows()
     switch (reply.type) {
     case Type::Question:
         m_inAttempt = true;
+        m_awaitingAnswer = true;
         m_question = reply;
         return true;
     case Type::End:
         m_inAttempt = false;
+        m_awaitingAnswer = false;
         m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};
         return false;
     case Type::Refused:
@@ -194,11 +197,16 @@ void JudgeSource::readQuestion(TQuestionRec& into)
     m_question.reset();
 }
 
-exam::Verdict JudgeSource::judge(const TQuestionRec&, int answer)
+exam::Verdict JudgeSource::judge(const TQuestionRec& shown, int answer)
 {
+    // Buttons left enabled with no question from the judge (a failed show): the window judges
+    // against the record it holds, as over the file, and that record never has a right answer.
+    if (!m_awaitingAnswer)
+        return {shown.RightAnswer == answer, shown.RightAnswer};
     const Message reply = ask(request(Type::Answer, answer));
     if (reply.type != Type::Verdict)
         unavailable();
+    m_awaitingAnswer = false;
     return {reply.right, reply.number};
 }
 

@@ -51,6 +51,7 @@ private:
     int m_fd = -1;
     bool m_open = false;
     bool m_inAttempt = false;
+    bool m_awaitingAnswer = false; // the judge showed a question and awaits its answer
     std::optional<Message> m_question;
     std::optional<int> m_failure;
     std::optional<exam::Totals> m_totals;
