@@ -304,8 +304,7 @@ TEST(ProtectedQuiz, AnUnreachableJudgeAsksForTheTeacherAndTheFileCountsAsNotOpen
 {
     const QStringList t = play(noJudgeSettings, "show q close");
     ASSERT_EQ(t.size(), 3);
-    EXPECT_TRUE(t[0].contains(QStringLiteral("box: Quiz | ") + judge::unavailableText()))
-        << qPrintable(t[0]);
+    EXPECT_TRUE(t[0].contains(QStringLiteral("box: Quiz | ") + judge::unavailableText())) << qPrintable(t[0]);
     EXPECT_EQ(t[0].count(QStringLiteral("box:")), 1);
     EXPECT_TRUE(t[1].contains(QStringLiteral("box: Quiz | I/O error 103."))) << qPrintable(t[1]);
     EXPECT_TRUE(t[2].contains(QStringLiteral("box: Quiz | I/O error 103."))) << qPrintable(t[2]);
