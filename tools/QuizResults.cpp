@@ -3,6 +3,7 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
+#include "core/judge/ExamSettings.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
@@ -213,12 +214,18 @@ struct Loaded
 {
     std::vector<results::Attempt> attempts;
     QString source;
+    // A judge records this installation's attempts (or some of these): what it did not record
+    // is marked, since its figures are only what a pupil's program said.
+    bool judged = false;
 };
 
 Loaded load(const Args& a)
 {
     const results::Settings s = settingsFor(a);
     Loaded l;
+    l.judged = !judge::readExamSettings(a.settingsFile.isEmpty() ? runtime::installationSettingsPath()
+                                                                 : a.settingsFile)
+                    .judge.isEmpty();
     QString server = a.server;
     if (server.isEmpty() && a.database.isEmpty() && s.store == results::StoreKind::Postgresql)
         server = s.connection;
@@ -249,6 +256,7 @@ Loaded load(const Args& a)
         l.source = QStringLiteral("база SQLite %1").arg(s.localFile);
     }
     l.attempts = results::filtered(std::move(l.attempts), a.filter);
+    l.judged = l.judged || std::any_of(l.attempts.begin(), l.attempts.end(), results::recordedByJudge);
     return l;
 }
 
@@ -278,6 +286,9 @@ int listAttempts(const QStringList& list)
     std::vector<QStringList> rows;
     rows.push_back({QStringLiteral("Когда"), QStringLiteral("Ученик"), QStringLiteral("Компьютер"),
                     QStringLiteral("Задано"), QStringLiteral("Верно"), QStringLiteral("Оценка")});
+    const int columns = l.judged ? 7 : 6;
+    if (l.judged)
+        rows.back() << QStringLiteral("Проверка");
     for (const results::Attempt& x : l.attempts) {
         QString who = x.pupil();
         if (!x.pupilClass.isEmpty())
@@ -286,17 +297,19 @@ int listAttempts(const QStringList& list)
             who += QStringLiteral(" [%1]").arg(x.login);
         rows.push_back({localTime(x.started), who, x.host, QString::number(x.asked), QString::number(x.right),
                         markText(x)});
+        if (l.judged)
+            rows.back() << (results::recordedByJudge(x) ? QString() : results::uncheckedText());
     }
-    std::vector<qsizetype> widths(6, 0);
+    std::vector<qsizetype> widths(static_cast<size_t>(columns), 0);
     for (const QStringList& r : rows)
-        for (int c = 0; c < 6; ++c)
+        for (int c = 0; c < columns; ++c)
             widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], r[c].size());
     for (const QStringList& r : rows) {
         QString line;
-        for (int c = 0; c < 6; ++c) {
+        for (int c = 0; c < columns; ++c) {
             const qsizetype w = widths[static_cast<size_t>(c)];
             line += (c >= 3 && c <= 4) ? r[c].rightJustified(w) : r[c].leftJustified(w);
-            line += c < 5 ? QStringLiteral("  ") : QString();
+            line += c < columns - 1 ? QStringLiteral("  ") : QString();
         }
         print(stdout, line.trimmed() + u'\n');
     }
@@ -349,13 +362,15 @@ int exportCsv(const QStringList& list)
              QStringLiteral("учётная запись"), QStringLiteral("полное имя"), QStringLiteral("ученик"),
              QStringLiteral("класс"), QStringLiteral("компьютер"), QStringLiteral("папка вопросов"),
              QStringLiteral("отпечаток вопросов"), QStringLiteral("задано"), QStringLiteral("верно"),
-             QStringLiteral("оценка"), QStringLiteral("закончен")});
+             QStringLiteral("оценка"), QStringLiteral("закончен"), QStringLiteral("отпечаток теста"),
+             QStringLiteral("записал")});
         for (const results::Attempt& x : l.attempts)
             row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), results::isoTime(x.ended),
                  x.login, x.fullName, x.pupilName, x.pupilClass, x.host, x.questionsFolder, x.fingerprint,
                  QString::number(x.asked), QString::number(x.right),
                  x.mark ? QString::number(*x.mark) : QString(),
-                 x.finished ? QStringLiteral("1") : QStringLiteral("0")});
+                 x.finished ? QStringLiteral("1") : QStringLiteral("0"), x.testSha256,
+                 results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText()});
     }
     const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
     if (a.output.isEmpty()) {

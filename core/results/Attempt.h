@@ -52,6 +52,11 @@ struct Attempt
     QString pupil() const;
 };
 
+// Whether a judge recorded the attempt (its figures checked by the service that alone read the
+// test), and the mark the teachers' listings give an attempt that no judge recorded.
+bool recordedByJudge(const Attempt& attempt);
+QString uncheckedText();
+
 QString recordHash(QByteArrayView record);
 QString sequenceHash(const std::vector<AskedQuestion>& questions);
 
