@@ -7,6 +7,7 @@
 #include "core/judge/Server.h"
 #include "core/judge/StoreKeeper.h"
 #include "core/questions/QuestionsFolder.h"
+#include "core/results/Settings.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
 #include "core/runtime/Version.h"
@@ -92,7 +93,12 @@ int main(int argc, char** argv)
         options.attemptsLimit = exam.attempts;
         options.host = QSysInfo::machineHostName();
         options.recordedBy = QStringLiteral("quiz-judge@") + options.host;
-        judge::StoreKeeper keeper(storeFile);
+        const results::Settings resultsSettings = results::readSettings(settingsFile);
+        for (const QString& w : resultsSettings.warnings)
+            print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
+        judge::StoreKeeper keeper(storeFile, resultsSettings.store == results::StoreKind::Postgresql
+                                                 ? resultsSettings.connection
+                                                 : QString());
         judge::ServerLimits limits;
         limits.idleMs = idleSeconds * 1000;
         judge::Server server(options, keeper, limits);

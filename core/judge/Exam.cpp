@@ -207,7 +207,13 @@ Message ExamSession::next()
         ++m_asked;
         if (bytes.size() - m_position < kRecordSize) {
             // A short last record: counted as asked, as the window counts it, and the question
-            // on screen stays the one it was.
+            // on screen stays the one it was. It has its row, with no answer unless one comes,
+            // so that the attempt's figures agree with its rows.
+            results::AskedQuestion q;
+            q.seq = m_asked;
+            q.recordNo = m_recordNo + 1;
+            q.recordHash = results::recordHash(QByteArrayView(bytes).sliced(m_position));
+            m_attempt->questions.push_back(std::move(q));
             m_position = bytes.size();
             return status(runtime::IoCode::ReadBeyondEnd);
         }

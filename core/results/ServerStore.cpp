@@ -67,12 +67,13 @@ void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVi
     }
 }
 
-const sqlrows::Dialect kDialect{QStringLiteral("quiz.attempts"),
-                                QStringLiteral("quiz.answers"),
-                                QStringLiteral(" ON CONFLICT DO NOTHING"),
-                                utcTime,
-                                uuidText,
-                                scanAnswers};
+const sqlrows::Dialect kDialect{
+    QStringLiteral("quiz.attempts"), QStringLiteral("quiz.answers"),
+    QStringLiteral(" ON CONFLICT DO NOTHING"), utcTime, uuidText, scanAnswers, false,
+    // A judge's login role is a member of quiz_judge: its attempts are
+    // named as the local judges name theirs.
+    QStringLiteral("CASE WHEN pg_has_role(recorded_by, 'quiz_judge', 'MEMBER') "
+                   "THEN 'quiz-judge@' || recorded_by ELSE recorded_by::text END")};
 
 } // namespace
 

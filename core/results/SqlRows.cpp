@@ -69,9 +69,13 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     QSqlQuery q(db);
     QString columns = kAttemptColumns;
     int count = 14;
+    const bool serverSha = !d.recordedByColumn.isEmpty() && !a.testSha256.isEmpty();
     if (d.judgeColumns) {
         columns += QStringLiteral(", test_sha256, recorded_by");
         count += 2;
+    } else if (serverSha) {
+        columns += QStringLiteral(", test_sha256");
+        ++count;
     }
     if (!state.isEmpty()) {
         columns += QStringLiteral(", state");
@@ -97,6 +101,8 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     if (d.judgeColumns) {
         q.addBindValue(textOrNull(a.testSha256));
         q.addBindValue(textOrNull(a.recordedBy));
+    } else if (serverSha) {
+        q.addBindValue(a.testSha256);
     }
     if (!state.isEmpty())
         q.addBindValue(state);
@@ -133,7 +139,10 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
                                   "FROM %4%5 ORDER BY started_at, id")
                        .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
                             d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition,
-                            d.judgeColumns ? QStringLiteral(", test_sha256, recorded_by") : QString())))
+                            d.judgeColumns ? QStringLiteral(", test_sha256, recorded_by")
+                            : d.recordedByColumn.isEmpty()
+                                ? QString()
+                                : QStringLiteral(", test_sha256, ") + d.recordedByColumn)))
         throw failure("reading attempts", q.lastError());
     for (const QVariant& b : binds)
         q.addBindValue(b);
@@ -159,7 +168,7 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
         if (!q.value(12).isNull())
             a.mark = q.value(12).toInt();
         a.finished = q.value(13).toBool();
-        if (d.judgeColumns) {
+        if (d.judgeColumns || !d.recordedByColumn.isEmpty()) {
             a.testSha256 = q.value(14).toString();
             a.recordedBy = q.value(15).toString();
         }

@@ -43,6 +43,9 @@ struct Dialect
     void (*scanAnswers)(QSqlDatabase& db, const QString& answersTable, const AnswerVisitor& visit);
     // Whether the attempts table has the columns test_sha256 and recorded_by.
     bool judgeColumns = false;
+    // The server fills recorded_by itself: an attempt sends test_sha256 only when it has one
+    // (what the pupils' role may not write), and recorded_by is read through this expression.
+    QString recordedByColumn;
 };
 
 // Runs the prepared query; a failure throws an Exception naming `what`.

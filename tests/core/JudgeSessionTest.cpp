@@ -182,6 +182,10 @@ TEST_F(JudgeSession, MeetsTheFailuresTheWindowsOwnSlotMeets)
                 EXPECT_EQ(m.type, Type::End);
                 EXPECT_EQ(m.asked, asked) << "a short record counts as asked, as on the window";
                 EXPECT_EQ(m.mark, asked > 0 ? 2 : 0);
+                ASSERT_EQ(k.attempts.size(), 1u);
+                EXPECT_EQ(k.attempts[0].asked, asked);
+                EXPECT_EQ(k.attempts[0].questions.size(), static_cast<size_t>(asked))
+                    << "a row for every question asked, the short one too (the server checks it)";
             } else {
                 EXPECT_EQ(m.type, Type::Status);
                 EXPECT_EQ(m.code, step);

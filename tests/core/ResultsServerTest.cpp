@@ -2,6 +2,7 @@
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
 // tests/support/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 
+#include "core/judge/StoreKeeper.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/results/Recorder.h"
@@ -16,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace results;
@@ -103,7 +105,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     a.pupilName = QStringLiteral("Аня 'О''Нил'");
     a.pupilClass = QStringLiteral("7Б");
     a.fingerprint = sequenceHash(a.questions);
-    a.mark = 3;
+    a.mark = 2; // 1 of 3
     {
         ServerStore store(pupil);
         store.send(a);
@@ -117,7 +119,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     EXPECT_EQ(it->pupilName, a.pupilName);
     EXPECT_EQ(it->started, a.started);
     EXPECT_EQ(it->ended, a.ended);
-    EXPECT_EQ(it->mark, 3);
+    EXPECT_EQ(it->mark, 2);
     EXPECT_EQ(it->fingerprint, a.fingerprint);
     ASSERT_EQ(it->questions.size(), 3u);
     EXPECT_EQ(it->questions[2].answer, 0);
@@ -137,6 +139,7 @@ TEST_F(Server, PupilsCanOnlyAdd)
 {
     Attempt a = attemptWith({1});
     a.fingerprint = sequenceHash(a.questions);
+    a.mark = 5;
     ServerStore(pupil).send(a);
     const QString id = a.id.toString(QUuid::WithoutBraces);
     const QString refused = QStringLiteral("permission denied");
@@ -167,7 +170,7 @@ TEST_F(Server, PupilsCanOnlyAdd)
     int mark = -1;
     asRole(teacher, QStringLiteral("SELECT coalesce(mark, 0) FROM quiz.attempts WHERE id = '%1'").arg(id),
            &mark);
-    EXPECT_EQ(mark, 0) << "unchanged";
+    EXPECT_EQ(mark, 5) << "unchanged";
     EXPECT_TRUE(asRole(teacher, QStringLiteral("DELETE FROM quiz.attempts WHERE id = '%1'").arg(id))
                     .contains(refused))
         << "teachers read, and only read";
@@ -240,6 +243,7 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     Attempt a = attemptWith({1, 1});
     a.login = QStringLiteral("server-pupil");
     a.fingerprint = sequenceHash(a.questions);
+    a.mark = 5;
     ServerStore(pupil).send(a);
     QProcess p;
     p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
@@ -248,4 +252,136 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).endsWith(QStringLiteral("Попыток: 1\n")));
+}
+
+TEST_F(Server, OnlyAttemptsWhoseFiguresAgreeWithTheirAnswersAreTaken)
+{
+    const QString judge = stateValue("judge");
+    // 2 right of 3, the third passed over: mark 5 × 2 / 3 = 3.33, so 3.
+    auto base = [] {
+        Attempt a = attemptWith({1, 1, 0}, {1, 1, 2});
+        a.fingerprint = sequenceHash(a.questions);
+        a.testSha256 = QString(64, u'c');
+        a.mark = 3;
+        return a;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(Attempt&)> change;
+        const char* refusal; // none: taken
+    } cases[] = {
+        {"as judged", [](Attempt&) {}, nullptr},
+        {"unfinished, no mark",
+         [](Attempt& a) {
+             a.finished = false;
+             a.mark.reset();
+         },
+         nullptr},
+        {"no questions, no mark",
+         [](Attempt& a) {
+             a.questions.clear();
+             a.asked = a.right = 0;
+             a.mark.reset();
+         },
+         nullptr},
+        {"one question, answered wrong: 2",
+         [](Attempt& a) {
+             a.questions.resize(1);
+             a.questions[0].answer = 2;
+             a.questions[0].right = false;
+             a.asked = 1;
+             a.right = 0;
+             a.mark = 2;
+         },
+         nullptr},
+        {"a changed mark", [](Attempt& a) { a.mark = 5; }, "mark 5 for 2 of 3"},
+        {"no mark though finished", [](Attempt& a) { a.mark.reset(); }, "mark <NULL> for 2 of 3"},
+        {"a mark though unfinished", [](Attempt& a) { a.finished = false; },
+         "unfinished or without questions"},
+        {"more asked than rows", [](Attempt& a) { a.asked = 4; }, "4 asked, but 3 answer rows"},
+        {"more right than rows judged right",
+         [](Attempt& a) {
+             a.right = 3;
+             a.mark = 5;
+         },
+         "3 right, but 2 rows judged right"},
+        {"ended before it started", [](Attempt& a) { a.ended = a.started.addSecs(-1); }, "check constraint"},
+        {"ended next month", [](Attempt& a) { a.ended = QDateTime::currentDateTimeUtc().addDays(30); },
+         "check constraint"},
+        {"an absurd login", [](Attempt& a) { a.login = QString(10000, u'x'); }, "check constraint"},
+        {"an absurd first line", [](Attempt& a) { a.questions[0].firstLine = QString(5000, u'x'); },
+         "check constraint"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attempt a = base();
+        c.change(a);
+        QString error;
+        try {
+            ServerStore(judge).send(a);
+        } catch (const Exception& e) {
+            error = e.message();
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(countOnServer(a.id), 1);
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+            EXPECT_EQ(countOnServer(a.id), 0) << "nothing of it is kept";
+        }
+    }
+    // The pupils' role of installations without a judge still adds attempts that agree, but
+    // not the test's fingerprint, which only a judge knows.
+    Attempt own = base();
+    own.testSha256.clear();
+    EXPECT_NO_THROW(ServerStore(pupil).send(own));
+    Attempt claimed = base();
+    EXPECT_THROW(ServerStore(pupil).send(claimed), Exception);
+}
+
+TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUnchecked)
+{
+    QTemporaryDir dir;
+    const QString judgeStore = dir.filePath(QStringLiteral("results.sqlite"));
+    Attempt judged = attemptWith({1, 2});
+    judged.login = QStringLiteral("outbox-pupil");
+    judged.fingerprint = sequenceHash(judged.questions);
+    judged.testSha256 = QString(64, u'd');
+    judged.recordedBy = QStringLiteral("quiz-judge@room12");
+    judged.mark = 2; // 1 of 2: 2.5 rounds down
+    {
+        judge::StoreKeeper keeper(judgeStore, stateValue("judge"));
+        keeper.record(judged);
+        keeper.waitForSending();
+        EXPECT_EQ(results::Outbox(keeper.store()).pendingCount(), 0);
+        ASSERT_EQ(keeper.store().kept().size(), 1u) << "sent, and still in the judge's own store";
+        EXPECT_EQ(keeper.taken(judged.login, judged.testSha256), 1) << "still counted for the attempts limit";
+    }
+    int rows = 0;
+    EXPECT_EQ(asRole(teacher,
+                     QStringLiteral("SELECT count(*) FROM quiz.attempts WHERE id = '%1' AND recorded_by = "
+                                    "'judge1' AND test_sha256 = '%2'")
+                         .arg(judged.id.toString(QUuid::WithoutBraces), judged.testSha256),
+                     &rows),
+              QString());
+    EXPECT_EQ(rows, 1);
+
+    Attempt forged = attemptWith({1, 1});
+    forged.login = QStringLiteral("outbox-pupil");
+    forged.fingerprint = sequenceHash(forged.questions);
+    forged.mark = 5;
+    forged.started = forged.started.addSecs(600);
+    forged.ended = forged.started.addSecs(60);
+    ServerStore(pupil).send(forged);
+
+    QProcess p;
+    p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+            {QStringLiteral("list"), QStringLiteral("--settings"), dir.filePath(QStringLiteral("none.ini")),
+             QStringLiteral("--server"), teacher, QStringLiteral("--pupil"), QStringLiteral("outbox-pupil")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines[1].endsWith(QStringLiteral("не проверено"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не проверено"))) << lines[2].toStdString();
 }
