@@ -14,10 +14,12 @@
 #include "tools/Command.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
 
@@ -99,6 +101,14 @@ int main(int argc, char** argv)
         judge::StoreKeeper keeper(storeFile, resultsSettings.store == results::StoreKind::Postgresql
                                                  ? resultsSettings.connection
                                                  : QString());
+        // The teachers read the store through its folder's ACL, which the file's group bits
+        // bound: a fresh store (made 0600) becomes group-readable.
+        struct stat st
+        {
+        };
+        const QByteArray storePath = QFile::encodeName(storeFile);
+        if (::stat(storePath.constData(), &st) == 0 && !(st.st_mode & S_IRGRP))
+            ::chmod(storePath.constData(), (st.st_mode & 07777) | S_IRGRP);
         judge::ServerLimits limits;
         limits.idleMs = idleSeconds * 1000;
         judge::Server server(options, keeper, limits);

@@ -16,7 +16,11 @@
 #include "windows/quiz/Ans.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDirIterator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <cerrno>
 #include <csignal>
@@ -89,6 +93,10 @@ std::vector<Prepared> prepared;
 // A judge whose socket is never there, and one with an attempts limit of 1.
 QString noJudgeSettings, limitedSettings, runtimeDir;
 pid_t limitedJudge = -1;
+// A judge whose store the pupil may read, to see what it recorded.
+QString recordedSettings, recordedStore;
+pid_t recordedJudge = -1;
+const QByteArray kRecordedTest = numberedQuestions(3, 1);
 
 void write(const QString& file, const QByteArray& bytes, mode_t mode)
 {
@@ -170,6 +178,18 @@ void prepare()
           0644);
     limitedJudge = startJudge(limitedSettings, at + QStringLiteral("/judge.sock"),
                               at + QStringLiteral("/results.sqlite"));
+
+    const QString rec = makeFolder(base + QStringLiteral("/recorded"), 0755);
+    const QString recClass = makeFolder(rec + QStringLiteral("/class"), 0700);
+    write(recClass + QStringLiteral("/tovi.rec"), kRecordedTest, 0644);
+    recordedSettings = rec + QStringLiteral("/quiz.ini");
+    write(recordedSettings,
+          "[questions]\nfolder=" + QFile::encodeName(recClass) + "\n[exam]\njudge=" + QFile::encodeName(rec) +
+              "/judge.sock\n",
+          0644);
+    recordedStore = rec + QStringLiteral("/results.sqlite");
+    write(recordedStore, QByteArray(), 0644); // an empty file is an empty store
+    recordedJudge = startJudge(recordedSettings, rec + QStringLiteral("/judge.sock"), recordedStore);
 }
 
 void cleanUp()
@@ -179,6 +199,10 @@ void cleanUp()
             ::kill(p.judge, SIGTERM);
     if (limitedJudge > 0)
         ::kill(limitedJudge, SIGTERM);
+    if (recordedJudge > 0)
+        ::kill(recordedJudge, SIGTERM);
+    if (recordedJudge > 0)
+        ::waitpid(recordedJudge, nullptr, 0);
     for (const Prepared& p : prepared)
         if (p.judge > 0)
             ::waitpid(p.judge, nullptr, 0);
@@ -320,6 +344,42 @@ TEST(ProtectedQuiz, TheAttemptsLimitRefusesTheNextAttemptInRussian)
         << qPrintable(t[8]);
     EXPECT_TRUE(t[8].contains(QStringLiteral("Label11 'Всего вопросов: '")))
         << "nothing asked: " << qPrintable(t[8]);
+}
+
+TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUnfinished)
+{
+    const QStringList whole = play(recordedSettings, "show q a1 q a2 q a1 q");
+    ASSERT_EQ(whole.size(), 8);
+    ASSERT_TRUE(whole[7].contains(QStringLiteral("Ваша оценка: 3"))) << qPrintable(whole.join(u'\n'));
+    play(recordedSettings, "show q a1 q"); // the windows go with the attempt running
+    // The judge's store, read only: a pupil may read this one, made so for the test.
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("judge-store"));
+    db.setDatabaseName(recordedStore);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    ASSERT_TRUE(db.open());
+    QStringList rows;
+    for (int i = 0; i < 500; ++i) {
+        rows.clear();
+        QSqlQuery q(db);
+        if (q.exec(
+                QStringLiteral("SELECT login, finished, asked, right_count, coalesce(mark, 0), test_sha256, "
+                               "substr(recorded_by, 1, 11) FROM attempts ORDER BY started_at")))
+            while (q.next())
+                rows << QStringLiteral("%1 %2 %3/%4 %5 %6 %7")
+                            .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                 q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                                 q.value(6).toString());
+        if (rows.size() == 2)
+            break;
+        if (i == 499)
+            ADD_FAILURE() << qPrintable(q.lastError().text());
+        QThread::msleep(10); // the judge records a lost window when it sees the connection go
+    }
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(kRecordedTest, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("nobody 1 3/2 3 ") + sha + QStringLiteral(" quiz-judge@"),
+                                 QStringLiteral("nobody 0 2/1 0 ") + sha + QStringLiteral(" quiz-judge@")}));
+    db.close();
 }
 
 int main(int argc, char** argv)
