@@ -17,11 +17,15 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDialog>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -185,7 +189,7 @@ void prepare()
     recordedSettings = rec + QStringLiteral("/quiz.ini");
     write(recordedSettings,
           "[questions]\nfolder=" + QFile::encodeName(recClass) + "\n[exam]\njudge=" + QFile::encodeName(rec) +
-              "/judge.sock\n",
+              "/judge.sock\n[results]\naskName=true\n",
           0644);
     recordedStore = rec + QStringLiteral("/results.sqlite");
     write(recordedStore, QByteArray(), 0644); // an empty file is an empty store
@@ -348,6 +352,18 @@ TEST(ProtectedQuiz, TheAttemptsLimitRefusesTheNextAttemptInRussian)
 
 TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUnfinished)
 {
+    // The pupil types a classmate's name at each attempt's start: it is kept beside the account.
+    QTimer typing;
+    typing.setInterval(5);
+    QObject::connect(&typing, &QTimer::timeout, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || qobject_cast<QMessageBox*>(dialog) || !dialog->isVisible())
+            return;
+        typeText(control<QLineEdit>(dialog, "PupilName"), QStringLiteral("Петров Вася"));
+        typeText(control<QLineEdit>(dialog, "PupilClass"), QStringLiteral("7Б"));
+        QTest::mouseClick(control<QPushButton>(dialog, "StartButton"), Qt::LeftButton);
+    });
+    typing.start();
     const QStringList whole = play(recordedSettings, "show q a1 q a2 q a1 q");
     ASSERT_EQ(whole.size(), 8);
     ASSERT_TRUE(whole[7].contains(QStringLiteral("Ваша оценка: 3"))) << qPrintable(whole.join(u'\n'));
@@ -361,9 +377,10 @@ TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUn
     for (int i = 0; i < 500; ++i) {
         rows.clear();
         QSqlQuery q(db);
-        if (q.exec(
-                QStringLiteral("SELECT login, finished, asked, right_count, coalesce(mark, 0), test_sha256, "
-                               "substr(recorded_by, 1, 11) FROM attempts ORDER BY started_at")))
+        if (q.exec(QStringLiteral(
+                "SELECT login || '/' || pupil_name || '/' || pupil_class, finished, asked, right_count, "
+                "coalesce(mark, 0), test_sha256, "
+                "substr(recorded_by, 1, 11) FROM attempts ORDER BY started_at")))
             while (q.next())
                 rows << QStringLiteral("%1 %2 %3/%4 %5 %6 %7")
                             .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -377,8 +394,10 @@ TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUn
     }
     const QString sha =
         QString::fromLatin1(QCryptographicHash::hash(kRecordedTest, QCryptographicHash::Sha256).toHex());
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("nobody 1 3/2 3 ") + sha + QStringLiteral(" quiz-judge@"),
-                                 QStringLiteral("nobody 0 2/1 0 ") + sha + QStringLiteral(" quiz-judge@")}));
+    EXPECT_EQ(rows,
+              (QStringList{
+                  QStringLiteral("nobody/Петров Вася/7Б 1 3/2 3 ") + sha + QStringLiteral(" quiz-judge@"),
+                  QStringLiteral("nobody/Петров Вася/7Б 0 2/1 0 ") + sha + QStringLiteral(" quiz-judge@")}));
     db.close();
 }
 
