@@ -19,6 +19,7 @@
 #include <QCryptographicHash>
 #include <QDialog>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -30,10 +31,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,7 +99,7 @@ struct Prepared
 QString base;
 std::vector<Prepared> prepared;
 // A judge whose socket is never there, and one with an attempts limit of 1.
-QString noJudgeSettings, limitedSettings, runtimeDir;
+QString noJudgeSettings, silentJudgeSettings, limitedSettings, runtimeDir;
 pid_t limitedJudge = -1;
 // A judge whose store the pupil may read, to see what it recorded.
 QString recordedSettings, recordedStore;
@@ -171,6 +175,18 @@ void prepare()
     ::chown(QFile::encodeName(runtimeDir).constData(), kNobody, kNobody);
     noJudgeSettings = base + QStringLiteral("/nojudge.ini");
     write(noJudgeSettings, "[exam]\njudge=" + QFile::encodeName(base) + "/nowhere.sock\n", 0644);
+    // A socket that takes connections and never answers.
+    const QByteArray silent = QFile::encodeName(base) + "/silent.sock";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, silent.constData(), static_cast<size_t>(silent.size()));
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 16) != 0)
+        qFatal("no silent socket");
+    ::chmod(silent.constData(), 0666);
+    silentJudgeSettings = base + QStringLiteral("/silent.ini");
+    write(silentJudgeSettings, "[exam]\njudge=" + silent + "\n", 0644);
 
     const QString at = makeFolder(base + QStringLiteral("/limited"), 0755);
     const QString closed = makeFolder(at + QStringLiteral("/class"), 0700);
@@ -330,12 +346,19 @@ TEST(ProtectedQuiz, ThePupilSeesTheSameAsOverTheFileItself)
 
 TEST(ProtectedQuiz, AnUnreachableJudgeAsksForTheTeacherAndTheFileCountsAsNotOpen)
 {
-    const QStringList t = play(noJudgeSettings, "show q close");
-    ASSERT_EQ(t.size(), 3);
-    EXPECT_TRUE(t[0].contains(QStringLiteral("box: Quiz | ") + judge::unavailableText())) << qPrintable(t[0]);
-    EXPECT_EQ(t[0].count(QStringLiteral("box:")), 1);
-    EXPECT_TRUE(t[1].contains(QStringLiteral("box: Quiz | I/O error 103."))) << qPrintable(t[1]);
-    EXPECT_TRUE(t[2].contains(QStringLiteral("box: Quiz | I/O error 103."))) << qPrintable(t[2]);
+    for (const QString& settings : {noJudgeSettings, silentJudgeSettings}) {
+        SCOPED_TRACE(qPrintable(settings));
+        QElapsedTimer clock;
+        clock.start();
+        const QStringList t = play(settings, "show q close");
+        ASSERT_EQ(t.size(), 3);
+        EXPECT_TRUE(t[0].contains(QStringLiteral("box: Quiz | ") + judge::unavailableText()))
+            << qPrintable(t[0]);
+        EXPECT_EQ(t[0].count(QStringLiteral("box:")), 1);
+        EXPECT_TRUE(t[1].contains(QStringLiteral("box: Quiz | I/O error 103."))) << qPrintable(t[1]);
+        EXPECT_TRUE(t[2].contains(QStringLiteral("box: Quiz | I/O error 103."))) << qPrintable(t[2]);
+        EXPECT_LT(clock.elapsed(), 15000) << "a silent judge is given up after 5 s";
+    }
 }
 
 TEST(ProtectedQuiz, TheAttemptsLimitRefusesTheNextAttemptInRussian)
