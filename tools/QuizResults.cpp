@@ -469,8 +469,8 @@ int writeReport(const QStringList& list)
         return kUsage;
     }
     const Loaded l = load(a);
-    const QByteArray page = results::htmlReport(
-        l.attempts, {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc()});
+    const QByteArray page = results::htmlReport(l.attempts, {l.source, a.selection.join(QStringLiteral(", ")),
+                                                             QDateTime::currentDateTimeUtc(), l.judged});
     QSaveFile out(a.output);
     if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit()) {
         print(stderr, QStringLiteral("quiz-results: не записать %1: %2\n").arg(a.output, out.errorString()));

@@ -238,6 +238,7 @@ QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& in
                               "зелёным на полосе.</p>");
     }
 
+    const bool judged = info.judged || std::any_of(attempts.begin(), attempts.end(), recordedByJudge);
     out += QStringLiteral("<h2>Попытки</h2><table id=\"attempts\"><tr><th>Начало</th><th>Ученик</th>"
                           "<th>Класс</th><th>Учётная запись</th><th>Компьютер</th><th>Папка вопросов</th>"
                           "<th>Задано</th><th>Верно</th><th>Оценка</th></tr>");
@@ -246,9 +247,12 @@ QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& in
                               "<td class=\"n\">%7</td><td class=\"n\">%8</td><td class=\"n\">%9</td></tr>")
                    .arg(localTime(a.started), esc(a.pupil()), esc(a.pupilClass), esc(a.login), esc(a.host),
                         esc(a.questionsFolder), QString::number(a.asked), QString::number(a.right),
-                        !a.finished ? QStringLiteral("не закончен")
-                        : a.mark    ? QString::number(*a.mark)
-                                    : QStringLiteral("—"));
+                        (!a.finished ? QStringLiteral("не закончен")
+                         : a.mark    ? QString::number(*a.mark)
+                                     : QStringLiteral("—")) +
+                            (judged && !recordedByJudge(a)
+                                 ? QStringLiteral(" <span class=\"unchecked\">%1</span>").arg(uncheckedText())
+                                 : QString()));
     }
     out += QStringLiteral("</table></body></html>\n");
     return out.toUtf8();

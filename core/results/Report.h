@@ -19,6 +19,9 @@ struct ReportInfo
     QString source;    // where the attempts came from
     QString selection; // the filter, in words; empty for all
     QDateTime made;    // UTC
+    // A judge records here: attempts it did not record are marked «не проверено» (so they are
+    // also when some of the attempts are a judge's).
+    bool judged = false;
 };
 
 QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info);
