@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
@@ -325,4 +326,41 @@ TEST(JudgeService, IdleConnectionsOutsideAnExamAreClosed)
     QThread::msleep(1500);
     shown.send(Type::Next);
     EXPECT_EQ(shown.reply().type, Type::Question) << "a shown window may wait for its pupil";
+}
+
+TEST(JudgeService, StartedBySocketActivationItServesTheSocketItIsGiven)
+{
+    // As systemd starts it from velt-quiz-judge.socket: no --listen, the listening socket passed
+    // in (LISTEN_FDS), the judge started at the first connection.
+    const QString activate = QStandardPaths::findExecutable(QStringLiteral("systemd-socket-activate"));
+    ASSERT_FALSE(activate.isEmpty()) << "systemd-socket-activate (Debian package systemd) is needed";
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("class"));
+    QFile test(dir.filePath(QStringLiteral("class/tovi.rec")));
+    ASSERT_TRUE(test.open(QIODevice::WriteOnly));
+    test.write(questionsWithRights({2}));
+    test.close();
+    QFile ini(dir.filePath(QStringLiteral("quiz.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[questions]\nfolder=" + QFile::encodeName(dir.filePath(QStringLiteral("class"))) + "\n");
+    ini.close();
+    const QString socket = dir.filePath(QStringLiteral("judge.sock"));
+    QProcess systemd;
+    systemd.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    systemd.start(activate, {QStringLiteral("--listen=") + socket,
+                             QStringLiteral("--setenv=QUIZ_TEST_SETTINGS_FILE=") + ini.fileName(),
+                             QStringLiteral(QUIZ_JUDGE_TOOL), QStringLiteral("--store"),
+                             dir.filePath(QStringLiteral("results.sqlite"))});
+    for (int i = 0; i < 500 && !QFile::exists(socket); ++i)
+        QThread::msleep(10);
+    Client c(socket);
+    ASSERT_TRUE(c.connected());
+    c.send(Type::Open);
+    const Message opened = c.reply();
+    EXPECT_EQ(opened.type, Type::Status);
+    EXPECT_EQ(opened.code, 0);
+    c.send(Type::Next);
+    EXPECT_EQ(c.reply().type, Type::Question);
+    systemd.terminate();
+    systemd.waitForFinished(5000);
 }
