@@ -6,6 +6,7 @@
 
 #include "app/ResultsSetup.h"
 #include "app/SessionEnd.h"
+#include "core/questions/FileAdvice.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
 #include "core/runtime/AppTitle.h"
@@ -78,6 +79,7 @@ void startupFailure(const QString& kind, const QString& message)
     const QString text = startupFailureText(kind, QCoreApplication::applicationFilePath(), message);
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ApplicationError"));
+    toolkit::prepareMessageBox(box);
     box.exec();
 }
 
@@ -161,6 +163,11 @@ void configureApplication(const QString& title)
     QApplication::setQuitOnLastWindowClosed(false);
     toolkit::setApplicationTitle(title);
     toolkit::installFontFallbacks();
+    // The windows' only I/O failures are the questions file's: the box says what to do about them.
+    toolkit::setFailureAdvice([](const Exception& failure) {
+        const auto* io = dynamic_cast<const EInOutError*>(&failure);
+        return io ? questions::adviceFor(io->code(), questions::questionsFileName()) : QString();
+    });
 }
 
 int runProgram(int argc, char** argv)

@@ -1,9 +1,10 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
--- The results schema of the quiz, version 2, for a school's PostgreSQL server. Run it once, as
+-- The results schema of the quiz, version 3, for a school's PostgreSQL server. Run it once, as
 -- the database's owner, in the database the quiz computers will write to:
 --     createdb quiz && psql -d quiz -f schema.sql && psql -d quiz -f roles.sql
 -- Later versions of the program bring scripts that move the schema forward from the version in
--- quiz.schema_version.
+-- quiz.schema_version (migrate-2.sql brings a version 1 database to version 2, migrate-3.sql
+-- version 2 to 3).
 
 BEGIN;
 
@@ -13,7 +14,7 @@ REVOKE ALL ON SCHEMA quiz FROM PUBLIC;
 CREATE TABLE quiz.schema_version (
     version integer NOT NULL
 );
-INSERT INTO quiz.schema_version VALUES (2);
+INSERT INTO quiz.schema_version VALUES (3);
 
 -- One row per attempt: who took it where and when, and the totals. The id is made by the quiz
 -- computer, so an attempt sent twice is one row.
@@ -28,12 +29,13 @@ CREATE TABLE quiz.attempts (
     ended_at timestamptz NOT NULL,
     questions_folder text NOT NULL CHECK (char_length(questions_folder) <= 4096),
     fingerprint text NOT NULL CHECK (char_length(fingerprint) <= 64),
-    -- The SHA-256 of the whole questions file at the attempt's start, as the judge read it.
-    test_sha256 text CHECK (test_sha256 ~ '^[0-9a-f]{64}$'),
     asked integer NOT NULL CHECK (asked >= 0),
     right_count integer NOT NULL CHECK (right_count BETWEEN 0 AND asked),
     mark integer CHECK (mark BETWEEN 2 AND 5),
     finished boolean NOT NULL,
+    -- Which test it was: the SHA-256 of the whole questions file at the attempt's start, in
+    -- lowercase hex; NULL for attempts from before it was recorded.
+    test_sha256 text CHECK (test_sha256 ~ '^[0-9a-f]{64}$'),
     -- Filled in by the server, never by the sender.
     recorded_by name NOT NULL DEFAULT session_user,
     received_at timestamptz NOT NULL DEFAULT now(),

@@ -5,6 +5,8 @@
 
 #include "core/judge/ExamSettings.h"
 #include "core/questions/QuestionsFolder.h"
+#include "core/questions/ReplacingWriter.h"
+#include "core/results/AnswerTexts.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
@@ -19,7 +21,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <cstdio>
 #include <optional>
 
@@ -38,7 +40,8 @@ const char* const kMainHelp =
     "  export --csv [-o ФАЙЛ] [ОТБОР]  попытки в CSV (UTF-8, строка заголовков)\n"
     "  status                          куда идут результаты, сколько ждёт отправки, последний сбой\n"
     "  send                            отправить ждущие попытки на сервер сейчас\n"
-    "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: оценки, вопросы, надёжность теста\n"
+    "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
+    "                                  ответами учеников и надёжностью теста\n"
     "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
@@ -82,11 +85,17 @@ const char* const kSendHelp = "Использование: quiz-results send [--
 // status and send read only the local database, never the server.
 const QString kDatabaseOption = QStringLiteral("  --database ФАЙЛ     другая локальная база\n");
 
-const char* const kReportHelp = "Использование: quiz-results report -o ФАЙЛ.html [ОТБОР] [ИСТОЧНИК]\n"
-                                "Составляет отчёт одной страницей HTML, которая открывается в любом "
-                                "браузере без сети:\nтаблица попыток, распределение оценок, для каждого "
-                                "вопроса лёгкость, различение\nи выбор ответов, надёжность теста "
-                                "(KR-20), отмеченные вопросы.\n";
+const char* const kReportHelp =
+    "Использование: quiz-results report -o ФАЙЛ.html [--test ОТПЕЧАТОК|ФАЙЛ] [--sort name|mark|time]\n"
+    "                                   [ОТБОР] [ИСТОЧНИК]\n"
+    "Составляет отчёт одной страницей HTML, которая открывается в любом браузере без сети и\n"
+    "печатается на A4. Каждому тесту (файлу вопросов, каким он был в начале попытки) — свой\n"
+    "раздел: оценки со средней, медианой и разбросом, надёжность теста (KR-20), для каждого\n"
+    "вопроса лёгкость, различение с выводом словами и выбор ответов, ученики и их ответы.\n"
+    "  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов из отчёта (64 знака)\n"
+    "  --test ФАЙЛ         только тест этого файла вопросов; тексты ответов берутся из него\n"
+    "  --sort ПОРЯДОК      ученики: name — по классу и имени (по умолчанию), mark — с низших\n"
+    "                      оценок, time — по времени начала\n";
 
 const char* const kGrantHelp =
     "Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings "
@@ -106,6 +115,8 @@ struct Args
     QString separator = QStringLiteral(";");
     bool csv = false;
     bool answers = false;
+    QString test;
+    results::PupilOrder order = results::PupilOrder::Name;
     results::Filter filter;
     QStringList selection; // the filter in words
     std::optional<int> exitNow;
@@ -117,6 +128,7 @@ enum Options : unsigned
     kFilter = 2,
     kSource = 4,
     kCsv = 8,
+    kReport = 16,
 };
 
 QDateTime dayStart(const QString& text, bool* ok)
@@ -155,6 +167,18 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.separator = v == QStringLiteral("tab") ? QStringLiteral("\t") : v;
             bad |= a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
                    a.separator != QStringLiteral("\t");
+        } else if (takes(kReport, "--test")) {
+            a.test = list[++i];
+        } else if (takes(kReport, "--sort")) {
+            const QString v = list[++i];
+            if (v == QStringLiteral("name"))
+                a.order = results::PupilOrder::Name;
+            else if (v == QStringLiteral("mark"))
+                a.order = results::PupilOrder::Mark;
+            else if (v == QStringLiteral("time"))
+                a.order = results::PupilOrder::Time;
+            else
+                bad = true;
         } else if (takes(kFilter, "--from") || takes(kFilter, "--to")) {
             bool ok = false;
             const bool from = s == QStringLiteral("--from");
@@ -260,10 +284,44 @@ Loaded load(const Args& a)
     return l;
 }
 
+// Puts `bytes` in `path`'s place only when they are whole, as quiz-questions writes: never over a
+// device or a FIFO, nor through a link another account may have put.
+bool writeOutput(const QString& path, const QByteArray& bytes)
+{
+    try {
+        questions::ReplacingWriter out(path, questions::ReplacingWriter::Locking::None);
+        out.write(bytes);
+        out.commit();
+        return true;
+    } catch (const Exception& e) {
+        print(stderr, QStringLiteral("quiz-results: %1\n").arg(e.message()));
+        return false;
+    }
+}
+
+// What a pupil typed, as the teacher's terminal may show it: a control character (an escape
+// sequence could rewrite the screen or the window's title) or a direction override (which could
+// turn a row's text around) is written as its code, \x{1B}.
+QString shown(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
+                               u == 0x200F || u == 0x061C;
+        if (c.category() == QChar::Other_Control || direction)
+            out += QStringLiteral("\\x{%1}").arg(QString::number(u, 16).toUpper().rightJustified(2, u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString markText(const results::Attempt& a)
 {
     if (!a.finished)
-        return QStringLiteral("не закончен");
+        return QStringLiteral("не закончена");
     return a.mark ? QString::number(*a.mark) : QStringLiteral("—");
 }
 
@@ -295,8 +353,8 @@ int listAttempts(const QStringList& list)
             who += QStringLiteral(" (%1)").arg(x.pupilClass);
         if (who != x.login)
             who += QStringLiteral(" [%1]").arg(x.login);
-        rows.push_back({localTime(x.started), who, x.host, QString::number(x.asked), QString::number(x.right),
-                        markText(x)});
+        rows.push_back({localTime(x.started), shown(who), shown(x.host), QString::number(x.asked),
+                        QString::number(x.right), markText(x)});
         if (l.judged)
             rows.back() << (results::recordedByJudge(x) ? QString() : results::uncheckedText());
     }
@@ -320,7 +378,7 @@ int listAttempts(const QStringList& list)
 QString csvCell(QString v, const QString& separator)
 {
     // A cell a spreadsheet would take for a formula is kept as text.
-    if (!v.isEmpty() && QStringLiteral("=+-@").contains(v.front()))
+    if (!v.isEmpty() && QStringLiteral("=+-@\t\r").contains(v.front()))
         v.prepend(u'\'');
     if (v.contains(separator) || v.contains(u'"') || v.contains(u'\n') || v.contains(u'\r'))
         v = u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -362,7 +420,7 @@ int exportCsv(const QStringList& list)
              QStringLiteral("учётная запись"), QStringLiteral("полное имя"), QStringLiteral("ученик"),
              QStringLiteral("класс"), QStringLiteral("компьютер"), QStringLiteral("папка вопросов"),
              QStringLiteral("отпечаток вопросов"), QStringLiteral("задано"), QStringLiteral("верно"),
-             QStringLiteral("оценка"), QStringLiteral("закончен"), QStringLiteral("отпечаток теста"),
+             QStringLiteral("оценка"), QStringLiteral("закончена"), QStringLiteral("отпечаток теста"),
              QStringLiteral("записал")});
         for (const results::Attempt& x : l.attempts)
             row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), results::isoTime(x.ended),
@@ -377,11 +435,8 @@ int exportCsv(const QStringList& list)
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
         return kOk;
     }
-    QSaveFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        print(stderr, QStringLiteral("quiz-results: не записать %1: %2\n").arg(a.output, out.errorString()));
+    if (!writeOutput(a.output, bytes))
         return kFailed;
-    }
     print(stderr, QStringLiteral("Записано попыток: %1 в %2\n").arg(l.attempts.size()).arg(a.output));
     return kOk;
 }
@@ -458,24 +513,63 @@ int sendNow(const QStringList& list)
     }
 }
 
+bool isSha256(const QString& s)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    return hex.match(s).hasMatch();
+}
+
 int writeReport(const QStringList& list)
 {
-    const unsigned options = kFilter | kSource | kOutput;
-    const Args a = parseArgs(list, helpWith(kReportHelp, options), options);
+    const unsigned options = kFilter | kSource | kOutput | kReport;
+    Args a = parseArgs(list, helpWith(kReportHelp, options), options);
     if (a.exitNow)
         return *a.exitNow;
     if (a.output.isEmpty()) {
         print(stderr, helpWith(kReportHelp, options));
         return kUsage;
     }
+    results::SummaryOptions summary;
+    summary.order = a.order;
+    QString testFile;
+    if (!a.test.isEmpty()) {
+        if (isSha256(a.test)) {
+            a.filter.test = a.test.toLower();
+            a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
+        } else {
+            a.filter.test = results::fileSha256(a.test);
+            if (a.filter.test.isEmpty()) {
+                print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
+                                             "отпечаток из 64 шестнадцатеричных знаков)\n")
+                                  .arg(a.test));
+                return kFailed;
+            }
+            testFile = a.test;
+            a.selection << QStringLiteral("тест из файла %1").arg(a.test);
+        }
+    }
     const Loaded l = load(a);
-    const QByteArray page = results::htmlReport(l.attempts, {l.source, a.selection.join(QStringLiteral(", ")),
-                                                             QDateTime::currentDateTimeUtc(), l.judged});
-    QSaveFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit()) {
-        print(stderr, QStringLiteral("quiz-results: не записать %1: %2\n").arg(a.output, out.errorString()));
+    if (!a.test.isEmpty() && l.attempts.empty()) {
+        print(stderr, QStringLiteral("quiz-results: попыток теста %1 нет%2; отчёт не записан\n")
+                          .arg(a.filter.test, testFile.isEmpty()
+                                                  ? QString()
+                                                  : QStringLiteral(" (файл %1 с тех пор изменён или в этих "
+                                                                   "попытках его не открывали)")
+                                                        .arg(testFile)));
         return kFailed;
     }
+    // Answer texts: from the file named, else from each test's own file where it is still the
+    // same file it was.
+    if (testFile.isEmpty())
+        results::addAnswerTextsOfTests(l.attempts, summary);
+    else
+        results::addAnswerTexts(testFile, a.filter.test, summary);
+    const QByteArray page = results::htmlReport(
+        l.attempts,
+        {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order, l.judged},
+        summary);
+    if (!writeOutput(a.output, page))
+        return kFailed;
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(l.attempts.size()));
     return kOk;
 }

@@ -39,6 +39,9 @@ public:
     virtual Verdict judge(const TQuestionRec& shown, int answer) = 0;
     // The judge's figures for the end step just announced; none from the file itself.
     virtual std::optional<Totals> totals() { return std::nullopt; }
+    // Whether the last questionFollows() began no attempt because the pupil declined to give a
+    // name (a protected exam asks it there); the window then takes no step.
+    virtual bool declined() const { return false; }
     // Whether the pupil's own program keeps results (not in a protected exam).
     virtual bool recordsHere() const { return true; }
     virtual QString fileName() const = 0;

@@ -148,12 +148,16 @@ bool JudgeSource::questionFollows()
     m_question.reset();
     m_failure.reset();
     m_totals.reset();
+    m_declined = false;
     if (!m_inAttempt && m_askName) {
-        Message name = request(Type::Name);
-        if (const std::optional<TypedName> typed = m_askName()) {
-            name.name = typed->name.trimmed().left(60);
-            name.group = typed->group.trimmed().left(20);
+        const std::optional<TypedName> typed = m_askName();
+        if (!typed) {
+            m_declined = true;
+            return false;
         }
+        Message name = request(Type::Name);
+        name.name = typed->name.trimmed().left(60);
+        name.group = typed->group.trimmed().left(20);
         ask(name);
     }
     const Message reply = ask(request(Type::Next));

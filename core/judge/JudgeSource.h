@@ -27,7 +27,8 @@ public:
     explicit JudgeSource(QString socketPath, int timeoutMs = 5000);
     ~JudgeSource() override;
 
-    // Asked at the start of each attempt when the installation asks for the pupil's name.
+    // Asked at the start of each attempt: the name typed (empty when none is asked), or none when
+    // the pupil declined, and then no attempt begins.
     void setNameAsker(std::function<std::optional<TypedName>()> ask) { m_askName = std::move(ask); }
 
     void open() override;
@@ -37,6 +38,7 @@ public:
     exam::Verdict judge(const TQuestionRec& shown, int answer) override;
     std::optional<exam::Totals> totals() override { return m_totals; }
     bool recordsHere() const override { return false; }
+    bool declined() const override { return m_declined; }
     QString fileName() const override { return m_path; }
 
     const QString& socketPath() const { return m_path; }
@@ -51,6 +53,7 @@ private:
     int m_fd = -1;
     bool m_open = false;
     bool m_inAttempt = false;
+    bool m_declined = false;
     bool m_awaitingAnswer = false; // the judge showed a question and awaits its answer
     std::optional<Message> m_question;
     std::optional<int> m_failure;

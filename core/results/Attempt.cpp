@@ -2,6 +2,7 @@
 #include "core/results/Attempt.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <algorithm>
 
 namespace results {
@@ -36,6 +37,17 @@ QString sequenceHash(const std::vector<AskedQuestion>& questions)
     return QString::fromLatin1(h.result().toHex());
 }
 
+QString fileSha256(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return QString();
+    return QString::fromLatin1(h.result().toHex());
+}
+
 bool matches(const Filter& filter, const Attempt& a)
 {
     if (filter.from.isValid() && a.started < filter.from)
@@ -47,6 +59,8 @@ bool matches(const Filter& filter, const Attempt& a)
         !a.pupilName.contains(filter.pupil, Qt::CaseInsensitive))
         return false;
     if (!filter.folder.isEmpty() && !a.questionsFolder.contains(filter.folder, Qt::CaseInsensitive))
+        return false;
+    if (!filter.test.isEmpty() && a.testSha256 != filter.test)
         return false;
     return true;
 }

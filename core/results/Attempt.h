@@ -36,8 +36,8 @@ struct Attempt
     QDateTime ended;   // UTC
     QString questionsFolder;
     QString fingerprint; // SHA-256 over the asked records' hashes in order, lowercase hex
-    // The test's own fingerprint: SHA-256 of the whole questions file at the start, lowercase
-    // hex; empty where the attempt's program did not know it.
+    // SHA-256 of the whole questions file when the attempt started, lowercase hex: which test it
+    // was. Empty for attempts kept before it was recorded, or when the file could not be read.
     QString testSha256;
     // Who recorded the attempt: the judge names itself ("quiz-judge@host"); empty for the
     // pupil's own program, whose figures no one checked.
@@ -59,6 +59,8 @@ QString uncheckedText();
 
 QString recordHash(QByteArrayView record);
 QString sequenceHash(const std::vector<AskedQuestion>& questions);
+// The SHA-256 of a whole file, lowercase hex; empty when it cannot be read.
+QString fileSha256(const QString& path);
 
 // Which attempts a teacher asks for; an empty field does not filter.
 struct Filter
@@ -67,6 +69,7 @@ struct Filter
     QDateTime to;   // started before
     QString pupil;  // part of the login, the full name or the typed name, case ignored
     QString folder; // part of the questions folder, case ignored
+    QString test;   // the test's SHA-256, exactly
 };
 
 bool matches(const Filter& filter, const Attempt& attempt);

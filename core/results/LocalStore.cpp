@@ -91,16 +91,17 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " PRIMARY KEY (attempt_id, seq)) WITHOUT ROWID",
         "CREATE TABLE failures (at TEXT NOT NULL, message TEXT NOT NULL)",
     },
+    // Which test an attempt was: the SHA-256 of the whole questions file. Older rows have none.
+    {"ALTER TABLE attempts ADD COLUMN test_sha256 TEXT"},
     {
-        // The judge's store: the test's fingerprint, who recorded the attempt, and the further
-        // attempts a teacher granted beyond the installation's limit.
-        "ALTER TABLE attempts ADD COLUMN test_sha256 TEXT",
+        // The judge's store: who recorded the attempt, and the further attempts a teacher
+        // granted beyond the installation's limit.
         "ALTER TABLE attempts ADD COLUMN recorded_by TEXT",
         "CREATE INDEX attempts_by_test ON attempts (login, test_sha256)",
         "CREATE TABLE grants (login TEXT NOT NULL, test_sha256 TEXT NOT NULL, granted_at TEXT NOT NULL)",
     },
 };
-static_assert(LocalStore::kSchemaVersion == 2, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 3, "one migration per version");
 
 } // namespace
 

@@ -28,7 +28,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, or when the file was made by a newer program (it is then left untouched).

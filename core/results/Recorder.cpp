@@ -30,8 +30,12 @@ Identity currentIdentity()
     return who;
 }
 
-Recorder::Recorder(Settings settings, Identity identity)
-    : m_settings(std::move(settings)), m_identity(std::move(identity))
+Recorder::Recorder(Settings settings, Identity identity) : Recorder(std::move(settings))
+{
+    m_identity = std::move(identity);
+}
+
+Recorder::Recorder(Settings settings) : m_settings(std::move(settings))
 {
     for (const QString& w : m_settings.warnings)
         qWarning("quiz: settings: %s", qPrintable(w));
@@ -42,26 +46,37 @@ Recorder::~Recorder()
     m_sender.reset(); // joins before the local store goes
 }
 
-void Recorder::attemptStarted(const QString& questionsFile) noexcept
+bool Recorder::attemptStarted(const QString& questionsFile) noexcept
 {
     try {
+        if (!m_identity)
+            m_identity = currentIdentity();
+        // The name first: the attempt begins with its first question, which the program's end
+        // while the dialog is open never shows.
+        PupilAnswer typed;
+        if (m_settings.askName && m_askPupil) {
+            typed = m_askPupil();
+            // Closed without a name, the dialog starts nothing: the pupil is back at "Вопрос".
+            if (typed.programEnding || !typed.name)
+                return false;
+        }
         Attempt a;
         a.id = QUuid::createUuid();
-        a.login = m_identity.login;
-        a.fullName = m_identity.fullName;
-        a.host = m_identity.host;
+        a.login = m_identity->login;
+        a.fullName = m_identity->fullName;
+        a.host = m_identity->host;
         a.started = QDateTime::currentDateTimeUtc();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
-        m_current = std::move(a);
-        if (m_settings.askName && m_askPupil) {
-            if (const std::optional<PupilName> typed = m_askPupil()) {
-                m_current->pupilName = typed->name.trimmed();
-                m_current->pupilClass = typed->group.trimmed();
-            }
+        a.testSha256 = fileSha256(questionsFile);
+        if (typed.name) {
+            a.pupilName = typed.name->name.trimmed();
+            a.pupilClass = typed.name->group.trimmed();
         }
+        m_current = std::move(a);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
     }
+    return true;
 }
 
 void Recorder::questionRead(int asked, int recordNo, QByteArrayView record) noexcept

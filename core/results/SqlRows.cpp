@@ -15,7 +15,7 @@ namespace {
 
 const QString kAttemptColumns = QStringLiteral(
     "id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder, "
-    "fingerprint, asked, right_count, mark, finished");
+    "fingerprint, asked, right_count, mark, finished, test_sha256");
 const QString kAnswerColumns =
     QStringLiteral("attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, is_right");
 
@@ -68,13 +68,9 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
 {
     QSqlQuery q(db);
     QString columns = kAttemptColumns;
-    int count = 14;
-    const bool serverSha = !d.recordedByColumn.isEmpty() && !a.testSha256.isEmpty();
+    int count = 15;
     if (d.judgeColumns) {
-        columns += QStringLiteral(", test_sha256, recorded_by");
-        count += 2;
-    } else if (serverSha) {
-        columns += QStringLiteral(", test_sha256");
+        columns += QStringLiteral(", recorded_by");
         ++count;
     }
     if (!state.isEmpty()) {
@@ -98,12 +94,9 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     q.addBindValue(a.right);
     q.addBindValue(a.mark ? QVariant(*a.mark) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(a.finished);
-    if (d.judgeColumns) {
-        q.addBindValue(textOrNull(a.testSha256));
+    q.addBindValue(textOrNull(a.testSha256));
+    if (d.judgeColumns)
         q.addBindValue(textOrNull(a.recordedBy));
-    } else if (serverSha) {
-        q.addBindValue(a.testSha256);
-    }
     if (!state.isEmpty())
         q.addBindValue(state);
     exec(q, "writing an attempt");
@@ -134,15 +127,15 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
     const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
-                                  "questions_folder, fingerprint, asked, right_count, mark, finished%6 "
-                                  "FROM %4%5 ORDER BY started_at, id")
-                       .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
-                            d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition,
-                            d.judgeColumns ? QStringLiteral(", test_sha256, recorded_by")
-                            : d.recordedByColumn.isEmpty()
-                                ? QString()
-                                : QStringLiteral(", test_sha256, ") + d.recordedByColumn)))
+    if (!q.prepare(
+            QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
+                           "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256%6 "
+                           "FROM %4%5 ORDER BY started_at, id")
+                .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
+                     d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition,
+                     d.judgeColumns                ? QStringLiteral(", recorded_by")
+                     : d.recordedByColumn.isEmpty() ? QString()
+                                                    : QStringLiteral(", ") + d.recordedByColumn)))
         throw failure("reading attempts", q.lastError());
     for (const QVariant& b : binds)
         q.addBindValue(b);
@@ -168,10 +161,9 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
         if (!q.value(12).isNull())
             a.mark = q.value(12).toInt();
         a.finished = q.value(13).toBool();
-        if (d.judgeColumns || !d.recordedByColumn.isEmpty()) {
-            a.testSha256 = q.value(14).toString();
+        a.testSha256 = q.value(14).toString();
+        if (d.judgeColumns || !d.recordedByColumn.isEmpty())
             a.recordedBy = q.value(15).toString();
-        }
         byId.insert(id, static_cast<qsizetype>(attempts.size()));
         attempts.push_back(std::move(a));
     }

@@ -41,10 +41,9 @@ struct Dialect
     // Reads every answer row through the driver's own library: a report reads hundreds of
     // thousands of them, several times faster so than through QSqlQuery.
     void (*scanAnswers)(QSqlDatabase& db, const QString& answersTable, const AnswerVisitor& visit);
-    // Whether the attempts table has the columns test_sha256 and recorded_by.
+    // Whether the attempts table has the column recorded_by, written as the attempt says.
     bool judgeColumns = false;
-    // The server fills recorded_by itself: an attempt sends test_sha256 only when it has one
-    // (what the pupils' role may not write), and recorded_by is read through this expression.
+    // The server fills recorded_by itself; it is read through this expression.
     QString recordedByColumn;
 };
 

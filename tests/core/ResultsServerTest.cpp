@@ -105,6 +105,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     a.pupilName = QStringLiteral("Аня 'О''Нил'");
     a.pupilClass = QStringLiteral("7Б");
     a.fingerprint = sequenceHash(a.questions);
+    a.testSha256 = QString(64, u'c');
     a.mark = 2; // 1 of 3
     {
         ServerStore store(pupil);
@@ -121,6 +122,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     EXPECT_EQ(it->ended, a.ended);
     EXPECT_EQ(it->mark, 2);
     EXPECT_EQ(it->fingerprint, a.fingerprint);
+    EXPECT_EQ(it->testSha256, a.testSha256);
     ASSERT_EQ(it->questions.size(), 3u);
     EXPECT_EQ(it->questions[2].answer, 0);
     EXPECT_EQ(it->questions[2].rightAnswer, 3);
@@ -331,13 +333,13 @@ TEST_F(Server, OnlyAttemptsWhoseFiguresAgreeWithTheirAnswersAreTaken)
             EXPECT_EQ(countOnServer(a.id), 0) << "nothing of it is kept";
         }
     }
-    // The pupils' role of installations without a judge still adds attempts that agree, but
-    // not the test's fingerprint, which only a judge knows.
+    // The pupils' role of installations without a judge still adds attempts that agree, and is
+    // held to the same check.
     Attempt own = base();
-    own.testSha256.clear();
     EXPECT_NO_THROW(ServerStore(pupil).send(own));
-    Attempt claimed = base();
-    EXPECT_THROW(ServerStore(pupil).send(claimed), Exception);
+    Attempt changed = base();
+    changed.mark = 5;
+    EXPECT_THROW(ServerStore(pupil).send(changed), Exception);
 }
 
 TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUnchecked)

@@ -7,6 +7,7 @@
 #include "support/Attempts.h"
 #include "support/QtPrint.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -29,6 +30,7 @@ Attempt fullAttempt()
     a.pupilClass = QStringLiteral("7Б");
     a.questions[1].firstLine = QStringLiteral("Кто написал «Муму»? 'кавычки' \"и\" ;");
     a.fingerprint = sequenceHash(a.questions);
+    a.testSha256 = QString(64, u'a');
     a.mark = 2;
     return a;
 }
@@ -45,6 +47,7 @@ void expectSame(const Attempt& got, const Attempt& want)
     EXPECT_EQ(got.ended, want.ended);
     EXPECT_EQ(got.questionsFolder, want.questionsFolder);
     EXPECT_EQ(got.fingerprint, want.fingerprint);
+    EXPECT_EQ(got.testSha256, want.testSha256);
     EXPECT_EQ(got.asked, want.asked);
     EXPECT_EQ(got.right, want.right);
     EXPECT_EQ(got.mark, want.mark);
@@ -144,6 +147,38 @@ TEST(LocalStore, SchemaIsCreatedOnceAndANewerFileIsLeftAlone)
     setUserVersion(file, LocalStore::kSchemaVersion + 1);
     EXPECT_THROW(LocalStore store(file), Exception);
     EXPECT_EQ(userVersion(file), LocalStore::kSchemaVersion + 1);
+}
+
+TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.sqlite"));
+    const Attempt a = fullAttempt();
+    LocalStore(file).keep(a);
+    {
+        // What the first version wrote: no test column.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        for (const char* later : {"DROP INDEX attempts_by_test", "DROP TABLE grants",
+                                  "ALTER TABLE attempts DROP COLUMN recorded_by"})
+            ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 1")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    LocalStore store(file);
+    EXPECT_EQ(store.schemaVersion(), LocalStore::kSchemaVersion);
+    const std::vector<Attempt> kept = store.kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].id, a.id);
+    EXPECT_TRUE(kept[0].testSha256.isEmpty());
+    Attempt b = attemptWith({1});
+    b.testSha256 = QString(64, u'b');
+    store.keep(b);
+    for (const Attempt& x : store.kept())
+        EXPECT_EQ(x.testSha256, x.id == b.id ? b.testSha256 : QString());
 }
 
 TEST(LocalStore, FailuresAreCounted)
@@ -247,6 +282,13 @@ TEST(ResultsSettings, KeysAndTheirDefaults)
          StoreKind::Postgresql, false, "user='p' dbname='quiz' host='db'", 1},
         {"[results]\nstore=postgresql\nconnection=\"postgresql://p:secret@db/quiz\"\n", StoreKind::Postgresql,
          false, "user='p' dbname='quiz' host='db'", 1},
+        // A ";" or a "," inside a libpq value is part of it, as libpq reads it.
+        {"[results]\nstore=postgresql\nconnection=host=db options='-c "
+         "statement_timeout=5s;lock_timeout=1s'\n",
+         StoreKind::Postgresql, false, "host='db' options='-c statement_timeout=5s;lock_timeout=1s'", 0},
+        {"[results]\r\nstore=postgresql\r\nconnection = host=db options='-c search_path=quiz,public'\r\n"
+         "[other]\nconnection=host=elsewhere\n",
+         StoreKind::Postgresql, false, "host='db' options='-c search_path=quiz,public'", 0},
         {"[results]\nstore=postgresql\n", StoreKind::Postgresql, false, "", 1},
         {"[results]\nstore=mysql\n", StoreKind::Sqlite, false, "", 1},
     };
@@ -305,11 +347,17 @@ TEST(Recorder, BuildsTheAttemptFromTheWindowsReports)
     const QString file = dir.filePath(QStringLiteral("r.sqlite"));
     const QByteArray q1 = record(QStringLiteral("Two plus two?"), 2),
                      q2 = record(QStringLiteral("Capital?"), 1);
+    const QString test = dir.filePath(QStringLiteral("tovi.rec"));
+    {
+        QFile f(test);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(q1 + q2);
+    }
     const QDateTime before = QDateTime::currentDateTimeUtc();
     {
         Recorder r(localSettings(file),
                    {QStringLiteral("ivan"), QStringLiteral("Ivan Petrov"), QStringLiteral("pc7")});
-        r.attemptStarted(QStringLiteral("/srv/quiz/tovi.rec"));
+        r.attemptStarted(test);
         r.questionRead(1, 1, q1);
         r.questionAnswered(2, true);
         r.questionRead(2, 2, q2);
@@ -324,7 +372,10 @@ TEST(Recorder, BuildsTheAttemptFromTheWindowsReports)
     EXPECT_EQ(a.login, QStringLiteral("ivan"));
     EXPECT_EQ(a.fullName, QStringLiteral("Ivan Petrov"));
     EXPECT_EQ(a.host, QStringLiteral("pc7"));
-    EXPECT_EQ(a.questionsFolder, QStringLiteral("/srv/quiz"));
+    EXPECT_EQ(a.questionsFolder, dir.path());
+    EXPECT_EQ(a.testSha256,
+              QString::fromLatin1(QCryptographicHash::hash(q1 + q2, QCryptographicHash::Sha256).toHex()))
+        << "the whole file at the start names the test";
     EXPECT_TRUE(a.finished);
     EXPECT_EQ(a.asked, 2);
     EXPECT_EQ(a.right, 1);

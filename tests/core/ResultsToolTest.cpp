@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-results as the teacher runs it, on a local database.
 
+#include "core/questions/QuestionRec.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "support/Attempts.h"
+#include "support/ChildProcess.h"
+#include "support/ClassFolder.h"
 #include "support/QtPrint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace results;
 
@@ -109,7 +115,7 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Иванов Пётр [ivanov]")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("room12-pc3")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("4")));
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не закончен"))) << "pending attempts are listed too";
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не закончена"))) << "pending attempts are listed too";
     EXPECT_TRUE(lines[3].contains(QStringLiteral("=Сидорова; Оля (7Б) [olga]")));
     EXPECT_EQ(lines[4], QStringLiteral("Попыток: 3"));
 
@@ -178,7 +184,8 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало (UTC);конец (UTC);учётная запись")));
     EXPECT_EQ(rows[0].count(u';'), 15);
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";закончен;отпечаток теста;записал")));
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал")))
+        << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02T08:05:00.000Z;")));
     EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0;;не проверено"))) << "unfinished: no mark";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
@@ -194,6 +201,95 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 1 + 3 + 2 + 1) << "a row per question asked";
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,h1,Q1,1,1,1"))) << lines[1].toStdString();
+}
+
+TEST_F(ResultsTool, WhatAPupilTypedReachesNeitherTheTerminalNorASpreadsheetRaw)
+{
+    {
+        LocalStore store(database);
+        Attempt x = attemptWith({1}, {}, 30);
+        x.login = QStringLiteral("kolya\x1b]0;owned\x07");
+        x.fullName = QString();
+        x.pupilName = QStringLiteral("\x1b[2J\x1b[HЧисто");
+        x.pupilClass = QStringLiteral("\t=1+1");
+        x.host = QStringLiteral("\rpc\u202Eкод\x9b");
+        store.keep(x);
+    }
+    const ToolRun list = run({QStringLiteral("list")});
+    ASSERT_EQ(list.code, 0) << list.err.toStdString();
+    for (const QChar c : list.out)
+        EXPECT_TRUE(c == u'\n' || (c.category() != QChar::Other_Control && c.unicode() != 0x202E))
+            << "a raw U+" << std::hex << unsigned(c.unicode()) << " reaches the terminal";
+    EXPECT_TRUE(
+        list.out.contains(QStringLiteral("\\x{1B}[2J\\x{1B}[HЧисто (\\x{09}=1+1) "
+                                         "[kolya\\x{1B}]0;owned\\x{07}]  \\x{0D}pc\\x{202E}код\\x{9B}")))
+        << list.out.toStdString();
+
+    // A cell beginning with a tab or a carriage return is a formula to some spreadsheets too.
+    const ToolRun csv = run({QStringLiteral("export"), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+    const QString text = QString::fromUtf8(csv.rawOut);
+    EXPECT_TRUE(text.contains(QStringLiteral(";'\t=1+1;"))) << csv.out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(";\"'\rpc\u202Eкод\x9b\";"))) << csv.out.toStdString();
+}
+
+TEST_F(ResultsTool, OutputsAreNeverDevicesFifosOrLinksAnotherAccountPut)
+{
+    // What the teacher names with -o (a mistyped /dev/null, a FIFO) is refused and stays.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    const QString device = dir.filePath(QStringLiteral("null"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    const auto kindOf = [](const QString& path) {
+        struct stat st
+        {
+        };
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & S_IFMT;
+    };
+    // In a folder every account may write, a pupil puts a link where the teacher will write.
+    ClassFolder shared(0, 0, 01777);
+    const QString victim = shared.outside(QStringLiteral("passwd"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("root:x:0:0\n") > 0);
+    }
+    const QString link = shared.file(QStringLiteral("report.html"));
+    ASSERT_EQ(runInChild([&] {
+                  return dropToPupil() && ::symlink(QFile::encodeName(victim).constData(),
+                                                    QFile::encodeName(link).constData()) == 0
+                             ? 0
+                             : 1;
+              }),
+              0);
+
+    const struct
+    {
+        QString output;
+        mode_t kind;
+        QString message;
+    } cases[] = {
+        {fifo, S_IFIFO, QStringLiteral("не обычный файл (канал)")},
+        {device, S_IFCHR, QStringLiteral("не обычный файл (устройство)")},
+        {link, S_IFLNK, QStringLiteral("символическая ссылка")},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& command : {QStringList{QStringLiteral("report")},
+                                           QStringList{QStringLiteral("export"), QStringLiteral("--csv")}}) {
+            SCOPED_TRACE((command.join(u' ') + u' ' + c.output).toStdString());
+            const ToolRun r = run(command + QStringList{QStringLiteral("-o"), c.output});
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+            EXPECT_EQ(kindOf(c.output), c.kind);
+        }
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("root:x:0:0\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("fifo"), QStringLiteral("null"), QStringLiteral("quiz.ini"),
+                           QStringLiteral("results.sqlite")}))
+        << "no lock or temporary file is left";
 }
 
 TEST_F(ResultsTool, StatusAndReport)
@@ -220,11 +316,93 @@ TEST_F(ResultsTool, StatusAndReport)
     EXPECT_EQ(report.out, QStringLiteral("Отчёт записан: %1 (попыток: 3)\n").arg(page));
     QFile f(page);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("id=\"marks-chart\""));
+    EXPECT_TRUE(f.readAll().contains("<svg class=\"chart marks\""));
 
     const ToolRun missing = run({QStringLiteral("list"), QStringLiteral("--settings"), settings,
                                  QStringLiteral("--database"), dir.filePath(QStringLiteral("none.sqlite"))},
                                 false);
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("нет базы результатов")));
+}
+
+TEST_F(ResultsTool, ReportPicksATestByItsFileOrFingerprintAndReadsItsAnswers)
+{
+    // The test file as the quiz opened it: two records.
+    QByteArray file;
+    for (int n = 1; n <= 2; ++n) {
+        TQuestionRec rec = zeroRecord();
+        storeText(rec.QuestionLine1, QStringLiteral("Вопрос %1").arg(n));
+        storeText(rec.answer(0), QStringLiteral("Верный %1").arg(n));
+        storeText(rec.answer(1), QStringLiteral("Ловушка %1").arg(n));
+        rec.RightAnswer = 1;
+        file.append(reinterpret_cast<const char*>(recordBytes(rec)), kRecordSize);
+    }
+    const QString test = dir.filePath(QStringLiteral("tovi.rec"));
+    {
+        QFile f(test);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    const QString sha = fileSha256(test);
+    {
+        LocalStore store(database);
+        for (int i = 0; i < 3; ++i) {
+            Attempt a = attemptWith({1, i == 0 ? 1 : 2}, {}, 30 + i);
+            for (int n = 0; n < 2; ++n)
+                a.questions[static_cast<size_t>(n)].recordHash =
+                    recordHash(file.mid(n * kRecordSize, kRecordSize));
+            a.testSha256 = sha;
+            a.questionsFolder = dir.path();
+            store.keep(a);
+        }
+    }
+    const QString page = dir.filePath(QStringLiteral("r.html"));
+    auto report = [&](const QStringList& extra) {
+        const ToolRun r = run(QStringList{QStringLiteral("report"), QStringLiteral("-o"), page} + extra);
+        QFile f(page);
+        return std::pair{r, f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString()};
+    };
+    const auto [all, allPage] = report({});
+    ASSERT_EQ(all.code, 0) << all.err.toStdString();
+    EXPECT_EQ(allPage.count(QStringLiteral("<section class=\"test\"")), 2) << "this test and the unknown one";
+    EXPECT_TRUE(allPage.contains(QStringLiteral("тест не опознан")));
+    EXPECT_TRUE(allPage.contains(QStringLiteral("чаще всего выбирали 2 «Ловушка 2» — 2 из 3")))
+        << "texts from the test's own folder, where the file is still the same";
+
+    for (const QString& which : {test, sha.toUpper()}) {
+        SCOPED_TRACE(which.toStdString());
+        const auto [one, onePage] =
+            report({QStringLiteral("--test"), which, QStringLiteral("--sort"), QStringLiteral("mark")});
+        ASSERT_EQ(one.code, 0) << one.err.toStdString();
+        EXPECT_EQ(one.out, QStringLiteral("Отчёт записан: %1 (попыток: 3)\n").arg(page));
+        EXPECT_EQ(onePage.count(QStringLiteral("<section class=\"test\"")), 1);
+        EXPECT_TRUE(onePage.contains(QStringLiteral("<td>Ловушка 1</td>")));
+        EXPECT_TRUE(onePage.contains(QStringLiteral("По порядку: по оценке, с низших.")));
+    }
+
+    // The file changed since: its attempts are no longer this file's, and nothing is written.
+    {
+        QFile f(test);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(kRecordSize, '\0'));
+    }
+    QFile::remove(page);
+    const ToolRun changed =
+        run({QStringLiteral("report"), QStringLiteral("-o"), page, QStringLiteral("--test"), test});
+    EXPECT_EQ(changed.code, 1);
+    EXPECT_TRUE(changed.err.contains(QStringLiteral("отчёт не записан"))) << changed.err.toStdString();
+    EXPECT_FALSE(QFile::exists(page));
+    const auto [bySha, byShaPage] = report({QStringLiteral("--test"), sha});
+    ASSERT_EQ(bySha.code, 0);
+    EXPECT_FALSE(byShaPage.contains(QStringLiteral("Ловушка"))) << "a changed file's texts are not used";
+
+    const ToolRun missing = run({QStringLiteral("report"), QStringLiteral("-o"), page,
+                                 QStringLiteral("--test"), dir.filePath(QStringLiteral("none.rec"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("не прочитать файл вопросов")))
+        << missing.err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("-o"), page, QStringLiteral("--sort"),
+                   QStringLiteral("surname")})
+                  .code,
+              2);
 }

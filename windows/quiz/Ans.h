@@ -43,7 +43,8 @@ public:
     // Whoever keeps results hears of each attempt through this; none by default.
     void setAttemptObserver(exam::AttemptObserver* observer) { m_observer = observer; }
     // In a protected exam, asks the pupil's name and class for the judge at each attempt's start
-    // (when the installation asks for them); the pupil's own program then records nothing.
+    // (when the installation asks for them); none: no attempt begins. The pupil's own program
+    // then records nothing.
     struct TypedName
     {
         QString name, group;
@@ -55,12 +56,15 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // Keys 1 to 5 press the answer button of that number, as a click does; nothing when it is
+    // disabled or hidden.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void questionStep();
     void endStep();
     void answerStep(int n);
-    void setLabel3Look(int pixelHeight, QColor colour);
+    void setLabel3Look(const QFont& face, QColor colour);
     void releaseFocus();
     void chooseSource();
     exam::AttemptObserver* observer() const;

@@ -144,8 +144,14 @@ bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why)
         if (escapes && u == u'\\' && i + 5 < text.size() && text.at(i + 1) == u'x' &&
             text.at(i + 2) == u'{' && runtime::hexDigit(text.at(i + 3)) >= 0 &&
             runtime::hexDigit(text.at(i + 4)) >= 0 && text.at(i + 5) == u'}') {
-            d[n++] =
-                static_cast<char>(runtime::hexDigit(text.at(i + 3)) * 16 + runtime::hexDigit(text.at(i + 4)));
+            const int byte = runtime::hexDigit(text.at(i + 3)) * 16 + runtime::hexDigit(text.at(i + 4));
+            if (byte == 0) {
+                // Whatever reads the text as a C string (the results' databases) ends it there.
+                *why = QStringLiteral("нулевой байт \\x{00} в тексте: на нём текст обрывается, и в "
+                                      "результатах осталась бы только его часть");
+                return false;
+            }
+            d[n++] = static_cast<char>(byte);
             i += 5;
             continue;
         }
