@@ -564,10 +564,10 @@ int writeReport(const QStringList& list)
         results::addAnswerTextsOfTests(l.attempts, summary);
     else
         results::addAnswerTexts(testFile, a.filter.test, summary);
-    const QByteArray page = results::htmlReport(
-        l.attempts,
-        {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order, l.judged},
-        summary);
+    const QByteArray page = results::htmlReport(l.attempts,
+                                                {l.source, a.selection.join(QStringLiteral(", ")),
+                                                 QDateTime::currentDateTimeUtc(), a.order, l.judged},
+                                                summary);
     if (!writeOutput(a.output, page))
         return kFailed;
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(l.attempts.size()));

@@ -711,15 +711,15 @@ void Page::pupilsTable(const Summary& s)
     const bool judged = m_info.judged || std::any_of(s.pupils.begin(), s.pupils.end(),
                                                      [](const PupilRow& p) { return p.judged; });
     for (const PupilRow& p : s.pupils)
-        m_out += QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
-                                "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
-                                "<td class=\"tech\">%8</td><td class=\"tech\">%9</td>")
-                     .arg(esc(p.name), esc(p.group), markCell(p.mark, p.finished, judged && !p.judged),
-                          QString::number(p.right),
-                          QString::number(p.asked), percent(facility(p.right, p.asked)), localTime(p.started),
-                          esc(p.otherName), esc(p.login)) +
-                 QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
-                     .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
+        m_out +=
+            QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
+                           "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
+                           "<td class=\"tech\">%8</td><td class=\"tech\">%9</td>")
+                .arg(esc(p.name), esc(p.group), markCell(p.mark, p.finished, judged && !p.judged),
+                     QString::number(p.right), QString::number(p.asked), percent(facility(p.right, p.asked)),
+                     localTime(p.started), esc(p.otherName), esc(p.login)) +
+            QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
+                .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
     m_out += QStringLiteral("</tbody></table></div>");
 }
 

@@ -133,7 +133,7 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
                            "FROM %4%5 ORDER BY started_at, id")
                 .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
                      d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition,
-                     d.judgeColumns                ? QStringLiteral(", recorded_by")
+                     d.judgeColumns                 ? QStringLiteral(", recorded_by")
                      : d.recordedByColumn.isEmpty() ? QString()
                                                     : QStringLiteral(", ") + d.recordedByColumn)))
         throw failure("reading attempts", q.lastError());
