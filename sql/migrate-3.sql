@@ -1,7 +1,7 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
 -- Brings a results database at version 2 to version 3: the server trusts only attempts whose
--- totals and mark agree with their answer rows, with plausible times and texts (checked for new
--- rows; rows already there are left as they are), and the checking services' role quiz_judge.
+-- totals and mark agree with their answer rows, with plausible times (checked for new rows; rows
+-- already there are left as they are), and the checking services' role quiz_judge.
 -- Run once, as the database's owner and a role that may create roles:
 --     psql -d quiz -f migrate-3.sql
 
@@ -19,19 +19,9 @@ END
 $$;
 
 ALTER TABLE quiz.attempts
-    ADD CHECK (char_length(login) <= 64) NOT VALID,
-    ADD CHECK (char_length(full_name) <= 200) NOT VALID,
-    ADD CHECK (char_length(host) <= 255) NOT VALID,
-    ADD CHECK (char_length(pupil_name) <= 200) NOT VALID,
-    ADD CHECK (char_length(pupil_class) <= 200) NOT VALID,
     ADD CHECK (started_at >= '2000-01-01') NOT VALID,
-    ADD CHECK (char_length(questions_folder) <= 4096) NOT VALID,
-    ADD CHECK (char_length(fingerprint) <= 64) NOT VALID,
     ADD CHECK (ended_at - started_at <= interval '7 days') NOT VALID,
     ADD CHECK (ended_at <= received_at + interval '1 day') NOT VALID;
-ALTER TABLE quiz.answers
-    ADD CHECK (char_length(record_hash) <= 64) NOT VALID,
-    ADD CHECK (char_length(first_line) <= 200) NOT VALID;
 
 -- The quiz window's mark: 5 × right / asked rounded half down, at least 2.
 CREATE FUNCTION quiz.mark_for(right_count integer, asked integer) RETURNS integer

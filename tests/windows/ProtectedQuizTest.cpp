@@ -11,6 +11,7 @@
 #include "support/Modal.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
+#include "support/Settings.h"
 #include "support/Ui.h"
 #include "windows/main/Main.h"
 #include "windows/quiz/Ans.h"
