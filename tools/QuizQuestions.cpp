@@ -103,6 +103,13 @@ std::unique_ptr<questions::InputFile> openInput(const QString& path)
 {
     try {
         return std::make_unique<questions::InputFile>(path);
+    } catch (const EInOutError& e) {
+        // In a protected exam pupils meet this on the class's test: say it plainly.
+        const QString why = e.code() == runtime::IoCode::AccessDenied
+                                ? QStringLiteral("нет доступа (%1)").arg(e.message())
+                                : e.message();
+        print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, why));
+        return nullptr;
     } catch (const Exception& e) {
         print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, e.message()));
         return nullptr;
