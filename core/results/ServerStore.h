@@ -21,12 +21,13 @@ public:
     ServerStore(const ServerStore&) = delete;
     ServerStore& operator=(const ServerStore&) = delete;
 
-    // One transaction; a copy already there is left as it is.
+    // One transaction, on a connection of its own; a copy already there is left as it is.
     void send(const Attempt& attempt);
     // Needs the teachers' role.
     std::vector<Attempt> attempts();
 
 private:
+    QString m_conninfo;
     QString m_connection;
 };
 

@@ -38,12 +38,17 @@ QString placeholders(int n)
     return marks.join(QStringLiteral(", "));
 }
 
-Exception failure(const char* what, const QSqlError& e)
+[[noreturn]] void failure(const char* what, const QSqlError& e)
 {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();
-    return Exception(QStringLiteral("%1: %2").arg(QLatin1StringView(what), text));
+    const QString message = QStringLiteral("%1: %2").arg(QLatin1StringView(what), text);
+    // SQLite's SQLITE_CORRUPT and SQLITE_NOTADB; the server's codes are five characters long.
+    const QString code = e.nativeErrorCode();
+    if (code == QStringLiteral("11") || code == QStringLiteral("26"))
+        throw DamagedDatabase(message);
+    throw Exception(message);
 }
 
 } // namespace
@@ -54,14 +59,14 @@ const char* const kAnswerScan = "attempt_id, seq, record_no, record_hash, first_
 void exec(QSqlQuery& query, const char* what)
 {
     if (!query.exec())
-        throw failure(what, query.lastError());
+        failure(what, query.lastError());
 }
 
 void exec(QSqlDatabase& db, const QString& statement, const char* what)
 {
     QSqlQuery q(db);
     if (!q.exec(statement))
-        throw failure(what, q.lastError());
+        failure(what, q.lastError());
 }
 
 void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const QString& state)
@@ -71,7 +76,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     const int count = state.isEmpty() ? 14 : 15;
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                        .arg(d.attempts, columns, placeholders(count), d.onConflict)))
-        throw failure("preparing an attempt", q.lastError());
+        failure("preparing an attempt", q.lastError());
     q.addBindValue(a.id.toString(QUuid::WithoutBraces));
     q.addBindValue(text(a.login));
     q.addBindValue(text(a.fullName));
@@ -95,7 +100,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     QSqlQuery row(db);
     if (!row.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                          .arg(d.answers, kAnswerColumns, placeholders(8), d.onConflict)))
-        throw failure("preparing an answer", row.lastError());
+        failure("preparing an answer", row.lastError());
     const QString id = a.id.toString(QUuid::WithoutBraces);
     for (const AskedQuestion& question : a.questions) {
         row.addBindValue(id);
@@ -121,7 +126,7 @@ std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QStr
                                   "FROM %4%5 ORDER BY started_at, id")
                        .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
                             d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition)))
-        throw failure("reading attempts", q.lastError());
+        failure("reading attempts", q.lastError());
     for (const QVariant& b : binds)
         q.addBindValue(b);
     exec(q, "reading attempts");

@@ -4,11 +4,21 @@
 // only. Each store says how its tables are named and how a time is read back.
 
 #include "core/results/Attempt.h"
+#include "core/runtime/Failures.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+
+namespace results {
+// A local database file that is not one, is damaged, or was written by a newer program.
+class DamagedDatabase : public Exception
+{
+public:
+    using Exception::Exception;
+};
+} // namespace results
 
 namespace results::sqlrows {
 
