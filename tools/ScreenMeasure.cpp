@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ScreenMeasure.h"
+#include "core/runtime/CodePage.h"
 
 #include "core/exam/QuizScreen.h"
 #include "core/questions/formats/Fields.h"
@@ -53,8 +54,7 @@ bool surelyFits(int estimate, Field field)
 ScreenMeasure::ScreenMeasure() : m_metrics(quizFont()), m_advances(0x10000, -1)
 {
     for (int b = 0; b < 256; ++b)
-        m_storedAdvances[static_cast<size_t>(b)] =
-            advance(questions::formats::charOfByte(static_cast<std::uint8_t>(b)));
+        m_storedAdvances[static_cast<size_t>(b)] = advance(runtime::cp1251Char(static_cast<std::uint8_t>(b)));
     for (const int a : m_storedAdvances)
         m_widest = std::max(m_widest, a);
 }

@@ -90,17 +90,4 @@ Settings readSettings(const QString& iniFile)
     return s;
 }
 
-QString storeDescription(const Settings& settings)
-{
-    switch (settings.store) {
-    case StoreKind::Off:
-        return QStringLiteral("off");
-    case StoreKind::Sqlite:
-        return QStringLiteral("SQLite %1").arg(settings.localFile);
-    case StoreKind::Postgresql:
-        return QStringLiteral("PostgreSQL %1").arg(settings.connection);
-    }
-    return QString();
-}
-
 } // namespace results

@@ -41,7 +41,4 @@ QString defaultLocalFile();
 // without any password. `error` is set, and an empty string returned, when it cannot be parsed.
 QString connectionWithoutPassword(const QString& conninfo, bool* hadPassword, QString* error);
 
-// The connection for showing to a person: the same string, which never holds a password.
-QString storeDescription(const Settings& settings);
-
 } // namespace results

@@ -3,38 +3,65 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
+#include <vector>
 
 namespace runtime {
 namespace {
-constexpr char kSubstitute = 0x1A; // what the converter writes for a character it cannot map
+
+// From Qt's converter, once; a byte maps back only where the converter agrees both ways.
+struct Tables : Cp1251Tables
+{
+    Tables()
+    {
+        QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+        QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
+        for (int b = 0; b < 256; ++b) {
+            const char c = static_cast<char>(b);
+            const QString s = decoder.decode(QByteArrayView(&c, 1));
+            const char16_t u = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
+            chars[static_cast<std::size_t>(b)] = u;
+            if (u != 0xFFFD && QByteArray(encoder.encode(QStringView(&u, 1))) == QByteArray(1, c))
+                bytes[u] = static_cast<std::int16_t>(b);
+        }
+    }
+};
+
 } // namespace
+
+const Cp1251Tables& cp1251Tables()
+{
+    static const Tables t;
+    return t;
+}
 
 QByteArray toCp1251(const QString& text)
 {
-    // Made once: setting up the converter costs far more than converting one short text.
-    thread_local QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
-    QByteArray bytes = encoder.encode(text);
-    if (!bytes.contains(kSubstitute))
-        return bytes;
-    if (!text.contains(QChar(char16_t(kSubstitute))))
-        return bytes.replace(kSubstitute, '?');
-    // The text holds a real U+001A: tell it apart from the substitutes code point by code point.
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QStringView one = QStringView(text).mid(i, len);
-        const QByteArray b = encoder.encode(one);
-        out += (b == QByteArray(1, kSubstitute) && one != QChar(char16_t(kSubstitute))) ? QByteArray("?") : b;
-        i += len;
+    const Cp1251Tables& t = cp1251Tables();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* d = out.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            *d++ = '?'; // one "?" for the whole code point
+            ++i;
+            continue;
+        }
+        const int b = t.bytes[c.unicode()];
+        *d++ = b < 0 ? '?' : static_cast<char>(b);
     }
+    out.truncate(d - out.constData());
     return out;
 }
 
 QString fromCp1251(QByteArrayView bytes)
 {
-    thread_local QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    const Cp1251Tables& t = cp1251Tables();
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (const char c : bytes)
+        *d++ = QChar(t.chars[static_cast<std::uint8_t>(c)]);
+    return out;
 }
 
 } // namespace runtime

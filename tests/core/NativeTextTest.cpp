@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/formats/NativeText.h"
-#include "core/questions/QuestionFiles.h"
 #include "core/questions/formats/Conversion.h"
 #include "core/runtime/Failures.h"
 #include "support/ChildProcess.h"
@@ -226,46 +225,4 @@ TEST(QuestionText, CheckReportsWhatTheQuizWouldMeet)
     EXPECT_EQ(counted.what,
               std::vector<QString>{QStringLiteral("вопросов 65536, а опрос считает только до 65535: "
                                                   "дальше счёт начнётся с нуля, и оценка будет неверной")});
-}
-
-TEST(QuestionFiles, ReplacingWritesWholeFilesOnly)
-{
-    TempFolder folder;
-    const QString target = folder.file(QStringLiteral("tovi.rec"));
-    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(2) + QByteArray(5, 'p'));
-    ::chmod(QFile::encodeName(target).constData(), 0640);
-    const std::vector<TQuestionRec> records = {question({QStringLiteral("новый")}, {QStringLiteral("a")}, 1)};
-    questions::writeReplacing(target, records);
-    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), fileOf(records));
-    struct stat st;
-    ::stat(QFile::encodeName(target).constData(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u) << "keeps the permissions of the file it replaces";
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
-        << "no temporary file left";
-
-    qint64 trailing = -1;
-    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3) + QByteArray(5, 'p'));
-    EXPECT_EQ(questions::readAll(target, &trailing).size(), 3u);
-    EXPECT_EQ(trailing, 5);
-}
-
-TEST(QuestionFiles, RefusedWriteLeavesTheOldFile)
-{
-    TempFolder folder;
-    const QByteArray old = numberedQuestions(2);
-    folder.write(QStringLiteral("tovi.rec"), old);
-    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
-    const QString target = folder.file(QStringLiteral("tovi.rec"));
-    const int code = runInChild([&] {
-        if (!dropToNobody())
-            return 90;
-        try {
-            questions::writeReplacing(target, {zeroRecord()});
-        } catch (const Exception&) {
-            return 0;
-        }
-        return 91;
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), old);
 }

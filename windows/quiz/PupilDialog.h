@@ -21,7 +21,6 @@ public:
 
     QLineEdit* nameEdit() const { return m_name; }
     QLineEdit* classEdit() const { return m_class; }
-    QPushButton* startButton() const { return m_start; }
 
 private:
     void textChanged();

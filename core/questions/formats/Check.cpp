@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/formats/Check.h"
+#include "core/runtime/CodePage.h"
 
 #include "core/questions/formats/Fields.h"
 
@@ -49,8 +50,9 @@ void RecordCheck::record(const TQuestionRec& rec, qint64 number, ProblemSink& si
         for (int i = 0; i < length; ++i)
             if (escaped[text.chars[static_cast<size_t>(i)]])
                 controls << QStringLiteral("U+%1")
-                                .arg(static_cast<uint>(charOfByte(text.chars[static_cast<size_t>(i)])), 4, 16,
-                                     QChar(u'0'))
+                                .arg(static_cast<uint>(
+                                         runtime::cp1251Char(text.chars[static_cast<size_t>(i)])),
+                                     4, 16, QChar(u'0'))
                                 .toUpper();
         if (!controls.isEmpty()) {
             controls.removeDuplicates();

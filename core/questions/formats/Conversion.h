@@ -7,7 +7,7 @@
 #include "core/questions/InputFile.h"
 #include "core/questions/RecordBlocks.h"
 #include "core/questions/formats/Check.h"
-#include "core/questions/formats/Encoding.h"
+#include "core/questions/formats/LineReader.h"
 #include "core/questions/formats/Format.h"
 
 #include <optional>

@@ -11,27 +11,23 @@
 namespace questions::formats {
 namespace {
 
+// What the text forms need besides the code page's own tables.
 struct Tables
 {
-    std::array<char16_t, 256> chars{};
+    const std::array<char16_t, 256>& chars = runtime::cp1251Tables().chars;
+    const std::vector<std::int16_t>& bytes = runtime::cp1251Tables().bytes;
     std::array<std::array<char, 4>, 256> utf8{}; // the bytes, then their count
     std::array<bool, 256> escape{};
-    std::vector<std::int16_t> bytes = std::vector<std::int16_t>(0x10000, -1);
     // The byte of a character that needs no second look (not a control, a tab or a "\\"), else -1.
     std::vector<std::int16_t> plain = std::vector<std::int16_t>(0x10000, -1);
 
     Tables()
     {
         for (int b = 0; b < 256; ++b) {
-            const char c = static_cast<char>(b);
-            const QString s = runtime::fromCp1251(QByteArrayView(&c, 1));
-            const char16_t u = s.size() == 1 ? s.at(0).unicode() : char16_t(0xFFFD);
-            chars[b] = u;
+            const char16_t u = chars[static_cast<size_t>(b)];
             const QByteArray u8 = QString(QChar(u)).toUtf8();
             std::copy(u8.begin(), u8.end(), utf8[b].begin());
             utf8[b][3] = static_cast<char>(u8.size());
-            if (u != 0xFFFD && runtime::toCp1251(QString(QChar(u))) == QByteArray(1, c))
-                bytes[u] = static_cast<std::int16_t>(b);
             escape[b] = b < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F) || bytes[u] != b;
         }
         for (int u = 0; u < 0x10000; ++u) {
@@ -112,21 +108,6 @@ void warnOverflow(ProblemSink& sink, const ScreenFit& fit, const Text70& field, 
 }
 
 } // namespace
-
-char16_t charOfByte(std::uint8_t byte)
-{
-    return tables().chars[byte];
-}
-
-int byteOfChar(char16_t c)
-{
-    return tables().bytes[c];
-}
-
-bool needsEscape(std::uint8_t byte)
-{
-    return tables().escape[byte];
-}
 
 const std::array<bool, 256>& escapedBytes()
 {
@@ -241,13 +222,6 @@ qsizetype escapeInto(char* out, QByteArrayView stored)
         }
     }
     return d - out;
-}
-
-void appendEscaped(QByteArray& out, QByteArrayView stored)
-{
-    char buffer[kTextCapacity * 6];
-    const QByteArrayView part = stored.first(std::min<qsizetype>(stored.size(), kTextCapacity));
-    out.append(buffer, escapeInto(buffer, part));
 }
 
 qsizetype plainInto(char* out, QByteArrayView stored)

@@ -15,15 +15,8 @@
 
 namespace questions::formats {
 
-// The character a stored byte stands for, and the byte for a character (-1 when windows-1251
-// has none). Tables made once from Qt's converter: per character, a converter call costs more
-// than the rest of reading a question.
-char16_t charOfByte(std::uint8_t byte);
-int byteOfChar(char16_t c);
-// A stored byte that a text line cannot show as itself: control characters and the one byte
-// windows-1251 leaves unassigned.
-bool needsEscape(std::uint8_t byte);
-// The same for every byte at once, for loops over many.
+// The stored bytes that a text line cannot show as themselves: control characters and the one
+// byte windows-1251 leaves unassigned.
 const std::array<bool, 256>& escapedBytes();
 
 bool isBlank(QChar c); // a blank or a tab
@@ -43,7 +36,6 @@ inline QByteArrayView storedView(const Text70& field)
 // the same bytes (a blank at either end too). `out` has room for 6 bytes a stored byte; returns
 // how many it wrote.
 qsizetype escapeInto(char* out, QByteArrayView stored);
-void appendEscaped(QByteArray& out, QByteArrayView stored);
 // The field as plain UTF-8 (3 bytes a stored byte at most); -1 when it holds a byte that must be
 // escaped.
 qsizetype plainInto(char* out, QByteArrayView stored);

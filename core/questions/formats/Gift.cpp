@@ -4,6 +4,8 @@
 #include "core/questions/formats/Fields.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <optional>
 
 namespace questions::formats {
 namespace {
@@ -325,42 +327,64 @@ private:
             question(s, rest, to);
     }
 
+    // One answer of a multiple-choice question, from its mark to the next.
+    struct Choice
+    {
+        bool right;
+        QString text;
+        qint64 line;
+    };
+
     void answers(const Chars& s, size_t pos, size_t open, size_t close, size_t tailEnd, bool html,
                  qint64 first)
     {
-        const QString body = textOf(s, open + 1, close).trimmed();
+        if (const std::optional<QString> kind = otherKind(s, open, close)) {
+            skip(first, *kind);
+            return;
+        }
+        const std::vector<Choice> choices = splitChoices(s, open, close, html);
+        if (!oneRightOfAtMostFive(choices, first))
+            return;
+        DraftQuestion q;
+        q.firstLine = first;
+        bool ok = storeChoices(choices, q);
         const QString tail = textOf(s, close + 1, tailEnd).trimmed();
-        const size_t tilde = findMark(s, open + 1, close, u'~');
-        const size_t equals = findMark(s, open + 1, close, u'=');
-        if (body.isEmpty()) {
-            skip(first, QStringLiteral("эссе"));
-            return;
+        ok &= storeQuestionText(s, pos, open, tail, html, first, q);
+        TQuestionRec rec;
+        if (ok && buildRecord(q, m_options, m_sink, rec)) {
+            m_sink.record(rec, first);
+            m_titles.add(m_pending.title);
+            m_markup.add(m_pending.markup);
+            m_feedback.add(m_pending.feedback);
+            m_weights.add(m_pending.weight);
+        } else {
+            m_sink.dropped(first, false);
         }
-        if (isMark(s, skipSpace(s, open + 1, close), u'#')) {
-            skip(first, QStringLiteral("числовой ответ"));
-            return;
-        }
-        if (tilde == close) {
-            if (equals != close && body.contains(QStringLiteral("->")))
-                skip(first, QStringLiteral("на соответствие"));
-            else {
-                const size_t hash = findMark(s, open + 1, close, u'#');
-                const QString value = textOf(s, open + 1, hash).trimmed().toUpper();
-                if (value == u"T" || value == u"F" || value == u"TRUE" || value == u"FALSE")
-                    skip(first, QStringLiteral("верно/неверно"));
-                else
-                    skip(first, QStringLiteral("короткий ответ"));
-            }
-            return;
-        }
-        // Multiple choice: the answers, each from its mark to the next.
-        struct Answer
-        {
-            bool right;
-            QString text;
-            qint64 line;
-        };
-        std::vector<Answer> list;
+    }
+
+    // The kind of a question that is not multiple choice, which a record cannot hold.
+    std::optional<QString> otherKind(const Chars& s, size_t open, size_t close) const
+    {
+        if (textOf(s, open + 1, close).trimmed().isEmpty())
+            return QStringLiteral("эссе");
+        if (isMark(s, skipSpace(s, open + 1, close), u'#'))
+            return QStringLiteral("числовой ответ");
+        if (findMark(s, open + 1, close, u'~') != close)
+            return std::nullopt;
+        if (findMark(s, open + 1, close, u'=') != close &&
+            textOf(s, open + 1, close).contains(QStringLiteral("->")))
+            return QStringLiteral("на соответствие");
+        const size_t hash = findMark(s, open + 1, close, u'#');
+        const QString value = textOf(s, open + 1, hash).trimmed().toUpper();
+        if (value == u"T" || value == u"F" || value == u"TRUE" || value == u"FALSE")
+            return QStringLiteral("верно/неверно");
+        return QStringLiteral("короткий ответ");
+    }
+
+    // The choices between the braces; a weight «%…%» and feedback «#…» are noted and dropped.
+    std::vector<Choice> splitChoices(const Chars& s, size_t open, size_t close, bool html)
+    {
+        std::vector<Choice> list;
         size_t i = open + 1;
         while (i < close) {
             if (!(isMark(s, i, u'~') || isMark(s, i, u'='))) {
@@ -381,7 +405,7 @@ private:
                     textFrom = pct + 1;
                 }
             }
-            size_t textTo = findMark(s, textFrom, end, u'#');
+            const size_t textTo = findMark(s, textFrom, end, u'#');
             if (textTo != end && !m_pending.feedback)
                 m_pending.feedback = s[textTo].line;
             QString text = textOf(s, textFrom, textTo);
@@ -389,23 +413,31 @@ private:
             list.push_back({right, text.simplified(), line});
             i = end;
         }
-        int rightCount = 0;
-        for (const Answer& a : list)
-            rightCount += a.right ? 1 : 0;
+        return list;
+    }
+
+    // A record holds one right answer among at most five.
+    bool oneRightOfAtMostFive(const std::vector<Choice>& list, qint64 first)
+    {
+        const auto rightCount =
+            std::count_if(list.begin(), list.end(), [](const Choice& c) { return c.right; });
         if (rightCount != 1) {
             skip(first, rightCount == 0 ? QStringLiteral("несколько правильных ответов (нет ответа «=»)")
                                         : QStringLiteral("несколько правильных ответов"));
-            return;
+            return false;
         }
         if (list.size() > static_cast<size_t>(kAnswerCount)) {
             fail(
                 list[kAnswerCount].line,
                 QStringLiteral("больше пяти вариантов ответа (%1): в записи опроса их пять").arg(list.size()),
                 first);
-            return;
+            return false;
         }
-        DraftQuestion q;
-        q.firstLine = first;
+        return true;
+    }
+
+    bool storeChoices(const std::vector<Choice>& list, DraftQuestion& q)
+    {
         bool ok = true;
         for (size_t a = 0; a < list.size(); ++a) {
             if (list[a].text.isEmpty()) {
@@ -418,7 +450,14 @@ private:
             if (list[a].right)
                 q.right = static_cast<int>(a) + 1;
         }
-        // The question text, with the gap of a missing-word question.
+        return ok;
+    }
+
+    // The question text before the braces, with the gap of a missing-word question when text
+    // follows them; each of its lines from the line of the file it starts in.
+    bool storeQuestionText(const Chars& s, size_t pos, size_t open, const QString& tail, bool html,
+                           qint64 first, DraftQuestion& q)
+    {
         QString text = textOf(s, pos, open);
         std::vector<qint64> lineOf;
         for (size_t k = pos; k < open; ++k)
@@ -428,11 +467,10 @@ private:
                    (QStringLiteral(".,;:!?").contains(tail.at(0)) ? QString() : QStringLiteral(" ")) + tail;
         if (html)
             text = htmlToText(text);
-        const QStringList parts = text.split(u'\n');
-        // Each line of the question text from the line of the file it starts in.
+        bool ok = true;
         qint64 line = first;
         qsizetype offset = 0;
-        for (const QString& part : parts) {
+        for (const QString& part : text.split(u'\n')) {
             if (!html && offset < static_cast<qsizetype>(lineOf.size()))
                 line = lineOf[static_cast<size_t>(offset)];
             offset += part.size() + 1;
@@ -451,16 +489,7 @@ private:
             m_sink.problem({first, QStringLiteral("у вопроса нет текста")});
             ok = false;
         }
-        TQuestionRec rec;
-        if (ok && buildRecord(q, m_options, m_sink, rec)) {
-            m_sink.record(rec, first);
-            m_titles.add(m_pending.title);
-            m_markup.add(m_pending.markup);
-            m_feedback.add(m_pending.feedback);
-            m_weights.add(m_pending.weight);
-        } else {
-            m_sink.dropped(first, false);
-        }
+        return ok;
     }
 
     ParseOptions m_options;

@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Which encoding a questions text is in, and the text cut into decoded lines as it is read.
-//
-// A byte-order mark names UTF-8 or UTF-16. Without one, the bytes are ASCII until the first that
-// is not, and there the encoding is decided on what follows: UTF-8 when most of the bytes above
-// ASCII form valid UTF-8, else whichever of windows-1251, KOI8-R and CP866 reads as the likelier
-// Russian. A byte that is not valid in the encoding decided on is reported with its line, never
-// read as something else.
+// A questions text cut into decoded lines as it is read, in the encoding named, marked or
+// guessed (core/questions/formats/EncodingGuess.h). A byte that is not valid in the encoding
+// decided on is reported with its line, never read as something else.
 
 #include "core/questions/InputFile.h"
+#include "core/questions/formats/EncodingGuess.h"
 #include "core/questions/formats/Format.h"
 
 #include <QString>
@@ -16,25 +13,6 @@
 #include <optional>
 
 namespace questions::formats {
-
-enum class Encoding
-{
-    Utf8,
-    Utf16LE,
-    Utf16BE,
-    Windows1251,
-    Koi8R,
-    Cp866,
-};
-
-QString encodingName(Encoding encoding);
-// Accepts the usual spellings ("utf8", "cp1251", "koi8-r", "ibm866", "866"...).
-std::optional<Encoding> encodingNamed(QStringView name);
-// Every encoding's name, for the commands' help.
-QString encodingNames();
-
-// The guess for a sample without a byte-order mark that holds bytes above ASCII.
-Encoding guessEncoding(QByteArrayView sample);
 
 // No line of any questions text comes near this: a longer one means the input is not one.
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
