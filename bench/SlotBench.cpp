@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a questions file of 100,000 records through a slot the way the quiz does: the end test,
-// then one read, per record. scripts/bench-syscalls.sh counts the system requests this makes.
+// then one read, per record. bench/syscalls.sh counts the system requests this makes.
 
 #include "core/questions/QuestionSlot.h"
 

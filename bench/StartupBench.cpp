@@ -84,7 +84,7 @@ void pressQuestion(benchmark::State& state)
     AnsForm->showForm();
     if (!QTest::qWaitForWindowExposed(AnsForm))
         state.SkipWithError("quiz window not shown");
-    // Marks in a system-call trace where the presses begin and end (scripts/bench-syscalls.sh).
+    // Marks in a system-call trace where the presses begin and end (bench/syscalls.sh).
     ::access("pressQuestion-begin", F_OK);
     for (auto _ : state) {
         AnsForm->Button1->click();

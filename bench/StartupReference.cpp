@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick for the program's start-up: a bare Qt Widgets program with four windows of 20
-// controls each, created hidden, of which the first is shown. scripts/bench-startup.sh runs it
+// controls each, created hidden, of which the first is shown. bench/startup.sh runs it
 // side by side with the program.
 
 #include <QApplication>

@@ -55,7 +55,7 @@ fi
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 step "installed files: $(dpkg-deb -c "$deb" | wc -l) entries"
-bash "$top/scripts/check-runpaths.sh" --installed "$root" || fail "library search paths"
+bash "$top/tests/support/check-runpaths.sh" --installed "$root" || fail "library search paths"
 
 version=$(dpkg-deb -f "$deb" Version)
 commands=()
@@ -87,7 +87,7 @@ done
 
 # 4. The quiz itself, from the extracted tree, with the hook that quits at its first paint.
 step "building the first-paint hook"
-g++ -std=c++20 -shared -fPIC -O1 -o "$scratch/smoke.so" "$top/scripts/smoke-preload.cpp" \
+g++ -std=c++20 -shared -fPIC -O1 -o "$scratch/smoke.so" "$top/tests/support/smoke-preload.cpp" \
     $(pkg-config --cflags --libs Qt6Widgets)
 work=$scratch/work
 mkdir -p "$work"
@@ -196,71 +196,25 @@ for tag in offscreen xcb; do
     done
 done
 step "$checked loaded files, each from a package in the dependency closure of: $(echo $direct)"
-# 6. Installing and purging for real, in a mount namespace whose /etc, /usr and /var are overlays
-# that vanish with it: the machine itself is left as it was.
+# 6. The installed-system tests (debian/tests/, autopkgtest's format), with the package installed
+# for real in a mount namespace whose /etc, /usr and /var are overlays that vanish with it: the
+# machine itself is left as it was.
 if [ "$(id -u)" -ne 0 ] || ! unshare --mount true 2>/dev/null; then
     fail "installing the package needs root and mount namespaces (unshare --mount)"
 fi
 mkdir -p "$scratch/overlay"
-DEB=$deb OVERLAY=$scratch/overlay DESKTOP_PATH=$(sed -n 's/^Path=//p' "$desktop") unshare --mount --propagation private bash -s <<'INSTALL' || fail "install and purge"
+DEB=$deb OVERLAY=$scratch/overlay SRC=$top unshare --mount --propagation private bash -s <<'INSTALL' || fail "installed-system tests"
 set -euo pipefail
 for top in etc usr var; do
     mkdir -p "$OVERLAY/$top/upper" "$OVERLAY/$top/work"
     mount -t overlay overlay -o "lowerdir=/$top,upperdir=$OVERLAY/$top/upper,workdir=$OVERLAY/$top/work" "/$top"
 done
-folder=/var/lib/velt-quiz/questions
-settings=/etc/xdg/velt/quiz.ini
-say() { echo "package-test: install: $*"; }
-bad() { echo "package-test: FAIL: install: $*" >&2; exit 1; }
-installPackage() { dpkg -i "$DEB" >/dev/null 2>"$OVERLAY/dpkg.err" || { cat "$OVERLAY/dpkg.err" >&2; bad "dpkg -i"; }; }
-purge() { dpkg --purge velt-quiz >/dev/null 2>"$OVERLAY/dpkg.err" || { cat "$OVERLAY/dpkg.err" >&2; bad "dpkg --purge"; }; }
-
-# A fresh computer: no group, no folder, no settings.
-dpkg --purge velt-quiz >/dev/null 2>&1 || true
-rm -rf /etc/xdg/velt /var/lib/velt-quiz
-if getent group velt-teachers >/dev/null; then groupdel velt-teachers; fi
-installPackage
-[ "$(stat -c '%a %U %G' "$folder")" = "2775 root velt-teachers" ] || bad "folder is $(stat -c '%a %U %G' "$folder")"
-[ "$(stat -c '%a %U %G' "$settings")" = "644 root root" ] || bad "settings file is $(stat -c '%a %U %G' "$settings")"
-[ "$DESKTOP_PATH" = "$folder" ] || bad "the desktop entry starts the program in $DESKTOP_PATH, not $folder"
-say "group velt-teachers, $folder 2775 root:velt-teachers (the desktop entry's Path), $settings 0644"
-
-# A teacher (a member of the group) may write the test there, a pupil may not; an
-# administrator's change of mode survives a reinstall.
-useradd --no-create-home --groups velt-teachers velt-teacher-probe
-setpriv --reuid velt-teacher-probe --regid velt-teacher-probe --init-groups \
-    sh -c "echo test > $folder/tovi.rec" || bad "a teacher cannot write the folder"
-[ "$(stat -c %G "$folder/tovi.rec")" = velt-teachers ] || bad "the test does not keep the folder's group"
-if setpriv --reuid nobody --regid nogroup --clear-groups sh -c "echo x > $folder/pupil" 2>/dev/null; then
-    bad "a pupil could write the folder"
-fi
-chmod 2770 "$folder"
-installPackage
-[ "$(stat -c %a "$folder")" = 2770 ] || bad "a reinstall changed the folder's mode"
-say "a teacher writes the test, a pupil cannot; a reinstall keeps the folder's mode"
-
-# Purge keeps a teacher's test, with its folder and group, and says so.
-purge
-grep -q "still holds teachers' files" "$OVERLAY/dpkg.err" || bad "purge did not say the folder is kept"
-[ -f "$folder/tovi.rec" ] && getent group velt-teachers >/dev/null || bad "purge removed a teacher's test or its group"
-[ ! -e "$settings" ] || bad "purge left the settings file it made"
-say "purge keeps $folder/tovi.rec and the group, and removes the settings file"
-
-# With no teacher's file left, purge removes everything the package made.
-rm -f "$folder/tovi.rec"
-installPackage
-purge
-[ ! -e /var/lib/velt-quiz ] && [ ! -e /etc/xdg/velt ] || bad "purge left $(ls -d /var/lib/velt-quiz /etc/xdg/velt 2>/dev/null)"
-userdel velt-teacher-probe
-! getent group velt-teachers >/dev/null || bad "purge left the group"
-say "purge of an unused installation removes folder, settings and group"
-
-# An administrator's settings are never replaced, nor removed by purge.
-mkdir -p /etc/xdg/velt
-printf '[editor]\npasswordHash=kept\n' >"$settings"
-installPackage
-purge
-[ "$(cat "$settings")" = "$(printf '[editor]\npasswordHash=kept')" ] || bad "an administrator's settings were changed"
-say "an administrator's settings file is kept through install and purge"
+# The tests of debian/tests/control, each as autopkgtest runs it: the package installed first.
+dpkg -i "$DEB" >/dev/null
+tests=$(sed -n 's/^Tests:[[:space:]]*//p' "$SRC/debian/tests/control" | tr ',' ' ')
+for t in $tests; do
+    echo "package-test: debian/tests/$t"
+    (cd / && VELT_QUIZ_DEB=$DEB AUTOPKGTEST_TMP=$(mktemp -d) bash "$SRC/debian/tests/$t")
+done
 INSTALL
 step "all checks passed"

@@ -9,7 +9,7 @@ bash scripts/deps.sh
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
     # Every include points down the layers.
-    bash scripts/check-layers.sh
+    python3 tests/support/check-layers.py
 fi
 build=${BUILD_DIR:-build}
 werror=OFF

@@ -2,8 +2,6 @@
 #pragma once
 // What the controls' own files share and no window needs.
 
-#include "toolkit/Form.h"
-
 #include <QKeyEvent>
 #include <QPalette>
 #include <QWidget>
@@ -25,13 +23,6 @@ inline bool noModifier(const QKeyEvent* e)
 inline bool isEnter(const QKeyEvent* e)
 {
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-}
-
-// Measuring text opens its font, which a window not yet shown has no need of.
-inline bool waitsForFirstShowing(const QWidget* control)
-{
-    const auto* form = qobject_cast<const TForm*>(control->window());
-    return form && !form->laidOut();
 }
 
 } // namespace toolkit::support

@@ -14,6 +14,12 @@
 
 using namespace toolkit::support;
 
+bool waitsForFirstShowing(const QWidget* control)
+{
+    const auto* form = qobject_cast<const TForm*>(control->window());
+    return form && !form->laidOut();
+}
+
 // --- TForm ---------------------------------------------------------------------------------
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)

@@ -13,6 +13,10 @@ public:
     virtual void firstShowing() = 0;
 };
 
+// Whether `control` stands in a window not yet shown: measuring text opens its font, which such a
+// window has no need of.
+bool waitsForFirstShowing(const QWidget* control);
+
 class TForm : public QWidget
 {
     Q_OBJECT

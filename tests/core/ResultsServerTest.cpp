@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
-// scripts/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
+// tests/support/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"

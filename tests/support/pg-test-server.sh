@@ -13,7 +13,7 @@ set -euo pipefail
 
 command=${1:?usage: pg-test-server.sh start|stop|pause|resume STATE}
 state=${2:?usage: pg-test-server.sh start|stop|pause|resume STATE}
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 
 bindir=${PG_BINDIR:-}
 if [ -z "$bindir" ]; then

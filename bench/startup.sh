@@ -3,7 +3,7 @@
 # Start-up against a bare Qt program: the time from starting the process to the main window's
 # first paint (a preloaded library ends either program there), in interleaved pairs, offscreen
 # and on Xvfb; then the peak memory of both (/usr/bin/time -v). Prints min/median/max of the
-# program-to-reference ratios.  Usage: scripts/bench-startup.sh [PAIRS]   (default 50)
+# program-to-reference ratios.  Usage: bench/startup.sh [PAIRS]   (default 50)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
