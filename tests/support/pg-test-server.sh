@@ -9,10 +9,12 @@
 #   pg-test-server.sh stop STATE     stop it and remove everything
 #   pg-test-server.sh pause STATE    stop it, keeping its data (a server gone mid-run)
 #   pg-test-server.sh resume STATE   start it again on the same port
+#   pg-test-server.sh sql STATE      run the SQL on standard input as the administrator
+#   pg-test-server.sh pids STATE     the server's processes, the postmaster first
 set -euo pipefail
 
-command=${1:?usage: pg-test-server.sh start|stop|pause|resume STATE}
-state=${2:?usage: pg-test-server.sh start|stop|pause|resume STATE}
+command=${1:?usage: pg-test-server.sh start|stop|pause|resume|sql|pids STATE}
+state=${2:?usage: pg-test-server.sh start|stop|pause|resume|sql|pids STATE}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 bindir=${PG_BINDIR:-}
@@ -110,8 +112,20 @@ resume)
     read_state
     as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
     ;;
+sql)
+    read_state
+    psql=$bindir/psql
+    [ -x "$psql" ] || psql=psql
+    as_server "$psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d quiz -f -
+    ;;
+pids)
+    read_state
+    main=$(head -n 1 "$dir/data/postmaster.pid")
+    echo "$main"
+    pgrep -P "$main" || true
+    ;;
 *)
-    echo "usage: pg-test-server.sh start|stop|pause|resume STATE" >&2
+    echo "usage: pg-test-server.sh start|stop|pause|resume|sql|pids STATE" >&2
     exit 2
     ;;
 esac
