@@ -127,6 +127,10 @@ const Case kCases[] = {
      utf8("Q\nA) две\\x{0A}строки\nANSWER: A\n"),
      {{{QStringLiteral("Q")}, {QStringLiteral("две\nстроки")}, 1}},
      {}},
+    {"an escaped NUL is refused, in the question as in an answer",
+     utf8("Q\\x{00}\nA) да\nANSWER: A\nR\nA) д\\x{00}а\nANSWER: A\nS\nA) да\nANSWER: A\n"),
+     {{{QStringLiteral("S")}, {QStringLiteral("да")}, 1}},
+     {{1, Severity::Error, "нулевой знак \\x{00} в тексте"}, {5, Severity::Error, "нулевой знак \\x{00}"}}},
     {"GIFT questions of every kind",
      utf8("// вопросы по географии\n"                                                 // 1
           "::Столица:: Столица России? {\n"                                           // 2
