@@ -103,7 +103,8 @@ const sqlrows::Dialect& LocalStore::dialect()
     return kDialect;
 }
 
-LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows::newConnectionName("sqlite"))
+LocalStore::LocalStore(const QString& file, std::chrono::milliseconds lockWait)
+    : m_file(file), m_connection(sqlrows::newConnectionName("sqlite"))
 {
     // Results are the pupil's own: a folder or file made here is for the account alone.
     const QFileInfo info(file);
@@ -117,15 +118,17 @@ LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows
     if (!db.isValid())
         throw Exception(QStringLiteral("Qt SQL has no SQLite driver (Debian package libqt6sql6-sqlite)"));
     db.setDatabaseName(file);
-    // Short: a write that finds the file locked for longer is retried later by the outbox's thread,
-    // not waited for by the window.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=1000"));
+    // A write that finds the file locked for longer is retried later by the outbox's thread.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWait.count()));
     if (!db.open())
         throw Exception(QStringLiteral("cannot open %1: %2").arg(file, db.lastError().text()));
     if (newFile)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), "setting up the database");
     exec(db, QStringLiteral("PRAGMA synchronous = FULL"), "setting up the database");
+    // Sent attempts are forgotten by the thousand: their pages are left free for the next ones,
+    // not overwritten with zeros first (as the system's SQLite does by default).
+    exec(db, QStringLiteral("PRAGMA secure_delete = FAST"), "setting up the database");
     migrate();
 }
 
@@ -173,12 +176,15 @@ void LocalStore::migrate()
     }
 }
 
-void LocalStore::save(const Attempt& attempt, const QString& state)
+void LocalStore::save(const std::vector<Attempt>& attempts, const QString& state)
 {
+    if (attempts.empty())
+        return;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     exec(db, QStringLiteral("BEGIN IMMEDIATE"), "writing an attempt");
     try {
-        sqlrows::insertAttempt(db, kDialect, attempt, state);
+        for (const Attempt& attempt : attempts)
+            sqlrows::insertAttempt(db, kDialect, attempt, state);
         exec(db, QStringLiteral("COMMIT"), "writing an attempt");
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -188,7 +194,12 @@ void LocalStore::save(const Attempt& attempt, const QString& state)
 
 void LocalStore::keep(const Attempt& attempt)
 {
-    save(attempt, QStringLiteral("kept"));
+    save({attempt}, QStringLiteral("kept"));
+}
+
+void LocalStore::keep(const std::vector<Attempt>& attempts)
+{
+    save(attempts, QStringLiteral("kept"));
 }
 
 std::vector<Attempt> LocalStore::kept()

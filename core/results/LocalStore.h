@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,9 @@ public:
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, and a DamagedDatabase when the file is not a database of this program's or an
     // older one (it is then left untouched).
-    explicit LocalStore(const QString& file);
+    // `lockWait` is how long a write waits for other programs holding the file: short for the
+    // window, which must not hang, longer for the outbox's thread.
+    explicit LocalStore(const QString& file, std::chrono::milliseconds lockWait = std::chrono::seconds(1));
     ~LocalStore();
     LocalStore(const LocalStore&) = delete;
     LocalStore& operator=(const LocalStore&) = delete;
@@ -52,6 +55,8 @@ public:
 
     // Keeps an attempt for good (the local store).
     void keep(const Attempt& attempt);
+    // Several at once, in one transaction: all or none.
+    void keep(const std::vector<Attempt>& attempts);
 
     // Attempts kept for good, oldest first.
     std::vector<Attempt> kept();
@@ -80,7 +85,7 @@ private:
     friend class Outbox; // the pending attempts are its rows
     static const sqlrows::Dialect& dialect();
     void migrate();
-    void save(const Attempt& attempt, const QString& state);
+    void save(const std::vector<Attempt>& attempts, const QString& state);
     int count(const QString& state);
     int countWhere(const QString& condition);
 

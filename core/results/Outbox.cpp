@@ -17,7 +17,12 @@ const QString kWaiting =
 
 void Outbox::add(const Attempt& attempt)
 {
-    m_store.save(attempt, QStringLiteral("pending"));
+    m_store.save({attempt}, QStringLiteral("pending"));
+}
+
+void Outbox::add(const std::vector<Attempt>& attempts)
+{
+    m_store.save(attempts, QStringLiteral("pending"));
 }
 
 std::vector<Attempt> Outbox::pending()
@@ -61,6 +66,8 @@ SendSummary Outbox::send(const QString& conninfo, const SendStop* stop)
         for (const Refusal& r : round.refused)
             m_store.noteFailure(QStringLiteral("the results server refused attempt %1: %2")
                                     .arg(r.id.toString(QUuid::WithoutBraces), r.reason));
+        if (!round.failure.isEmpty())
+            throw Unreachable(round.failure);
         return {static_cast<int>(round.sent.size()), static_cast<int>(round.refused.size())};
     } catch (const Exception& e) {
         try {

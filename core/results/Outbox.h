@@ -28,15 +28,18 @@ public:
     explicit Outbox(LocalStore& store) : m_store(store) {}
 
     void add(const Attempt& attempt);
+    // Several at once, in one transaction: all or none.
+    void add(const std::vector<Attempt>& attempts);
     // Pending and not in quarantine, oldest first.
     std::vector<Attempt> pending();
     int pendingCount();
     int quarantineCount();
     // Forgets a pending attempt once the server has it.
     void forget(const QUuid& id);
-    // Sends every pending attempt, oldest first, in one transaction on the server and one here.
-    // A server that cannot be reached or fails as a whole leaves them all pending: that is
-    // noted in the local store and thrown (an Unreachable). `stop` ends the round early.
+    // Sends every pending attempt, oldest first, a transaction for each few dozen on the server
+    // and one here for the round. A server that cannot be reached or fails as a whole leaves the
+    // rest pending: that is noted in the local store and thrown (an Unreachable). `stop` ends
+    // the round early.
     SendSummary send(const QString& conninfo, const SendStop* stop = nullptr);
 
 private:

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 namespace results {
 namespace {
@@ -18,6 +19,11 @@ using namespace std::chrono_literals;
 
 constexpr auto kFirstPause = 100ms;
 constexpr auto kLongestPause = 5s;
+// The thread's writes wait longer for other programs holding the file than the window's.
+constexpr auto kLockWait = 2s;
+// Once the program is ending, what is still held is tried for this long before it is lost: the
+// file may be locked by the many programs of a room ending at once.
+constexpr auto kHeldAtEnd = 10s;
 
 void warn(const char* what, const QString& file, const QString& why)
 {
@@ -28,12 +34,12 @@ void warn(const char* what, const QString& file, const QString& why)
 std::unique_ptr<LocalStore> openStore(const QString& file, QStringList& notes)
 {
     try {
-        return std::make_unique<LocalStore>(file);
+        return std::make_unique<LocalStore>(file, kLockWait);
     } catch (const DamagedDatabase& e) {
         const QString aside = LocalStore::recover(file, e.message());
         if (!aside.isEmpty())
             notes << aside;
-        return std::make_unique<LocalStore>(file);
+        return std::make_unique<LocalStore>(file, kLockWait);
     }
 }
 
@@ -100,6 +106,7 @@ void OutboxSender::run()
 {
     std::unique_lock lock(m_mutex);
     auto pause = std::chrono::milliseconds(kFirstPause);
+    bool serverToo = true; // after the last round, only the local store is tried again
     for (;;) {
         if (m_held.empty() && m_notes.empty()) {
             pause = kFirstPause;
@@ -115,11 +122,18 @@ void OutboxSender::run()
         m_requested = false;
         m_busy = true;
         lock.unlock();
-        round();
+        round(serverToo);
         lock.lock();
         m_busy = false;
         m_wake.notify_all();
         if (last) {
+            if (!m_held.empty() && std::chrono::steady_clock::now() < m_stop.requestedAt() + kHeldAtEnd) {
+                serverToo = false;
+                lock.unlock();
+                std::this_thread::sleep_for(kFirstPause);
+                lock.lock();
+                continue;
+            }
             for (const Attempt& a : m_held)
                 qWarning("quiz: an attempt was lost: neither the local store %s nor the server took it "
                          "before the program ended (%s, started %s)",
@@ -129,7 +143,7 @@ void OutboxSender::run()
     }
 }
 
-void OutboxSender::round()
+void OutboxSender::round(bool serverToo)
 {
     std::vector<Attempt> held;
     QStringList notes;
@@ -145,17 +159,16 @@ void OutboxSender::round()
             local->noteFailure(notes.front());
             notes.pop_front();
         }
-        while (!held.empty()) {
-            if (m_conninfo.isEmpty())
-                local->keep(held.front());
-            else
-                Outbox(*local).add(held.front());
-            held.erase(held.begin());
-        }
+        // In one transaction: one wait for the file and one sync, however many are held.
+        if (m_conninfo.isEmpty())
+            local->keep(held);
+        else
+            Outbox(*local).add(held);
+        held.clear();
     } catch (const std::exception& e) {
         warn("the attempts wait in memory; cannot write", m_localFile, QString::fromUtf8(e.what()));
     }
-    if (!held.empty() && !m_conninfo.isEmpty()) {
+    if (!held.empty() && !m_conninfo.isEmpty() && serverToo) {
         // Straight to the server, since the local store does not take them.
         try {
             const RoundResult round = ServerLink(m_conninfo, &m_stop).send(held);
@@ -165,12 +178,15 @@ void OutboxSender::round()
                        held.end());
             for (const Refusal& r : round.refused)
                 warn("the results server refused an attempt held for", m_localFile, r.reason);
+            if (!round.failure.isEmpty())
+                warn("the attempts wait in memory; the server did not take all those held for", m_localFile,
+                     round.failure);
         } catch (const std::exception& e) {
             warn("the attempts wait in memory; the server did not take those held for", m_localFile,
                  QString::fromUtf8(e.what()));
         }
     }
-    if (local && !m_conninfo.isEmpty()) {
+    if (local && !m_conninfo.isEmpty() && serverToo) {
         try {
             Outbox(*local).send(m_conninfo, &m_stop);
         } catch (const std::exception& e) {

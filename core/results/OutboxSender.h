@@ -26,7 +26,8 @@ class OutboxSender
 public:
     // An empty `conninfo` sends nothing: the thread only keeps what is held.
     OutboxSender(QString localFile, QString conninfo);
-    // Stops between attempts; waits a few seconds at most for the server, whatever it does.
+    // Stops between attempts; waits a few seconds at most for the server, whatever it does, and
+    // ten at most for a local file that other programs hold.
     ~OutboxSender();
     void request();
     // An attempt the local store did not take; kept trying in the background.
@@ -40,7 +41,7 @@ public:
 
 private:
     void run();
-    void round();
+    void round(bool serverToo);
 
     QString m_localFile;
     QString m_conninfo;

@@ -20,8 +20,10 @@ using namespace std::chrono_literals;
 // than the grace: the program's end waits no more than that for the server.
 constexpr auto kStopNewWork = 1s;
 constexpr auto kStopGrace = 3s;
-// Attempts sent before their answers are read: enough to keep the line full.
-constexpr size_t kWindow = 64;
+// Attempts sent in one transaction, before their answers are read: enough to keep the line
+// full, and few enough savepoints that the server keeps them all in shared memory (past 64 in
+// one transaction, every other session's snapshots get slower).
+constexpr size_t kWindow = 32;
 // The longest the server may be silent on a live connection, and its own limit per statement.
 constexpr auto kAnswerWait = 30s;
 const char* const kStatementTimeout = "SET statement_timeout = 20000";
@@ -57,9 +59,17 @@ Param textOrNull(const QString& s)
 
 QByteArray arrayElement(const QString& s)
 {
-    QByteArray e = s.toUtf8();
-    e.replace('\\', "\\\\").replace('"', "\\\"");
-    return '"' + e + '"';
+    const QByteArray utf8 = s.toUtf8();
+    QByteArray e;
+    e.reserve(utf8.size() + 2);
+    e += '"';
+    for (const char c : utf8) {
+        if (c == '\\' || c == '"')
+            e += '\\';
+        e += c;
+    }
+    e += '"';
+    return e;
 }
 
 template <typename Cell> Param array(const std::vector<AskedQuestion>& questions, Cell cell)
@@ -192,7 +202,9 @@ std::vector<std::pair<QByteArray, QByteArray>> connectionOptions(const QString& 
     byDefault("keepalives_idle", "5");
     byDefault("keepalives_interval", "2");
     byDefault("keepalives_count", "3");
-    byDefault("tcp_user_timeout", "10000");
+    // Data the server has not taken for a minute: it is gone. (Shorter would cut off a busy
+    // server that is only slow to read a long round.)
+    byDefault("tcp_user_timeout", "60000");
     return options;
 }
 
@@ -370,96 +382,109 @@ ServerLink::Result ServerLink::next()
     }
 }
 
+void ServerLink::expectOk(const char* what)
+{
+    const Result r = next();
+    if (!r.ok())
+        throw Unreachable(
+            QStringLiteral("the results server%1: %2").arg(QLatin1StringView(what), r.reason()));
+}
+
+void ServerLink::expectSync()
+{
+    if (next().status != PGRES_PIPELINE_SYNC)
+        lost(QStringLiteral("the results server's answers are out of step"));
+}
+
+void ServerLink::expectCommit()
+{
+    const Result r = next();
+    // COMMIT of a transaction that failed answers ROLLBACK, without an error.
+    if (!r.ok() || std::strcmp(PQcmdStatus(r.result.get()), "COMMIT") != 0)
+        throw Unreachable(QStringLiteral("the results server did not commit: %1").arg(r.reason()));
+}
+
+size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from, size_t to, RoundResult& out)
+{
+    std::vector<std::pair<size_t, int>> plan;            // attempt, statements queued for it
+    std::vector<std::pair<size_t, Refusal>> refusedHere; // before the server saw them
+    queue("BEGIN");
+    for (size_t k = from; k < to; ++k) {
+        const QString why = unsendable(attempts[k]);
+        if (!why.isEmpty()) {
+            refusedHere.push_back({k, {attempts[k].id, why}});
+            plan.emplace_back(k, 0);
+            continue;
+        }
+        queue("SAVEPOINT attempt");
+        queue("attempt", attemptParams(attempts[k]), true);
+        if (!attempts[k].questions.empty())
+            queue("answers", answerParams(attempts[k]), true);
+        queue("RELEASE SAVEPOINT attempt");
+        plan.emplace_back(k, attempts[k].questions.empty() ? 3 : 4);
+    }
+    queue("COMMIT");
+    sync();
+    expectOk("");
+    std::optional<size_t> failedAt;
+    Result failure;
+    std::vector<QUuid> released;
+    for (const auto& [k, statements] : plan) {
+        for (int i = 0; i < statements; ++i) {
+            Result r = next();
+            if (!failedAt && !r.ok()) {
+                failedAt = k;
+                failure = std::move(r);
+            }
+        }
+        if (!failedAt && statements > 0)
+            released.push_back(attempts[k].id);
+    }
+    if (!failedAt) {
+        expectCommit();
+        expectSync();
+        out.sent.insert(out.sent.end(), released.begin(), released.end());
+        for (auto& [k, refusal] : refusedHere)
+            out.refused.push_back(std::move(refusal));
+        return to;
+    }
+    next(); // the COMMIT, not run after the failure
+    expectSync();
+    if (!refusesTheAttempt(failure.sqlstate())) {
+        queue("ROLLBACK");
+        sync();
+        next();
+        expectSync();
+        throw Unreachable(QStringLiteral("the results server: %1").arg(failure.reason()));
+    }
+    // Back to before the refused attempt; those before it commit, those after it go in the
+    // next window.
+    queue("ROLLBACK TO SAVEPOINT attempt");
+    queue("COMMIT");
+    sync();
+    expectOk("");
+    expectCommit();
+    expectSync();
+    out.sent.insert(out.sent.end(), released.begin(), released.end());
+    for (auto& [k, refusal] : refusedHere)
+        if (k < *failedAt)
+            out.refused.push_back(std::move(refusal));
+    out.refused.push_back({attempts[*failedAt].id, failure.reason()});
+    return *failedAt + 1;
+}
+
 RoundResult ServerLink::send(const std::vector<Attempt>& attempts)
 {
     RoundResult out;
-    if (attempts.empty())
-        return out;
-    std::vector<QUuid> released; // sent, under the transaction still open
-    queue("BEGIN");
-    bool begun = false;
-    size_t from = 0;
     auto mayGoOn = [this] {
         return !m_stop || !m_stop->requested() || Clock::now() < m_stop->requestedAt() + kStopNewWork;
     };
-    while (from < attempts.size() && mayGoOn()) {
-        const size_t to = std::min(attempts.size(), from + kWindow);
-        std::vector<std::pair<size_t, int>> plan;            // attempt, statements queued for it
-        std::vector<std::pair<size_t, Refusal>> refusedHere; // before the server saw them
-        for (size_t k = from; k < to; ++k) {
-            const QString why = unsendable(attempts[k]);
-            if (!why.isEmpty()) {
-                refusedHere.push_back({k, {attempts[k].id, why}});
-                plan.emplace_back(k, 0);
-                continue;
-            }
-            queue("SAVEPOINT attempt");
-            queue("attempt", attemptParams(attempts[k]), true);
-            if (!attempts[k].questions.empty())
-                queue("answers", answerParams(attempts[k]), true);
-            queue("RELEASE SAVEPOINT attempt");
-            plan.emplace_back(k, attempts[k].questions.empty() ? 3 : 4);
-        }
-        sync();
-        if (!begun) {
-            const Result r = next();
-            if (!r.ok())
-                throw Unreachable(QStringLiteral("the results server: %1").arg(r.reason()));
-            begun = true;
-        }
-        std::optional<size_t> failedAt;
-        Result failure;
-        for (const auto& [k, statements] : plan) {
-            for (int s = 0; s < statements; ++s) {
-                Result r = next();
-                if (!failedAt && !r.ok()) {
-                    failedAt = k;
-                    failure = std::move(r);
-                }
-            }
-            if (!failedAt && statements > 0)
-                released.push_back(attempts[k].id);
-        }
-        if (next().status != PGRES_PIPELINE_SYNC)
-            lost(QStringLiteral("the results server's answers are out of step"));
-        for (const auto& [k, refusal] : refusedHere)
-            if (!failedAt || k < *failedAt)
-                out.refused.push_back(refusal);
-        if (!failedAt) {
-            from = to;
-            continue;
-        }
-        if (!refusesTheAttempt(failure.sqlstate()))
-            throw Unreachable(QStringLiteral("the results server: %1").arg(failure.reason()));
-        out.refused.push_back({attempts[*failedAt].id, failure.reason()});
-        // Back to before the refused attempt; those after it are sent again.
-        queue("ROLLBACK TO SAVEPOINT attempt");
-        queue("RELEASE SAVEPOINT attempt");
-        sync();
-        for (int i = 0; i < 2; ++i) {
-            const Result r = next();
-            if (!r.ok())
-                throw Unreachable(QStringLiteral("the results server: %1").arg(r.reason()));
-        }
-        if (next().status != PGRES_PIPELINE_SYNC)
-            lost(QStringLiteral("the results server's answers are out of step"));
-        from = *failedAt + 1;
+    try {
+        for (size_t from = 0; from < attempts.size() && mayGoOn();)
+            from = sendWindow(attempts, from, std::min(attempts.size(), from + kWindow), out);
+    } catch (const Unreachable& e) {
+        out.failure = e.message();
     }
-    queue(begun ? "COMMIT" : "ROLLBACK");
-    sync();
-    if (!begun) {
-        // BEGIN and ROLLBACK
-        for (int i = 0; i < 2; ++i)
-            next();
-    } else {
-        Result r = next();
-        // COMMIT of a transaction that failed answers ROLLBACK, without an error.
-        if (!r.ok() || std::strcmp(PQcmdStatus(r.result.get()), "COMMIT") != 0)
-            throw Unreachable(QStringLiteral("the results server did not commit: %1").arg(r.reason()));
-    }
-    if (next().status != PGRES_PIPELINE_SYNC)
-        lost(QStringLiteral("the results server's answers are out of step"));
-    out.sent = std::move(released);
     return out;
 }
 

@@ -68,6 +68,9 @@ struct RoundResult
 {
     std::vector<QUuid> sent; // committed on the server
     std::vector<Refusal> refused;
+    // Why the round ended before its last attempt: the server could not be reached, stopped
+    // answering or failed as a whole (an Unreachable's message); empty when it did not.
+    QString failure;
 };
 
 class ServerLink
@@ -80,11 +83,11 @@ public:
     ServerLink(const ServerLink&) = delete;
     ServerLink& operator=(const ServerLink&) = delete;
 
-    // Sends the attempts, in order, in one transaction, each under its own savepoint: one the
-    // server refuses for what it holds is rolled back alone and returned with the server's
-    // reason, and the rest commit together. A stop ends the round between attempts soon after,
-    // committing those already sent. Throws Unreachable when the server fails as a
-    // whole (nothing of the round is then committed).
+    // Sends the attempts, in order, a transaction for each few dozen, each attempt under its own
+    // savepoint: one the server refuses for what it holds is rolled back alone and returned with
+    // the server's reason, and the rest commit. A stop ends the round between attempts soon
+    // after. When the server fails as a whole, the round ends there with what was committed
+    // before, and the failure.
     RoundResult send(const std::vector<Attempt>& attempts);
 
 private:
@@ -98,6 +101,11 @@ private:
                bool prepared = false);
     void sync();
     [[noreturn]] void lost(const QString& what);
+    // One transaction of attempts [from, to); returns where the next begins.
+    size_t sendWindow(const std::vector<Attempt>& attempts, size_t from, size_t to, RoundResult& out);
+    void expectOk(const char* what);
+    void expectSync();
+    void expectCommit();
 
     pg_conn* m_conn = nullptr;
     const SendStop* m_stop;

@@ -103,6 +103,8 @@ ServerStore::~ServerStore()
 void ServerStore::send(const Attempt& attempt)
 {
     const RoundResult round = ServerLink(m_conninfo).send({attempt});
+    if (!round.failure.isEmpty())
+        throw Exception(round.failure);
     if (!round.refused.empty())
         throw Exception(
             QStringLiteral("the results server refused the attempt: %1").arg(round.refused[0].reason));

@@ -164,6 +164,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     Attempt a = attemptWith({1, 2, 0}, {1, 1, 3});
     a.pupilName = QStringLiteral("Аня 'О''Нил'");
     a.pupilClass = QStringLiteral("7Б");
+    a.questions[1].firstLine = QStringLiteral("Кто \"сказал\" {это}, \\ и 'то'?");
     a.fingerprint = sequenceHash(a.questions);
     a.mark = 3;
     {
@@ -182,6 +183,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     EXPECT_EQ(it->mark, 3);
     EXPECT_EQ(it->fingerprint, a.fingerprint);
     ASSERT_EQ(it->questions.size(), 3u);
+    EXPECT_EQ(it->questions[1].firstLine, a.questions[1].firstLine);
     EXPECT_EQ(it->questions[2].answer, 0);
     EXPECT_EQ(it->questions[2].rightAnswer, 3);
     EXPECT_TRUE(it->questions[0].right);

@@ -564,3 +564,30 @@ TEST(Recorder, AnAttemptEndsByTheTimeItTookWhateverTheWallClockDoes)
     EXPECT_GE(took, 200);
     EXPECT_LT(took, 5000);
 }
+
+// Many programs write one file at once (a room's account on a network home): each attempt is
+// kept, however long the others hold the file.
+TEST(Recorder, ManyProgramsSharingOneFileLoseNoAttempt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    LocalStore{file};
+    constexpr int kPrograms = 40, kAttempts = 10;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            {
+                Recorder r(localSettings(file), {});
+                for (int k = 0; k < kAttempts; ++k)
+                    takeQuiz(r, 50);
+                r.finishUnfinished();
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children)
+        ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(LocalStore(file).keptCount(), kPrograms * kAttempts);
+}
