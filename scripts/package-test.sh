@@ -72,14 +72,18 @@ for name in "${commands[@]}"; do
 done
 step "commands answer --version and --help: ${commands[*]}"
 
-desktop=$root/usr/share/applications/org.velt.Quiz.desktop
-desktop-file-validate "$desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.velt.Quiz.metainfo.xml" || fail "appstreamcli validate"
-for size in 16 22 32 48 64 128 256; do
-    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/org.velt.Quiz.png
-    file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}px icon"
+for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/share/applications/org.velt.QuizTeacher.desktop; do
+    desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
 done
-[ -f "$root/usr/share/icons/hicolor/scalable/apps/org.velt.Quiz.svg" ] || fail "no scalable icon"
+desktop=$root/usr/share/applications/org.velt.Quiz.desktop
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.velt.Quiz.metainfo.xml" || fail "appstreamcli validate"
+for name in org.velt.Quiz org.velt.QuizTeacher; do
+    for size in 16 22 32 48 64 128 256; do
+        icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$name.png
+        file "$icon" | grep -q "PNG image data, $size x $size" || fail "no ${size}px icon $name"
+    done
+    [ -f "$root/usr/share/icons/hicolor/scalable/apps/$name.svg" ] || fail "no scalable icon $name"
+done
 for sql in "$top"/sql/*.sql; do
     [ -e "$sql" ] || continue
     cmp -s "$sql" "$root/usr/share/velt-quiz/$(basename "$sql")" || fail "$(basename "$sql") is not in /usr/share/velt-quiz"

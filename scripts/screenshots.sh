@@ -3,7 +3,8 @@
 # Screenshots of the main window and the quiz window under a window manager (openbox on Xvfb), at
 # each scale asked for (default 1 and 2), with a question of descender-heavy Cyrillic lines; and
 # what the desktop is told about the windows (task bar, owner).  Usage: scripts/screenshots.sh
-# [OUTDIR] [SCALE...]    Needs xvfb-run, openbox, xdotool, xprop and ImageMagick (scripts/deps.sh).
+# [OUTDIR] [SCALE...]    QUESTIONS=FILE takes the questions from a text of your own (the README's
+# picture: QUESTIONS=examples/questions.txt). Needs xvfb-run, openbox, xdotool, xprop and ImageMagick (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -26,6 +27,7 @@ C) Рыбу ловят удочкой у реки, а грибы — в роще
 D) ответ
 ANSWER: B
 TEXT
+[ -n "${QUESTIONS:-}" ] && cp "$QUESTIONS" "$work/q.txt"
 build/quiz-questions import "$work/q.txt" -o "$work/tovi.rec" >/dev/null
 
 cat >"$work/shoot.sh" <<'SHOOT'
@@ -44,6 +46,10 @@ answers=$(xdotool search --name "^Answers$" | head -1)
 xdotool windowactivate --sync "$answers" key space
 sleep 1
 import -window root "$OUT/quiz-$SCALE.png"
+# The window alone after a right answer, its verdict on green.
+xdotool windowactivate --sync "$answers" key Tab key Tab key space
+sleep 0.5
+import -window "$answers" "$OUT/verdict-$SCALE.png"
 echo "scale $SCALE, quiz window:"
 xwininfo -id "$answers" | grep -E "Width|Height"
 xprop -id "$answers" WM_TRANSIENT_FOR _NET_WM_STATE _NET_FRAME_EXTENTS

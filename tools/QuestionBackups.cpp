@@ -112,7 +112,8 @@ int listBackups(const QStringList& args)
         print(stdout, QStringLiteral("  %1  %2  %3  %4\n")
                           .arg(b.number)
                           .arg(b.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), b.path,
-                               questionsCount(b.size)));
+                               b.notACopy.isEmpty() ? questionsCount(b.size)
+                                                    : QStringLiteral("не копия: %1").arg(b.notACopy)));
     print(stdout, QStringLiteral("Вернуть копию: quiz-questions restore НОМЕР%1\n")
                       .arg(positional.isEmpty() ? QString() : u' ' + file));
     return kOk;
@@ -134,11 +135,12 @@ int restoreBackup(const QStringList& args)
     }
     const QString file = positional.value(1, questions::questionsFileName());
     const QString backup = questions::backupName(file, number);
-    const Descriptor copy{::open(QFile::encodeName(backup).constData(), O_RDONLY | O_CLOEXEC)};
+    QString why;
+    const Descriptor copy{questions::openBackup(file, number, &why)};
     if (copy.fd < 0) {
-        print(stderr,
-              QStringLiteral("quiz-questions: копии %1 нет (%2). Список копий: quiz-questions backups\n")
-                  .arg(backup, runtime::systemCause(errno)));
+        print(stderr, QStringLiteral("quiz-questions: %1 — не копия (%2); файл не изменён. Список копий: "
+                                     "quiz-questions backups\n")
+                          .arg(backup, why));
         return kFailed;
     }
     try {
@@ -157,16 +159,21 @@ int restoreBackup(const QStringList& args)
             }
             if (got == 0)
                 break;
-            writer.write(chunk, got);
             size += got;
+            if (size > questions::backupSizeLimit()) {
+                print(stderr, QStringLiteral(
+                                  "quiz-questions: %1 растёт, пока читается, — не копия. Файл не изменён.\n")
+                                  .arg(backup));
+                return kFailed;
+            }
+            writer.write(chunk, got);
         }
         // What the file holds now is kept as a copy too, unless it is empty or that very copy.
         bool keptCurrent = false;
-        const Descriptor current{
-            ::open(QFile::encodeName(writer.resolvedTarget()).constData(), O_RDONLY | O_CLOEXEC)};
-        if (current.fd >= 0 && ::lseek(current.fd, 0, SEEK_END) > 0 && !sameContents(current.fd, copy.fd)) {
+        const int current = writer.oldFile();
+        if (current >= 0 && ::lseek(current, 0, SEEK_END) > 0 && !sameContents(current, copy.fd)) {
             try {
-                questions::keepBackup(file, current.fd);
+                questions::keepBackup(file, current);
                 keptCurrent = true;
             } catch (const EInOutError& e) {
                 print(stderr, QStringLiteral(

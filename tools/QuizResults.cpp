@@ -4,6 +4,7 @@
 // 1 failed, 2 wrong usage.
 
 #include "core/questions/QuestionsFolder.h"
+#include "core/questions/ReplacingWriter.h"
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
@@ -17,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 #include <optional>
 
@@ -251,6 +251,40 @@ Loaded load(const Args& a)
     return l;
 }
 
+// Puts `bytes` in `path`'s place only when they are whole, as quiz-questions writes: never over a
+// device or a FIFO, nor through a link another account may have put.
+bool writeOutput(const QString& path, const QByteArray& bytes)
+{
+    try {
+        questions::ReplacingWriter out(path, questions::ReplacingWriter::Locking::None);
+        out.write(bytes);
+        out.commit();
+        return true;
+    } catch (const Exception& e) {
+        print(stderr, QStringLiteral("quiz-results: %1\n").arg(e.message()));
+        return false;
+    }
+}
+
+// What a pupil typed, as the teacher's terminal may show it: a control character (an escape
+// sequence could rewrite the screen or the window's title) or a direction override (which could
+// turn a row's text around) is written as its code, \x{1B}.
+QString shown(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
+                               u == 0x200F || u == 0x061C;
+        if (c.category() == QChar::Other_Control || direction)
+            out += QStringLiteral("\\x{%1}").arg(QString::number(u, 16).toUpper().rightJustified(2, u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 QString markText(const results::Attempt& a)
 {
     if (!a.finished)
@@ -283,8 +317,8 @@ int listAttempts(const QStringList& list)
             who += QStringLiteral(" (%1)").arg(x.pupilClass);
         if (who != x.login)
             who += QStringLiteral(" [%1]").arg(x.login);
-        rows.push_back({localTime(x.started), who, x.host, QString::number(x.asked), QString::number(x.right),
-                        markText(x)});
+        rows.push_back({localTime(x.started), shown(who), shown(x.host), QString::number(x.asked),
+                        QString::number(x.right), markText(x)});
     }
     std::vector<qsizetype> widths(6, 0);
     for (const QStringList& r : rows)
@@ -306,7 +340,7 @@ int listAttempts(const QStringList& list)
 QString csvCell(QString v, const QString& separator)
 {
     // A cell a spreadsheet would take for a formula is kept as text.
-    if (!v.isEmpty() && QStringLiteral("=+-@").contains(v.front()))
+    if (!v.isEmpty() && QStringLiteral("=+-@\t\r").contains(v.front()))
         v.prepend(u'\'');
     if (v.contains(separator) || v.contains(u'"') || v.contains(u'\n') || v.contains(u'\r'))
         v = u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
@@ -361,11 +395,8 @@ int exportCsv(const QStringList& list)
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
         return kOk;
     }
-    QSaveFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        print(stderr, QStringLiteral("quiz-results: не записать %1: %2\n").arg(a.output, out.errorString()));
+    if (!writeOutput(a.output, bytes))
         return kFailed;
-    }
     print(stderr, QStringLiteral("Записано попыток: %1 в %2\n").arg(l.attempts.size()).arg(a.output));
     return kOk;
 }
@@ -506,11 +537,8 @@ int writeReport(const QStringList& list)
     const Loaded l = load(a);
     const QByteArray page = results::htmlReport(
         l.attempts, {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc()});
-    QSaveFile out(a.output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit()) {
-        print(stderr, QStringLiteral("quiz-results: не записать %1: %2\n").arg(a.output, out.errorString()));
+    if (!writeOutput(a.output, page))
         return kFailed;
-    }
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(l.attempts.size()));
     return kOk;
 }

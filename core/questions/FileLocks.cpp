@@ -50,7 +50,9 @@ LockConflict writerOf(int fd)
     return LockConflict::None;
 }
 
-LockConflict lockForWriting(int fd, bool replacing)
+namespace {
+
+LockConflict takeWritersLock(int fd, bool replacing, bool readLocksKeepOut)
 {
     if (heldWithoutSharing(fd))
         return LockConflict::NotShared;
@@ -67,8 +69,21 @@ LockConflict lockForWriting(int fd, bool replacing)
         if (holder != LockConflict::None)
             return holder;
     }
-    // Only read locks stand in the way, and they shut no writer out.
-    return LockConflict::None;
+    // Only read locks stand in the way: on the file they shut no writer out; on the lock file
+    // only a writer could have taken them.
+    return readLocksKeepOut ? LockConflict::Editor : LockConflict::None;
+}
+
+} // namespace
+
+LockConflict lockForWriting(int fd, bool replacing)
+{
+    return takeWritersLock(fd, replacing, false);
+}
+
+LockConflict lockWritersFile(int fd, bool replacing)
+{
+    return takeWritersLock(fd, replacing, true);
 }
 
 } // namespace questions

@@ -46,7 +46,7 @@ void NewFile::drop()
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_hidden.isEmpty())
-        ::unlink(m_hidden.constData());
+        ::unlinkat(m_folderFd, m_hidden.constData(), 0);
     if (m_folderFd >= 0)
         ::close(m_folderFd);
     m_fd = m_folderFd = -1;
@@ -59,14 +59,19 @@ QByteArray NewFile::freshHiddenName() const
     QByteArray random(8, '0');
     for (char& c : random)
         c = kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-    return m_folder + '/' + hiddenPrefix(m_name) + QByteArray::number(::getpid()) + '-' + random + kSuffix;
+    return hiddenPrefix(m_name) + QByteArray::number(::getpid()) + '-' + random + kSuffix;
 }
 
 void NewFile::removeStale() const
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(m_folder.constData()), ::closedir);
-    if (!dir)
+    const int listFd = ::openat(m_folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
         return;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listFd), ::closedir);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
     const QByteArray prefix = hiddenPrefix(m_name);
     while (const dirent* entry = ::readdir(dir.get())) {
         const QByteArray n(entry->d_name);
@@ -77,19 +82,18 @@ void NewFile::removeStale() const
         const pid_t pid = static_cast<pid_t>(rest.left(rest.indexOf('-')).toLong(&ok));
         if (!ok || pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH)
             continue; // its maker may still be at work
-        const QByteArray path = m_folder + '/' + n;
         struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-            ::unlink(path.constData());
+        if (::fstatat(m_folderFd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            ::unlinkat(m_folderFd, n.constData(), 0);
     }
 }
 
-void NewFile::create(const QByteArray& folder, const QByteArray& name, mode_t mode)
+void NewFile::create(int folderFd, const QByteArray& name, mode_t mode)
 {
     drop();
-    m_folder = folder.isEmpty() ? QByteArrayLiteral(".") : folder;
     m_name = name;
-    m_folderFd = ::open(m_folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_folderFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (m_folderFd < 0)
         fail(errno, "open folder");
     removeStale();
@@ -103,7 +107,8 @@ void NewFile::create(const QByteArray& folder, const QByteArray& name, mode_t mo
     }
     for (int attempt = 0; m_fd < 0; ++attempt) {
         const QByteArray hidden = freshHiddenName();
-        m_fd = ::open(hidden.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        m_fd = ::openat(m_folderFd, hidden.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        mode);
         if (m_fd >= 0)
             m_hidden = hidden;
         else if (errno != EEXIST || attempt > 10)
@@ -111,7 +116,7 @@ void NewFile::create(const QByteArray& folder, const QByteArray& name, mode_t mo
     }
 }
 
-void NewFile::publish(const QByteArray& path)
+void NewFile::publish(const QByteArray& name)
 {
     if (::fsync(m_fd) != 0)
         fail(errno, "flush");
@@ -119,12 +124,12 @@ void NewFile::publish(const QByteArray& path)
         // Naming an unnamed file takes linkat; through /proc it needs no privilege.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
         const QByteArray hidden = freshHiddenName();
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, hidden.constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, self.constData(), m_folderFd, hidden.constData(), AT_SYMLINK_FOLLOW) == 0)
             m_hidden = hidden;
         else if (errno != EEXIST)
             fail(errno, "name");
     }
-    if (::rename(m_hidden.constData(), path.constData()) != 0)
+    if (::renameat(m_folderFd, m_hidden.constData(), m_folderFd, name.constData()) != 0)
         fail(errno, "rename");
     m_hidden.clear();
     // The new name is on disk only when the folder is.

@@ -20,13 +20,14 @@ public:
     // A file never published is dropped.
     ~NewFile();
 
-    // Starts the file in `folder`, for the file `name` there (a bare name, which the hidden
-    // names are made from); `mode` as for open(2), before the umask.
-    void create(const QByteArray& folder, const QByteArray& name, mode_t mode);
+    // Starts the file in the folder open as `folderFd` (which it keeps a descriptor of its own
+    // to), for the file `name` there (a bare name, which the hidden names are made from); `mode`
+    // as for open(2), before the umask.
+    void create(int folderFd, const QByteArray& name, mode_t mode);
     int fd() const { return m_fd; }
-    // Flushes the file to disk and gives it the name `path` (in the same folder), replacing a
-    // file of that name at once, then flushes the folder.
-    void publish(const QByteArray& path);
+    // Flushes the file to disk and gives it the name `name` in its folder, replacing an entry of
+    // that name at once (a link there is replaced, never followed), then flushes the folder.
+    void publish(const QByteArray& name);
 
     // Makes every later file under a hidden name, as on a file system without unnamed files.
     static void useHiddenNamesOnly(bool on);
@@ -36,9 +37,8 @@ private:
     QByteArray freshHiddenName() const;
     void drop();
 
-    QByteArray m_folder;
     QByteArray m_name;
-    QByteArray m_hidden; // the file's hidden name while it has one
+    QByteArray m_hidden; // the file's hidden name in its folder while it has one
     int m_fd = -1;
     int m_folderFd = -1;
 };

@@ -20,6 +20,8 @@ constexpr int kTextCapacity = 70;
 constexpr int kRecordSize = 640;
 constexpr int kAnswerCount = 5;
 constexpr int kQuestionLineCount = 4;
+// The quiz counts questions in 16 bits: past this it starts again from 0.
+constexpr qint64 kQuizQuestionLimit = 65535;
 
 struct Text70
 {

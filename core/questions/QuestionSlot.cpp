@@ -2,6 +2,7 @@
 #include "core/questions/QuestionSlot.h"
 
 #include "core/questions/FileLocks.h"
+#include "core/questions/FolderEntry.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/OsErrors.h"
 
@@ -52,6 +53,8 @@ QuestionSlot::~QuestionSlot()
     // Quietly: a destructor has no one to report a refused release to.
     if (isOpen())
         ::close(m_fd);
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 void QuestionSlot::AttachName(const QString& name)
@@ -78,19 +81,44 @@ void QuestionSlot::CreateEmpty(int recordSize, const BeforeEmptying& beforeEmpty
     checkOpen(isOpen(), recordSize);
     const QByteArray name = QFile::encodeName(m_name);
     for (int attempt = 0;; ++attempt) {
-        const int fd = openFile(O_RDWR | O_CREAT);
-        // Emptying waits for the lock, so a refused create leaves the file as it was.
-        if (lockForWriting(fd, false) != LockConflict::None) {
+        // Never through a link another account may have put there, never into what is not a
+        // regular file (core/questions/FolderEntry.h).
+        questions::FolderEntry entry;
+        if (const int err = entry.resolve(name))
+            failWithErrno(err, err == ENOENT);
+        const int fd = entry.open(O_RDWR | O_CREAT, 0666);
+        if (fd < 0) {
+            const int err = errno;
+            failWithErrno(err, err == ENOENT && folderMissing(name));
+        }
+        struct stat opened, named;
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
+            failWithErrno(EACCES);
+        }
+        // Emptying waits for the lock, so a refused create leaves the file as it was.
+        const int lockFd = questions::openLockFile(entry);
+        // Something not a regular file in the lock file's place keeps every writer out.
+        const bool lockBlocked = lockFd < 0 && (errno == ELOOP || errno == EINVAL);
+        const LockConflict conflict = heldWithoutSharing(fd) ? LockConflict::NotShared
+                                      : lockFd >= 0          ? questions::lockWritersFile(lockFd, false)
+                                      : lockBlocked          ? LockConflict::Editor
+                                                             : lockForWriting(fd, false);
+        const auto closeBoth = [&] {
+            ::close(fd);
+            if (lockFd >= 0)
+                ::close(lockFd);
+        };
+        if (conflict != LockConflict::None) {
+            closeBoth();
             throw EInOutError(IoCode::SharingViolation);
         }
         // A command may have put a new file in the old one's place between the open and the lock;
         // the lock must be on the file the name names, else the records would go to one no one
         // will read.
-        struct stat opened, named;
-        if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 ||
+        if (::fstatat(entry.folderFd(), entry.name().constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
             opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
-            ::close(fd);
+            closeBoth();
             if (attempt < 3)
                 continue;
             throw EInOutError(IoCode::SharingViolation);
@@ -99,15 +127,16 @@ void QuestionSlot::CreateEmpty(int recordSize, const BeforeEmptying& beforeEmpty
             if (beforeEmptying && opened.st_size > 0)
                 beforeEmptying(m_name, fd);
         } catch (...) {
-            ::close(fd);
+            closeBoth();
             throw;
         }
         if (::ftruncate(fd, 0) != 0) {
             const int err = errno;
-            ::close(fd);
+            closeBoth();
             failWithErrno(err);
         }
         m_fd = fd;
+        m_lockFd = lockFd;
         m_recordSize = recordSize;
         return;
     }
@@ -197,6 +226,11 @@ void QuestionSlot::CloseSlot()
         throw EInOutError(kNotOpen);
     const int fd = m_fd;
     m_fd = -1; // closed even when the system refuses the release
-    if (::close(fd) != 0 && errno != EINTR)
-        failWithErrno(errno);
+    const int closed = ::close(fd);
+    const int err = errno;
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // after the file: no writer comes in before its last write is done
+    m_lockFd = -1;
+    if (closed != 0 && err != EINTR)
+        failWithErrno(err);
 }

@@ -7,7 +7,8 @@
 //
 // OpenExisting asks only for reading, so a file that may be read but not written serves the
 // quiz. CreateEmpty holds the writers' lock (core/questions/FileLocks.h) from its open to the close:
-// a second writer is refused with the sharing failure (32), readers never are.
+// a second writer is refused with the sharing failure (32), readers never are. It writes only a
+// regular file, and never through a link in a folder others may write (core/questions/FolderEntry.h).
 
 #include "core/questions/QuestionRec.h"
 
@@ -46,5 +47,6 @@ private:
 
     QString m_name;
     int m_fd = -1;
+    int m_lockFd = -1; // the writers' lock file while CreateEmpty's file is open
     int m_recordSize = kRecordSize;
 };

@@ -4,6 +4,7 @@
 #include "core/runtime/OsErrors.h"
 
 #include "core/questions/FileLocks.h"
+#include "core/questions/FolderEntry.h"
 #include "core/questions/NewFile.h"
 
 #include <QFile>
@@ -37,40 +38,6 @@ QString shown(const QByteArray& path)
                        err);
 }
 
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArrayLiteral(".") : slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray& path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-// The path a write through `path` would reach: each symbolic link replaced by what it names.
-QByteArray followLinks(const QByteArray& path, const QString& target)
-{
-    QByteArray p = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(p.constData(), &st) != 0) {
-            if (errno == ENOENT)
-                return p; // a new file, or the missing file a dangling link names
-            systemFailure(QStringLiteral("не открыть %1").arg(target), target, errno);
-        }
-        if (!S_ISLNK(st.st_mode))
-            return p;
-        QByteArray link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(p.constData(), link.data(), static_cast<size_t>(link.size()));
-        if (n < 0)
-            systemFailure(QStringLiteral("не прочесть ссылку %1").arg(shown(p)), target, errno);
-        link.truncate(n);
-        p = link.startsWith('/') ? link : folderOf(p) + '/' + link;
-    }
-    systemFailure(QStringLiteral("не открыть %1").arg(target), target, ELOOP);
-}
-
 QString kindOfFile(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -94,6 +61,17 @@ QString groupName(gid_t gid)
 {
     const group* gr = ::getgrgid(gid);
     return gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(gid);
+}
+
+bool inGroup(gid_t gid)
+{
+    if (::getegid() == gid)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+    if (count <= 0 || ::getgroups(count, groups.data()) < 0)
+        return false;
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
 }
 
 // Names of the extended attributes of `fd`, or of `path` where there is no descriptor.
@@ -168,67 +146,51 @@ void ignoreFileSizeSignal()
 
 struct ReplacingWriter::State
 {
-    QByteArray resolved; // the file that is replaced
-    int oldFd = -1;      // the old file, holding the writers' lock where it could be taken
+    FolderEntry entry; // the file that is replaced, in its folder
+    bool locking = true;
+    int lockFd = -1; // the writers' lock file, holding the lock
+    int oldFd = -1;  // the old file; holding the writers' lock where there is no lock file
     NewFile file;
     QByteArray buffer;
 
-    ~State()
+    ~State() { release(); }
+    void release()
     {
         if (oldFd >= 0)
             ::close(oldFd);
+        if (lockFd >= 0)
+            ::close(lockFd);
+        oldFd = lockFd = -1;
     }
 };
 
 namespace {
 
-// Opens the old file and takes its writers' lock; fails when a writer has it. Returns false when
-// the path changed in between and must be looked at again.
-bool lockOld(int* oldFd, const QByteArray& resolved, const struct stat& st, const QString& target)
+[[noreturn]] void conflictFailure(LockConflict conflict, const QString& target)
 {
-    int fd = ::open(resolved.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const bool writable = fd >= 0;
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
-        fd = ::open(resolved.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        // Replaced or made a link meanwhile: look again. Unreadable: nothing to lock or to ask.
-        return errno != ENOENT && errno != ELOOP;
-    struct stat opened;
-    if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
-        ::close(fd);
-        return false;
+    switch (conflict) {
+    case LockConflict::Editor:
+        throw ReplaceError(Kind::OpenInEditor, target,
+                           QStringLiteral("файл вопросов %1 открыт в редакторе вопросов; закройте редактор "
+                                          "и повторите. Файл не изменён.")
+                               .arg(target));
+    case LockConflict::Replacing:
+        throw ReplaceError(Kind::BeingReplaced, target,
+                           QStringLiteral("файл %1 сейчас заменяет другая команда; дождитесь её конца и "
+                                          "повторите. Файл не изменён.")
+                               .arg(target));
+    default:
+        throw ReplaceError(Kind::HeldByAnother, target,
+                           QStringLiteral("файл %1 занят другой программой, которая не даёт его менять. "
+                                          "Файл не изменён.")
+                               .arg(target));
     }
-    const LockConflict conflict = writable ? lockForWriting(fd, true) : writerOf(fd);
-    if (conflict != LockConflict::None) {
-        ::close(fd);
-        switch (conflict) {
-        case LockConflict::Editor:
-            throw ReplaceError(
-                Kind::OpenInEditor, target,
-                QStringLiteral("файл вопросов %1 открыт в редакторе вопросов; закройте редактор "
-                               "и повторите. Файл не изменён.")
-                    .arg(target));
-        case LockConflict::Replacing:
-            throw ReplaceError(Kind::BeingReplaced, target,
-                               QStringLiteral("файл %1 сейчас заменяет другая команда; дождитесь её конца и "
-                                              "повторите. Файл не изменён.")
-                                   .arg(target));
-        default:
-            throw ReplaceError(Kind::HeldByAnother, target,
-                               QStringLiteral("файл %1 занят другой программой, которая не даёт его менять. "
-                                              "Файл не изменён.")
-                                   .arg(target));
-        }
-    }
-    // The lock is on the file the name named at the open: it must name it still.
-    struct stat now;
-    if (::lstat(resolved.constData(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
-        ::close(fd);
-        return false;
-    }
-    *oldFd = fd;
-    return true;
 }
+
+// Takes the writers' lock (on the lock file where there is one) and opens the old file, if there
+// is one (`old`); fails when a writer has it. Returns false when the name changed in between and
+// must be looked at again.
+bool lockWriters(ReplacingWriter::State& s, const struct stat* old, const QString& target);
 
 // Gives the new file the old one's owner, group, mode and extended attributes, or fails.
 void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct stat& old,
@@ -237,16 +199,20 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
     const auto notKept = [&](const QString& what, int err) {
         return ReplaceError(
             Kind::AccessNotKept, target,
-            QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Запустите команду от "
-                           "имени владельца файла или администратора.")
+            QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Его заменит владелец "
+                           "файла или участник группы, которой файл разрешает запись.")
                 .arg(target, what, runtime::systemCause(err)),
             err);
     };
     struct stat now;
     if (::fstat(newFd, &now) != 0)
         systemFailure(QStringLiteral("не записать %1").arg(target), target, errno);
+    // A member of a group that may write the file (a teacher, the class's test) may replace it as
+    // its own: who may use it stays as it was, since the group and the mode are kept.
+    const bool asGroupWriter = now.st_uid != old.st_uid && ::geteuid() != 0 && (old.st_mode & S_IWGRP) &&
+                               (old.st_mode & S_IWUSR) && inGroup(old.st_gid);
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
-        if (::fchown(newFd, now.st_uid == old.st_uid ? uid_t(-1) : old.st_uid,
+        if (::fchown(newFd, now.st_uid == old.st_uid || asGroupWriter ? uid_t(-1) : old.st_uid,
                      now.st_gid == old.st_gid ? gid_t(-1) : old.st_gid) != 0)
             throw notKept(QStringLiteral("владельца и группу прежнего (%1:%2)")
                               .arg(userName(old.st_uid), groupName(old.st_gid)),
@@ -279,10 +245,57 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
 
 } // namespace
 
-ReplacingWriter::ReplacingWriter(const QString& target) : m_target(target), m_state(std::make_unique<State>())
+namespace {
+
+bool lockWriters(ReplacingWriter::State& s, const struct stat* old, const QString& target)
+{
+    s.release();
+    s.lockFd = s.locking ? openLockFile(s.entry) : -1;
+    if (s.locking && s.lockFd < 0 && (errno == ELOOP || errno == EINVAL))
+        throw ReplaceError(Kind::NotRegularFile, target,
+                           QStringLiteral("%1 — не обычный файл: файл блокировки писателей не открыть, "
+                                          "%2 не заменён. Удалите его.")
+                               .arg(shown(s.entry.folder() + '/' + lockFileName(s.entry.name())), target));
+    if (s.lockFd >= 0) {
+        const LockConflict conflict = lockWritersFile(s.lockFd, true);
+        if (conflict != LockConflict::None)
+            conflictFailure(conflict, target);
+    }
+    if (!old)
+        return true;
+    int fd = s.entry.open(O_RDWR);
+    const bool writable = fd >= 0;
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+        fd = s.entry.open(O_RDONLY);
+    if (fd < 0)
+        // Replaced or made a link meanwhile: look again. Unreadable: nothing to lock or to ask.
+        return errno != ENOENT && errno != ELOOP;
+    s.oldFd = fd;
+    struct stat opened;
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != old->st_dev || opened.st_ino != old->st_ino ||
+        !S_ISREG(opened.st_mode))
+        return false;
+    const LockConflict conflict = !s.locking               ? LockConflict::None
+                                  : heldWithoutSharing(fd) ? LockConflict::NotShared
+                                  : s.lockFd >= 0          ? LockConflict::None
+                                  : writable               ? lockForWriting(fd, true)
+                                                           : writerOf(fd);
+    if (conflict != LockConflict::None)
+        conflictFailure(conflict, target);
+    // The lock is on the file the name named at the open: it must name it still.
+    struct stat now;
+    return ::fstatat(s.entry.folderFd(), s.entry.name().constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+           now.st_dev == old->st_dev && now.st_ino == old->st_ino;
+}
+
+} // namespace
+
+ReplacingWriter::ReplacingWriter(const QString& target, Locking locking)
+    : m_target(target), m_state(std::make_unique<State>())
 {
     ignoreFileSizeSignal();
     State& s = *m_state;
+    s.locking = locking == Locking::Writers;
     struct stat old
     {
     };
@@ -292,8 +305,17 @@ ReplacingWriter::ReplacingWriter(const QString& target) : m_target(target), m_st
             throw ReplaceError(
                 Kind::BeingReplaced, target,
                 QStringLiteral("файл %1 всё время меняется другой программой. Файл не изменён.").arg(target));
-        s.resolved = followLinks(QFile::encodeName(target), target);
-        exists = ::lstat(s.resolved.constData(), &old) == 0;
+        if (const int err = s.entry.resolve(QFile::encodeName(target))) {
+            if (err == ELOOP && !s.entry.linkPath().isEmpty())
+                throw ReplaceError(
+                    Kind::LinkInSharedFolder, target,
+                    QStringLiteral("%1 — символическая ссылка (на %2) в папке, куда могут писать и другие; "
+                                   "по такой ссылке ничего не заменяется, ведь её мог подложить любой из "
+                                   "них. Поставьте на её место сам файл. Файл не изменён.")
+                        .arg(shown(s.entry.linkPath()), shown(s.entry.linkTarget())));
+            systemFailure(QStringLiteral("не открыть %1").arg(target), target, err);
+        }
+        exists = ::fstatat(s.entry.folderFd(), s.entry.name().constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
         if (!exists && errno != ENOENT)
             systemFailure(QStringLiteral("не открыть %1").arg(target), target, errno);
         if (exists && S_ISLNK(old.st_mode))
@@ -302,18 +324,17 @@ ReplacingWriter::ReplacingWriter(const QString& target) : m_target(target), m_st
             throw ReplaceError(Kind::NotRegularFile, target,
                                QStringLiteral("%1 — не обычный файл (%2): его не заменить файлом")
                                    .arg(target, kindOfFile(old.st_mode)));
-        if (!exists || lockOld(&s.oldFd, s.resolved, old, target))
+        if (lockWriters(s, exists ? &old : nullptr, target))
             break;
     }
-    const QByteArray folder = folderOf(s.resolved);
     try {
-        s.file.create(folder, nameOf(s.resolved), exists ? 0600 : 0666);
+        s.file.create(s.entry.folderFd(), s.entry.name(), exists ? 0600 : 0666);
     } catch (const std::system_error& e) {
-        systemFailure(QStringLiteral("не создать новый файл в папке %1").arg(shown(folder)), target,
+        systemFailure(QStringLiteral("не создать новый файл в папке %1").arg(shown(s.entry.folder())), target,
                       e.code().value());
     }
     if (exists)
-        keepAccess(s.file.fd(), s.oldFd, s.resolved, old, target);
+        keepAccess(s.file.fd(), s.oldFd, s.entry.path(), old, target);
     s.buffer.reserve(kBufferSize);
 }
 
@@ -321,7 +342,12 @@ ReplacingWriter::~ReplacingWriter() = default;
 
 QString ReplacingWriter::resolvedTarget() const
 {
-    return shown(m_state->resolved);
+    return shown(m_state->entry.path());
+}
+
+int ReplacingWriter::oldFile() const
+{
+    return m_state->oldFd;
 }
 
 namespace {
@@ -353,14 +379,11 @@ void ReplacingWriter::commit()
     writeAll(s.file.fd(), s.buffer.constData(), s.buffer.size(), m_target);
     s.buffer.resize(0);
     try {
-        s.file.publish(s.resolved);
+        s.file.publish(s.entry.name());
     } catch (const std::system_error& e) {
         systemFailure(QStringLiteral("не записать %1").arg(m_target), m_target, e.code().value());
     }
-    if (s.oldFd >= 0) {
-        ::close(s.oldFd);
-        s.oldFd = -1;
-    }
+    s.release();
 }
 
 } // namespace questions

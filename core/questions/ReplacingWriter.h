@@ -3,9 +3,10 @@
 // Writes a new version of a file beside it and puts it in the old one's place only when it is
 // whole, so a reader never meets a half-written file and a failure leaves the old one as it was.
 // The new version keeps who may use the old one: its owner, group, mode and extended attributes
-// (ACLs among them). A symbolic link is followed: the file it points to is replaced. While it
-// writes, it holds the writers' lock of the old file (core/questions/FileLocks.h), so it never
-// replaces a file that the editor has open for writing.
+// (ACLs among them). A symbolic link is followed, the file it points to replaced, only in a folder
+// no one else may write; in any other it is refused (core/questions/FolderEntry.h), and only a
+// file opened as a regular one is replaced. While it writes, it holds the writers' lock
+// (core/questions/FileLocks.h), so it never replaces a file that the editor has open for writing.
 //
 // Failures are ReplaceError; their messages are Russian, as they are meant for the teacher's
 // commands.
@@ -23,13 +24,14 @@ class ReplaceError : public Exception
 public:
     enum class Kind
     {
-        System,         // a refused request; systemError() tells why
-        NotRegularFile, // the target is a device, a FIFO, a folder...
-        SameFile,       // the output is the input (refuseSameFile)
-        AccessNotKept,  // the new version could not get the old one's owner, mode or attributes
-        OpenInEditor,   // a writer has the file open: the editor
-        BeingReplaced,  // another command is replacing it
-        HeldByAnother,  // another program holds it without sharing it
+        System,             // a refused request; systemError() tells why
+        NotRegularFile,     // the target is a device, a FIFO, a folder...
+        SameFile,           // the output is the input (refuseSameFile)
+        AccessNotKept,      // the new version could not get the old one's owner, mode or attributes
+        OpenInEditor,       // a writer has the file open: the editor
+        BeingReplaced,      // another command is replacing it
+        HeldByAnother,      // another program holds it without sharing it
+        LinkInSharedFolder, // a symbolic link in a folder others may write
     };
     ReplaceError(Kind kind, const QString& path, const QString& message, int systemError = 0);
     Kind kind() const noexcept { return m_kind; }
@@ -55,7 +57,15 @@ class ReplacingWriter
 public:
     // Starts the new version of `target` (which need not exist yet). Fails at once, before any
     // content is written, when the target may not or cannot be replaced.
-    explicit ReplacingWriter(const QString& target);
+    //
+    // `Locking::None` is for a file that no editor opens (a report, an export): it takes no
+    // writers' lock, so it leaves no lock file beside the target.
+    enum class Locking
+    {
+        Writers,
+        None,
+    };
+    explicit ReplacingWriter(const QString& target, Locking locking = Locking::Writers);
     ReplacingWriter(const ReplacingWriter&) = delete;
     ReplacingWriter& operator=(const ReplacingWriter&) = delete;
     // Without commit(), the new version is dropped and the target stays as it was.
@@ -70,9 +80,12 @@ public:
     const QString& target() const { return m_target; }
     // The file that is replaced: the target with its links followed.
     QString resolvedTarget() const;
+    // The old file, open for reading (-1 when there was none or it may not be read).
+    int oldFile() const;
+
+    struct State;
 
 private:
-    struct State;
     QString m_target;
     std::unique_ptr<State> m_state;
 };

@@ -44,9 +44,17 @@ Recorder::~Recorder()
     m_sender.reset(); // joins before the local store goes
 }
 
-void Recorder::attemptStarted(const QString& questionsFile) noexcept
+bool Recorder::attemptStarted(const QString& questionsFile) noexcept
 {
     try {
+        // The name first: the attempt begins with its first question, which the program's end
+        // while the dialog is open never shows.
+        PupilAnswer typed;
+        if (m_settings.askName && m_askPupil) {
+            typed = m_askPupil();
+            if (typed.programEnding)
+                return false;
+        }
         Attempt a;
         a.id = QUuid::createUuid();
         a.login = m_identity.login;
@@ -55,16 +63,15 @@ void Recorder::attemptStarted(const QString& questionsFile) noexcept
         a.started = m_wallClock();
         m_sinceStart.start();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
-        m_current = std::move(a);
-        if (m_settings.askName && m_askPupil) {
-            if (const std::optional<PupilName> typed = m_askPupil()) {
-                m_current->pupilName = typed->name.trimmed();
-                m_current->pupilClass = typed->group.trimmed();
-            }
+        if (typed.name) {
+            a.pupilName = typed.name->name.trimmed();
+            a.pupilClass = typed.name->group.trimmed();
         }
+        m_current = std::move(a);
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
     }
+    return true;
 }
 
 void Recorder::questionRead(int asked, int recordNo, QByteArrayView record) noexcept

@@ -39,6 +39,12 @@ struct PupilName
     QString group; // the class
 };
 
+struct PupilAnswer
+{
+    std::optional<PupilName> name; // none: the dialog was closed without one
+    bool programEnding = false;    // the program ended while it asked: no attempt begins
+};
+
 class Recorder : public exam::AttemptObserver
 {
 public:
@@ -47,9 +53,9 @@ public:
 
     // Asked at the start of each attempt when the settings say so; no answer leaves the name
     // empty and the quiz goes on.
-    void setPupilAsker(std::function<std::optional<PupilName>()> ask) { m_askPupil = std::move(ask); }
+    void setPupilAsker(std::function<PupilAnswer()> ask) { m_askPupil = std::move(ask); }
 
-    void attemptStarted(const QString& questionsFile) noexcept override;
+    bool attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
     void questionAnswered(int answer, bool right) noexcept override;
     void attemptFinished(int asked, int right, int mark) noexcept override;
@@ -78,7 +84,7 @@ private:
 
     Settings m_settings;
     Identity m_identity;
-    std::function<std::optional<PupilName>()> m_askPupil;
+    std::function<PupilAnswer()> m_askPupil;
     std::optional<Attempt> m_current;
     std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end
     std::unique_ptr<OutboxSender> m_sender;

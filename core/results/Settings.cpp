@@ -2,9 +2,11 @@
 #include "core/results/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 
 namespace results {
 namespace {
@@ -15,6 +17,31 @@ QString quoted(const QString& value)
     v.replace(u'\\', QStringLiteral("\\\\"));
     v.replace(u'\'', QStringLiteral("\\'"));
     return u'\'' + v + u'\'';
+}
+
+// The value of `key` in `[group]` as written, to the end of its line. QSettings reads a ";" as the
+// start of a comment and a "," as a list, and both belong in libpq values ("options='-c a=1,b'").
+// A value in double quotes is QSettings' own form and is left to it.
+std::optional<QString> rawValue(const QString& iniFile, const QString& group, const QString& key)
+{
+    QFile f(iniFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<QString> value;
+    QString section;
+    while (!f.atEnd()) {
+        const QString line = QString::fromUtf8(f.readLine()).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            section = line.sliced(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (section != group || eq < 0 || line.first(eq).trimmed() != key)
+            continue;
+        const QString v = line.sliced(eq + 1).trimmed();
+        value = v.startsWith(u'"') ? std::optional<QString>() : v;
+    }
+    return value;
 }
 
 } // namespace
@@ -71,7 +98,8 @@ Settings readSettings(const QString& iniFile)
     const QVariant askName = ini.value(QStringLiteral("askName"), false);
     s.askName = askName.toBool();
 
-    const QString connection = ini.value(QStringLiteral("connection")).toString().trimmed();
+    const QString connection = rawValue(iniFile, QStringLiteral("results"), QStringLiteral("connection"))
+                                   .value_or(ini.value(QStringLiteral("connection")).toString().trimmed());
     if (!connection.isEmpty()) {
         bool hadPassword = false;
         QString error;

@@ -94,8 +94,7 @@ TEST(QuestionText, MalformedInputsNameTheirLine)
          "если он нужен, запишите его как \\x{01}"},
         {"Q\nA) xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\nANSWER: A\n", 2,
          "текст длиннее 70 знаков (75); лишние 5 были бы отрезаны"},
-        {"Сколько будет 7 × 8?\nA) 56\nANSWER: A\n", 1,
-         "знак «×» (U+00D7) нельзя сохранить в файле вопросов"},
+        {"Что значит λ?\nA) лямбда\nANSWER: A\n", 1, "знак «λ» (U+03BB) нельзя сохранить в файле вопросов"},
         {"Q\nA) 😀\nANSWER: A\n", 2, "знак «😀» (U+1F600) нельзя сохранить в файле вопросов"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "core/questions/Backups.h"
 #include "core/questions/QuestionSlot.h"
 #include "support/ChildProcess.h"
+#include "support/ClassFolder.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 #include "support/Settings.h"
@@ -23,6 +24,8 @@
 namespace {
 
 const QString kName = QStringLiteral("tovi.rec");
+// The writers' lock file, which stays once a writer has made it.
+const QString kLock = QStringLiteral(".tovi.rec.lock");
 const QString kText =
     QStringLiteral("Первый?\nA) да\nB) нет\nANSWER: A\n\nВторой?\nA) да\nB) нет\nANSWER: B\n");
 
@@ -153,7 +156,7 @@ TEST(QuestionsCommandFiles, TheFolderTheInstallationNamesOrElseTheCurrentOne)
 TEST(QuestionsCommandFiles, BackupsAreListedAndRestoredByteForByte)
 {
     TempFolder folder;
-    const QByteArray a = numberedQuestions(1), b = numberedQuestions(2), c = numberedQuestions(3) + "tail";
+    const QByteArray a = numberedQuestions(1), b = numberedQuestions(2), c = numberedQuestions(3);
     for (const QByteArray& version : {a, b, c}) {
         folder.write(kName, version);
         keepCopy(kName);
@@ -165,7 +168,7 @@ TEST(QuestionsCommandFiles, BackupsAreListedAndRestoredByteForByte)
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_TRUE(list.out.contains(QStringLiteral("1  "))) << list.out.toStdString();
     EXPECT_TRUE(list.out.contains(QStringLiteral("tovi.rec.3  вопросов: 1"))) << list.out.toStdString();
-    EXPECT_TRUE(list.out.contains(QStringLiteral("вопросов: 3, и ещё 4 байт"))) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QStringLiteral("tovi.rec.1  вопросов: 3"))) << list.out.toStdString();
 
     const CommandRun restore = questionsTool({QStringLiteral("restore"), QStringLiteral("3")});
     EXPECT_EQ(restore.exitCode, 0) << restore.err.toStdString();
@@ -192,6 +195,56 @@ TEST(QuestionsCommandFiles, BackupsAreListedAndRestoredByteForByte)
     EXPECT_EQ(questionsTool({QStringLiteral("restore")}).exitCode, 2);
     for (const char* sub : {"backups", "restore"})
         EXPECT_EQ(questionsTool({QString::fromLatin1(sub), QStringLiteral("--help")}).exitCode, 0) << sub;
+}
+
+TEST(QuestionsCommandFiles, WhatIsNoCopyIsListedSoAndNeverRestored)
+{
+    ClassFolder folder;
+    const QByteArray test = numberedQuestions(2), copy = numberedQuestions(3);
+    folder.write(kName, test);
+    const QString target = folder.file(kName);
+    const QString secret = folder.outside(QStringLiteral("secret"));
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(numberedQuestions(1)) > 0);
+    }
+    ::chmod(QFile::encodeName(secret).constData(), 0600);
+    // A teacher puts under the copies' names what root must not read or copy in.
+    ASSERT_EQ(
+        runInChild([&] {
+            if (!dropToTeacher())
+                return 90;
+            const auto name = [&](int n) { return QFile::encodeName(questions::backupName(target, n)); };
+            bool ok = ::symlink(QFile::encodeName(secret).constData(), name(1).constData()) == 0 &&
+                      ::symlink("/dev/zero", name(2).constData()) == 0 &&
+                      ::mkfifo(name(3).constData(), 0664) == 0 &&
+                      ::symlink("tovi.rec.5", name(6).constData()) == 0;
+            QFile odd(QFile::decodeName(name(4))), whole(QFile::decodeName(name(5)));
+            ok = ok && odd.open(QIODevice::WriteOnly) && odd.write(QByteArray(kRecordSize + 1, 'x')) > 0 &&
+                 whole.open(QIODevice::WriteOnly) && whole.write(copy) == copy.size();
+            return ok ? 0 : 91;
+        }),
+        0);
+
+    const CommandRun list = questionsTool({QStringLiteral("backups"), target});
+    EXPECT_EQ(list.exitCode, 0);
+    for (int n : {1, 2, 3, 4, 6}) {
+        const QString line = list.out.section(u'\n', n, n);
+        EXPECT_TRUE(line.contains(QStringLiteral("tovi.rec.%1  не копия").arg(n))) << line.toStdString();
+    }
+    EXPECT_TRUE(list.out.contains(QStringLiteral("tovi.rec.5  вопросов: 3"))) << list.out.toStdString();
+
+    const Options limited{false, 1 << 20, {}}; // a copy of /dev/zero would fill it at once
+    for (int n : {1, 2, 3, 4, 6}) {
+        const CommandRun restore =
+            questionsTool({QStringLiteral("restore"), QString::number(n), target}, limited);
+        EXPECT_EQ(restore.exitCode, 1) << n;
+        EXPECT_FALSE(restore.crashed) << n;
+        EXPECT_TRUE(restore.err.contains(QStringLiteral("не копия"))) << restore.err.toStdString();
+        EXPECT_EQ(folder.read(kName), test) << n;
+    }
+    EXPECT_EQ(questionsTool({QStringLiteral("restore"), QStringLiteral("5"), target}).exitCode, 0);
+    EXPECT_EQ(folder.read(kName), copy);
 }
 
 TEST(QuestionsCommandFiles, ImportKeepsWhoMayUseTheFileAndRefusesWhatItMustNotReplace)
@@ -258,5 +311,5 @@ TEST(QuestionsCommandFiles, AFileSizeLimitIsReportedAndTheOldFileKept)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("File too large"))) << run.err.toStdString();
     EXPECT_EQ(folder.read(kName), QByteArray("old"));
-    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("q.txt"), kName}));
+    EXPECT_EQ(entries(folder), (QStringList{kLock, QStringLiteral("q.txt"), kName}));
 }

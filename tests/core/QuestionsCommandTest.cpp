@@ -31,28 +31,29 @@ Outcome runQuestions(const QStringList& args, const QByteArray& input = {})
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
-const QByteArray kSample = QByteArray("Столица России?\n"
-                                      "A) Санкт-Петербург\n"
-                                      "B) Москва\n"
-                                      "ANSWER: B\n"
-                                      "\n"
-                                      "Сколько будет\n"
-                                      "7 × 8?\n" // "×" is not in windows-1251: refused
-                                      "А) 54\n"
-                                      "Б) 56\n"
-                                      "ОТВЕТ: 2\n");
+const QByteArray kSample =
+    QByteArray("Столица России?\n"
+               "A) Санкт-Петербург\n"
+               "B) Москва\n"
+               "ANSWER: B\n"
+               "\n"
+               "Сколько будет\n"
+               "7 ⊗ 8?\n" // "⊗" is not in windows-1251 and stands for no sign it has: refused
+               "А) 54\n"
+               "Б) 56\n"
+               "ОТВЕТ: 2\n");
 
 } // namespace
 
 TEST(QuestionsCommand, ImportsExportsAndChecksWithItsExitCodes)
 {
     TempFolder folder;
-    folder.write(QStringLiteral("good.txt"), QByteArray(kSample).replace("7 × 8?", "7 * 8?"));
+    folder.write(QStringLiteral("good.txt"), QByteArray(kSample).replace("7 ⊗ 8?", "7 * 8?"));
     folder.write(QStringLiteral("bad.txt"), kSample);
     folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1));
     Outcome r = runQuestions({QStringLiteral("import"), folder.file(QStringLiteral("bad.txt"))});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("bad.txt:7: знак «×» (U+00D7) нельзя сохранить")))
+    EXPECT_TRUE(r.err.contains(QStringLiteral("bad.txt:7: знак «⊗» (U+2297) нельзя сохранить")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Ошибок: 1. Файл tovi.rec не изменён"))) << r.err.toStdString();
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), numberedQuestions(1)) << "nothing written on an error";

@@ -3,11 +3,13 @@
 #include "core/questions/NewFile.h"
 #include "core/questions/QuestionSlot.h"
 #include "support/ChildProcess.h"
+#include "support/ClassFolder.h"
 #include "support/QtPrint.h"
 #include "support/TempFolder.h"
 
 #include <QProcess>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/resource.h>
@@ -21,6 +23,8 @@ using Kind = ReplaceError::Kind;
 namespace {
 
 const QString kName = QStringLiteral("tovi.rec");
+// The writers' lock file, which stays once a writer has made it.
+const QString kLock = QStringLiteral(".tovi.rec.lock");
 
 struct stat statOf(const QString& path, bool follow = true)
 {
@@ -91,7 +95,7 @@ TEST(ReplacingWriter, KeepsOwnerGroupModeAndAttributes)
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(attribute(target, "user.note"), QByteArray("keep"));
     EXPECT_EQ(attribute(target, "system.posix_acl_access"), acl);
-    EXPECT_EQ(entries(folder.path()), QStringList{kName});
+    EXPECT_EQ(entries(folder.path()), (QStringList{kLock, kName}));
 }
 
 TEST(ReplacingWriter, ThroughALinkTheFileItNamesIsReplaced)
@@ -103,7 +107,7 @@ TEST(ReplacingWriter, ThroughALinkTheFileItNamesIsReplaced)
     replace(folder.file(kName), "new");
     EXPECT_TRUE(S_ISLNK(statOf(folder.file(kName), false).st_mode)) << "the link stays a link";
     EXPECT_EQ(folder.read(QStringLiteral("real/tovi.rec")), QByteArray("new"));
-    EXPECT_EQ(entries(folder.file(QStringLiteral("real"))), QStringList{kName});
+    EXPECT_EQ(entries(folder.file(QStringLiteral("real"))), (QStringList{kLock, kName}));
 
     // A link to a file not there yet makes that file.
     ASSERT_TRUE(QFile::link(QStringLiteral("real/later.rec"), folder.file(QStringLiteral("later.rec"))));
@@ -135,7 +139,27 @@ TEST(ReplacingWriter, AnOrdinaryUserCannotKeepAnotherOwnerAndSaysSo)
     EXPECT_EQ(folder.read(kName), QByteArray("root's"));
     EXPECT_EQ(statOf(folder.file(kName)).st_uid, 0u);
     EXPECT_EQ(folder.read(QStringLiteral("own.rec")), QByteArray("renewed"));
-    EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("own.rec"), kName}));
+    EXPECT_EQ(entries(folder.path()),
+              (QStringList{QStringLiteral(".own.rec.lock"), kLock, QStringLiteral("own.rec"), kName}));
+}
+
+TEST(ReplacingWriter, ATeacherReplacesTheClassTestWithoutRoot)
+{
+    // The administrator's test, root's, which the teachers' group may write.
+    ClassFolder folder;
+    folder.write(kName, "root's");
+    const int code = runInChild([&] {
+        if (!dropToTeacher())
+            return 90;
+        replace(folder.file(kName), "the teacher's");
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folder.read(kName), QByteArray("the teacher's"));
+    const struct stat st = statOf(folder.file(kName));
+    EXPECT_EQ(st.st_uid, kTeacher);
+    EXPECT_EQ(st.st_gid, kTeachers);
+    EXPECT_EQ(st.st_mode & 07777, 0664u) << "as readable and writable as before, by the same accounts";
 }
 
 TEST(ReplacingWriter, RefusesWhatIsNotARegularFile)
@@ -237,11 +261,11 @@ TEST(ReplacingWriter, AKilledWriterLeavesNothingBehind)
         writer.end();
         EXPECT_EQ(folder.read(kName), QByteArray("old"));
         if (hiddenNames) {
-            EXPECT_EQ(entries(folder.path()).size(), 2) << "the killed writer's file, under its hidden name";
+            EXPECT_EQ(entries(folder.path()).size(), 3) << "the killed writer's file, under its hidden name";
             replace(target, "next");
             EXPECT_EQ(folder.read(kName), QByteArray("next"));
         }
-        EXPECT_EQ(entries(folder.path()), QStringList{kName});
+        EXPECT_EQ(entries(folder.path()), (QStringList{kLock, kName}));
     }
 }
 
@@ -271,5 +295,145 @@ TEST(ReplacingWriter, AFileSizeLimitFailsTheWriteNamingItAndKeepsTheOldFile)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(folder.read(kName), QByteArray("old"));
-    EXPECT_EQ(entries(folder.path()), QStringList{kName});
+    EXPECT_EQ(entries(folder.path()), (QStringList{kLock, kName}));
+}
+
+TEST(ReplacingWriter, NeverFollowsALinkAnotherAccountMayHavePut)
+{
+    // The folder, and who may put a link in it: a teacher in the class folder, any pupil in a
+    // folder all may write, the owner of an account's own folder (which root may work in).
+    struct Case
+    {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool (*attacker)();
+    };
+    const Case cases[] = {
+        {"the class folder", 0, kTeachers, 02775, dropToTeacher},
+        {"a folder all may write", 0, 0, 01777, dropToPupil},
+        {"a teacher's own folder", kTeacher, kTeachers, 0755, dropToTeacher},
+    };
+    const QByteArray passwd = "root:x:0:0:root:/root:/bin/bash\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClassFolder folder(c.owner, c.group, c.mode);
+        const QString victim = folder.outside(QStringLiteral("passwd"));
+        {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(passwd) == passwd.size());
+        }
+        ::chmod(QFile::encodeName(victim).constData(), 0644);
+        const QString target = folder.file(kName);
+        if (!(c.mode & S_ISVTX))
+            folder.write(kName, "old");
+        ASSERT_EQ(runInChild([&] {
+                      if (!c.attacker())
+                          return 90;
+                      const QByteArray path = QFile::encodeName(target);
+                      ::unlink(path.constData());
+                      return ::symlink(QFile::encodeName(victim).constData(), path.constData()) == 0 ? 0 : 91;
+                  }),
+                  0);
+
+        QString message;
+        EXPECT_EQ(refusal([&] { replace(target, "a::0:0::/:\n"); }, &message), Kind::LinkInSharedFolder);
+        EXPECT_TRUE(message.contains(target) && message.contains(victim)) << message.toStdString();
+        QuestionSlot editor;
+        editor.AttachName(target);
+        EXPECT_THROW(editor.CreateEmpty(), EInOutError);
+        EXPECT_FALSE(editor.isOpen());
+
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), passwd);
+        EXPECT_EQ(statOf(victim).st_mode & 07777, 0644u);
+        EXPECT_TRUE(S_ISLNK(statOf(target, false).st_mode)) << "the link is left as it was";
+    }
+}
+
+TEST(ReplacingWriter, APupilCannotSwitchOffTheOneWriterGuard)
+{
+    ClassFolder folder;
+    folder.write(kName, QByteArray(640, 'q'));
+    const QString target = folder.file(kName);
+    const QByteArray lock = QFile::encodeName(folder.file(kLock));
+    // A pupil takes a read lock on every byte of the file, the writers' ones too, and keeps it.
+    WaitingChild pupil([&] {
+        if (!dropToPupil())
+            return false;
+        const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY);
+        struct flock whole
+        {
+        };
+        whole.l_type = F_RDLCK;
+        whole.l_whence = SEEK_SET;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0;
+    });
+    ASSERT_TRUE(pupil.ready());
+
+    const QByteArray r1(640, '1');
+    QuestionSlot first, second;
+    first.AttachName(target);
+    second.AttachName(target);
+    first.CreateEmpty();
+    try {
+        second.CreateEmpty();
+        ADD_FAILURE() << "a second editor went on without the lock";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.code(), runtime::IoCode::SharingViolation);
+    }
+    EXPECT_EQ(refusal([&] { ReplacingWriter w(target); }), Kind::OpenInEditor);
+    EXPECT_EQ(runInChild([&] {
+                  if (!dropToTeacher())
+                      return 90;
+                  return refusal([&] { ReplacingWriter w(target); }) == Kind::OpenInEditor ? 0 : 91;
+              }),
+              0)
+        << "another teacher's import sees the editor";
+    EXPECT_EQ(runInChild([&] {
+                  if (!dropToPupil())
+                      return 90;
+                  return ::open(lock.constData(), O_RDONLY) < 0 && errno == EACCES ? 0 : 91;
+              }),
+              0)
+        << "a pupil cannot even open the lock file";
+    first.WriteNext(*reinterpret_cast<const TQuestionRec*>(r1.constData()));
+    first.CloseSlot();
+    EXPECT_EQ(folder.read(kName), r1);
+    const struct stat st = statOf(folder.file(kLock));
+    EXPECT_EQ(st.st_gid, kTeachers);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+TEST(ReplacingWriter, TheLockFileIsTheTeachersAndKeepsToTheFoldersDefaultAcl)
+{
+    ClassFolder plain;
+    ClassFolder withAcl(0, kTeachers, 02770);
+    // A service account may read what is made there, others nothing.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                                {QStringLiteral("-d"), QStringLiteral("-m"),
+                                 QStringLiteral("u::rwx,g::rwx,o::---,u:64203:r"), withAcl.path()}),
+              0);
+    for (const ClassFolder* folder : {&plain, &withAcl}) {
+        const QString target = folder->file(kName);
+        ASSERT_EQ(runInChild([&] {
+                      if (!dropToTeacher())
+                          return 90;
+                      ::umask(022);
+                      replace(target, "made");
+                      return 0;
+                  }),
+                  0);
+        const struct stat st = statOf(folder->file(kLock));
+        EXPECT_EQ(st.st_uid, kTeacher);
+        EXPECT_EQ(st.st_gid, kTeachers) << "the folder's group, which the writers share";
+        EXPECT_EQ(st.st_mode & 0070, 0060u) << "every teacher may open it for writing";
+        EXPECT_EQ(st.st_mode & 0007, 0u) << "no pupil may open it";
+    }
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("-cp"), withAcl.file(kLock)});
+    ASSERT_TRUE(getfacl.waitForFinished());
+    EXPECT_TRUE(getfacl.readAllStandardOutput().contains("user:64203:r--"));
 }

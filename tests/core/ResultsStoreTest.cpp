@@ -252,6 +252,13 @@ TEST(ResultsSettings, KeysAndTheirDefaults)
          StoreKind::Postgresql, false, "user='p' dbname='quiz' host='db'", 1},
         {"[results]\nstore=postgresql\nconnection=\"postgresql://p:secret@db/quiz\"\n", StoreKind::Postgresql,
          false, "user='p' dbname='quiz' host='db'", 1},
+        // A ";" or a "," inside a libpq value is part of it, as libpq reads it.
+        {"[results]\nstore=postgresql\nconnection=host=db options='-c "
+         "statement_timeout=5s;lock_timeout=1s'\n",
+         StoreKind::Postgresql, false, "host='db' options='-c statement_timeout=5s;lock_timeout=1s'", 0},
+        {"[results]\r\nstore=postgresql\r\nconnection = host=db options='-c search_path=quiz,public'\r\n"
+         "[other]\nconnection=host=elsewhere\n",
+         StoreKind::Postgresql, false, "host='db' options='-c search_path=quiz,public'", 0},
         {"[results]\nstore=postgresql\n", StoreKind::Postgresql, false, "", 1},
         {"[results]\nstore=mysql\n", StoreKind::Sqlite, false, "", 1},
     };

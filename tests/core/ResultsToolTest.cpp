@@ -4,12 +4,17 @@
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "support/Attempts.h"
+#include "support/ChildProcess.h"
+#include "support/ClassFolder.h"
 #include "support/QtPrint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using namespace results;
 
@@ -159,6 +164,95 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 1 + 3 + 2 + 1) << "a row per question asked";
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,h1,Q1,1,1,1"))) << lines[1].toStdString();
+}
+
+TEST_F(ResultsTool, WhatAPupilTypedReachesNeitherTheTerminalNorASpreadsheetRaw)
+{
+    {
+        LocalStore store(database);
+        Attempt x = attemptWith({1}, {}, 30);
+        x.login = QStringLiteral("kolya\x1b]0;owned\x07");
+        x.fullName = QString();
+        x.pupilName = QStringLiteral("\x1b[2J\x1b[HЧисто");
+        x.pupilClass = QStringLiteral("\t=1+1");
+        x.host = QStringLiteral("\rpc\u202Eкод\x9b");
+        store.keep(x);
+    }
+    const ToolRun list = run({QStringLiteral("list")});
+    ASSERT_EQ(list.code, 0) << list.err.toStdString();
+    for (const QChar c : list.out)
+        EXPECT_TRUE(c == u'\n' || (c.category() != QChar::Other_Control && c.unicode() != 0x202E))
+            << "a raw U+" << std::hex << unsigned(c.unicode()) << " reaches the terminal";
+    EXPECT_TRUE(
+        list.out.contains(QStringLiteral("\\x{1B}[2J\\x{1B}[HЧисто (\\x{09}=1+1) "
+                                         "[kolya\\x{1B}]0;owned\\x{07}]  \\x{0D}pc\\x{202E}код\\x{9B}")))
+        << list.out.toStdString();
+
+    // A cell beginning with a tab or a carriage return is a formula to some spreadsheets too.
+    const ToolRun csv = run({QStringLiteral("export"), QStringLiteral("--csv")});
+    ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+    const QString text = QString::fromUtf8(csv.rawOut);
+    EXPECT_TRUE(text.contains(QStringLiteral(";'\t=1+1;"))) << csv.out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(";\"'\rpc\u202Eкод\x9b\";"))) << csv.out.toStdString();
+}
+
+TEST_F(ResultsTool, OutputsAreNeverDevicesFifosOrLinksAnotherAccountPut)
+{
+    // What the teacher names with -o (a mistyped /dev/null, a FIFO) is refused and stays.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    const QString device = dir.filePath(QStringLiteral("null"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    ASSERT_EQ(::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    const auto kindOf = [](const QString& path) {
+        struct stat st
+        {
+        };
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        return st.st_mode & S_IFMT;
+    };
+    // In a folder every account may write, a pupil puts a link where the teacher will write.
+    ClassFolder shared(0, 0, 01777);
+    const QString victim = shared.outside(QStringLiteral("passwd"));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("root:x:0:0\n") > 0);
+    }
+    const QString link = shared.file(QStringLiteral("report.html"));
+    ASSERT_EQ(runInChild([&] {
+                  return dropToPupil() && ::symlink(QFile::encodeName(victim).constData(),
+                                                    QFile::encodeName(link).constData()) == 0
+                             ? 0
+                             : 1;
+              }),
+              0);
+
+    const struct
+    {
+        QString output;
+        mode_t kind;
+        QString message;
+    } cases[] = {
+        {fifo, S_IFIFO, QStringLiteral("не обычный файл (канал)")},
+        {device, S_IFCHR, QStringLiteral("не обычный файл (устройство)")},
+        {link, S_IFLNK, QStringLiteral("символическая ссылка")},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& command : {QStringList{QStringLiteral("report")},
+                                           QStringList{QStringLiteral("export"), QStringLiteral("--csv")}}) {
+            SCOPED_TRACE((command.join(u' ') + u' ' + c.output).toStdString());
+            const ToolRun r = run(command + QStringList{QStringLiteral("-o"), c.output});
+            EXPECT_EQ(r.code, 1);
+            EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+            EXPECT_EQ(kindOf(c.output), c.kind);
+        }
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("root:x:0:0\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("fifo"), QStringLiteral("null"), QStringLiteral("quiz.ini"),
+                           QStringLiteral("results.sqlite")}))
+        << "no lock or temporary file is left";
 }
 
 TEST_F(ResultsTool, StatusAndReport)

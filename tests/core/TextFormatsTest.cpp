@@ -6,7 +6,9 @@
 #include "core/questions/formats/Aiken.h"
 #include "core/questions/formats/Conversion.h"
 #include "core/questions/formats/Fields.h"
+#include "core/questions/formats/Gift.h"
 #include "core/questions/formats/NativeText.h"
+#include "core/questions/formats/SignFolds.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 
@@ -41,6 +43,7 @@ struct Case
     std::vector<Expected> imported;
     std::vector<Report> reported;
     std::optional<Encoding> encoding = std::nullopt;
+    TextForm form = TextForm::Guess;
 };
 
 QByteArray utf8(const char* text)
@@ -118,6 +121,20 @@ const Case kCases[] = {
      QStringEncoder("UTF-16LE").encode(QStringLiteral("Вопрос?\nA) да\nANSWER: A\n")),
      {},
      {{0, Severity::Error, "похоже на UTF-16 без метки порядка байтов"}}},
+    {"an odd last byte of UTF-16 is a wrong byte, not dropped",
+     QByteArray("\xFF\xFE") +
+         QStringEncoder("UTF-16LE").encode(QStringLiteral("Вопрос?\nA) да\nANSWER: A\n")) + QByteArray("\n"),
+     {{{QStringLiteral("Вопрос?")}, {QStringLiteral("да")}, 1}},
+     {{4, Severity::Error, "неверная последовательность UTF-16 (UTF-16LE)"}}},
+    {"an odd byte at the end of UTF-16's last line spoils that line",
+     QByteArray("\xFE\xFF") + QStringEncoder("UTF-16BE").encode(QStringLiteral("Вопрос?\nA) да\nANSWER: A")) +
+         QByteArray("\x04"),
+     {},
+     {{3, Severity::Error, "неверная последовательность UTF-16 (UTF-16BE)"}}},
+    {"a zero byte is refused: the text would end there",
+     utf8("Вопрос\\x{00}хвост\nA) да\nANSWER: A\n"),
+     {},
+     {{1, Severity::Error, "нулевой байт \\x{00} в тексте"}}},
     {"an encoding named explicitly is taken as it is",
      QStringEncoder("IBM866").encode(QStringLiteral("Да?\nA) да\nANSWER: A\n")),
      {{{QStringLiteral("Да?")}, {QStringLiteral("да")}, 1}},
@@ -127,10 +144,6 @@ const Case kCases[] = {
      utf8("Q\nA) две\\x{0A}строки\nANSWER: A\n"),
      {{{QStringLiteral("Q")}, {QStringLiteral("две\nстроки")}, 1}},
      {}},
-    {"an escaped NUL is refused, in the question as in an answer",
-     utf8("Q\\x{00}\nA) да\nANSWER: A\nR\nA) д\\x{00}а\nANSWER: A\nS\nA) да\nANSWER: A\n"),
-     {{{QStringLiteral("S")}, {QStringLiteral("да")}, 1}},
-     {{1, Severity::Error, "нулевой знак \\x{00} в тексте"}, {5, Severity::Error, "нулевой знак \\x{00}"}}},
     {"GIFT questions of every kind",
      utf8("// вопросы по географии\n"                                                 // 1
           "::Столица:: Столица России? {\n"                                           // 2
@@ -162,6 +175,7 @@ const Case kCases[] = {
      {{{QStringLiteral("Столица России?")},
        {QStringLiteral("Москва"), QStringLiteral("Казань"), QStringLiteral("Санкт-Петербург")},
        1},
+      {{QStringLiteral("Земля круглая")}, {QStringLiteral("Верно"), QStringLiteral("Неверно")}, 1},
       {{QStringLiteral("Кто написал «Войну и мир»?")},
        {QStringLiteral("Толстой"), QStringLiteral("Пушкин"), QStringLiteral("Гоголь")},
        1},
@@ -172,19 +186,61 @@ const Case kCases[] = {
        {QStringLiteral("язык разметки"), QStringLiteral("напиток")},
        1},
       {{QStringLiteral("Escapes { } = ~ # : 1:2")}, {QStringLiteral("a=b"), QStringLiteral("c~d")}, 1}},
-     {{8, Severity::Unsupported, "вопрос GIFT вида «верно/неверно» пропущен"},
-      {10, Severity::Unsupported, "вопрос GIFT вида «короткий ответ» пропущен"},
+     {{10, Severity::Unsupported, "вопрос GIFT вида «короткий ответ» пропущен"},
       {15, Severity::Unsupported, "вопрос GIFT вида «на соответствие» пропущен"},
       {17, Severity::Unsupported, "вопрос GIFT вида «числовой ответ» пропущен"},
       {19, Severity::Unsupported, "вопрос GIFT вида «эссе» пропущен"},
       {21, Severity::Unsupported,
        "вопрос GIFT вида «несколько правильных ответов (нет ответа «=»)» пропущен"},
       {25, Severity::Unsupported, "вопрос GIFT вида «описание (текст без ответов в «{…}»)» пропущен"},
-      {2, Severity::Note, "названия вопросов «::…::» отброшены: 1"},
+      {2, Severity::Note, "названия вопросов «::…::» отброшены: 2"},
       {1, Severity::Note, "комментарии «//» отброшены: 1"},
       {23, Severity::Note, "пометки формата"},
       {3, Severity::Note, "отзывы «#…» к ответам отброшены: 1"},
       {5, Severity::Note, "частичные баллы «%…%» отброшены: 1"}}},
+    // Banks as platforms write them.
+    {"GIFT entities and HTML without its mark",
+     utf8("Кавычки &laquo;ёлочки&raquo; &mdash; и&nbsp;&hellip; {=<b>да</b> ~нет &amp; нет}\n"
+          "\n"
+          "Верно ли, что 2 < 3 и <i>5</i> > 4? {=да ~нет}\n"),
+     {{{QStringLiteral("Кавычки «ёлочки» — и …")}, {QStringLiteral("да"), QStringLiteral("нет & нет")}, 1},
+      {{QStringLiteral("Верно ли, что 2 < 3 и 5 > 4?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 1}},
+     {}},
+    {"GIFT pictures are named as they are dropped",
+     utf8("<p>Что на картинке?</p><img src=\"@@PLUGINFILE@@/red%20circle.png\"> {=круг ~квадрат}\n"
+          "\n"
+          "[markdown]Это **жирный** и *курсив*? ![схема](pics/plan.png) {=да ~нет}\n"),
+     {{{QStringLiteral("Что на картинке?")}, {QStringLiteral("круг"), QStringLiteral("квадрат")}, 1},
+      {{QStringLiteral("Это жирный и курсив?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 1}},
+     {{1, Severity::Note, "картинка отброшена: red circle.png"},
+      {3, Severity::Note, "картинка отброшена: plan.png"},
+      {3, Severity::Note, "пометки формата"}}},
+    {"GIFT true and false with feedback",
+     utf8("Луна — звезда. {FALSE#Нет, спутник.}\n"),
+     {{{QStringLiteral("Луна — звезда.")}, {QStringLiteral("Верно"), QStringLiteral("Неверно")}, 2}},
+     {{1, Severity::Note, "отзывы «#…» к ответам отброшены: 1"}}},
+    {"signs windows-1251 lacks are written with what it has, letters are not",
+     utf8("Чему равно 2² × 3, если оно ≤ 12?\nA) √144\nB) π\nANSWER: A\n\n"
+          "Что значит λ?\nA) лямбда\nB) ламбда\nANSWER: A\n"),
+     {{{QStringLiteral("Чему равно 2^2 x 3, если оно <= 12?")},
+       {QStringLiteral("sqrt144"), QStringLiteral("пи")},
+       1}},
+     {{6, Severity::Error, "знак «λ» (U+03BB) нельзя сохранить в файле вопросов"},
+      {1, Severity::Note,
+       "знаков, которых нет в windows-1251, заменено: ² → ^2 (1), × → x (1), π → пи (1), √ → sqrt (1), "
+       "≤ → <= (1); первый здесь"}}},
+    {"a text named Aiken refuses a question of one answer, as platforms do",
+     utf8("Один?\nA) да\nANSWER: A\n\nДва?\nA) да\nB) нет\nANSWER: B\n"),
+     {{{QStringLiteral("Два?")}, {QStringLiteral("да"), QStringLiteral("нет")}, 2}},
+     {{1, Severity::Error, "у вопроса один вариант ответа"}},
+     std::nullopt,
+     TextForm::Aiken},
+    {"a foreign file is named as such, not read line by line",
+     utf8("<?xml version=\"1.0\"?>\n<quiz>\n<question type=\"multichoice\"/>\n</quiz>\n"),
+     {},
+     {{0, Severity::Error,
+       "это не Aiken, не GIFT и не свой текст вопросов: в нём нет ни строки «ANSWER:» («ОТВЕТ:»), ни "
+       "ответов GIFT в «{…}» (это XML"}}},
     {"a GIFT question with more answers than a record holds",
      utf8("Q {=1 ~2 ~3 ~4 ~5 ~6}\n"),
      {},
@@ -197,6 +253,7 @@ TEST(TextFormats, EachInputImportsAndReportsAsExpected)
         SCOPED_TRACE(c.name);
         ImportOptions options;
         options.encoding = c.encoding;
+        options.form = c.form;
         const ImportResult result = importBytes(c.text, options);
         ASSERT_EQ(result.records.size(), c.imported.size());
         for (size_t i = 0; i < c.imported.size(); ++i) {
@@ -212,6 +269,17 @@ TEST(TextFormats, EachInputImportsAndReportsAsExpected)
             EXPECT_EQ(p.severity, c.reported[i].severity) << p.what.toStdString();
             EXPECT_TRUE(p.what.startsWith(QString::fromUtf8(c.reported[i].starts))) << p.what.toStdString();
         }
+    }
+}
+
+TEST(TextFormats, EachFoldedSignIsOneTheCodePageLacksWrittenWithWhatItHas)
+{
+    for (const char16_t sign : foldedSigns()) {
+        SCOPED_TRACE(QString(QChar(sign)).toStdString());
+        QByteArray out;
+        QString why;
+        EXPECT_FALSE(toStored(QString(QChar(sign)), false, out, &why));
+        EXPECT_TRUE(toStored(QString::fromUtf16(signFold(sign)), false, out, &why)) << why.toStdString();
     }
 }
 
@@ -255,7 +323,7 @@ TEST(TextFormats, AikenExportReadsBackAsTheSameQuestions)
                  {QStringLiteral("да"), QStringLiteral("нет"), QStringLiteral("не знаю"),
                   QStringLiteral("может быть"), QStringLiteral("никогда")},
                  5),
-        question({QString(), QStringLiteral("Вторая строка")}, {QStringLiteral("x")}, 1),
+        question({QString(), QStringLiteral("Вторая строка")}, {QStringLiteral("x"), QStringLiteral("y")}, 1),
     };
     std::vector<QString> refused;
     const QByteArray text = writeText(Aiken(), records, &refused);
@@ -282,9 +350,52 @@ TEST(TextFormats, AikenExportReadsBackAsTheSameQuestions)
     }
 }
 
+TEST(TextFormats, GiftExportReadsBackAsTheSameQuestions)
+{
+    const std::vector<TQuestionRec> records = {
+        question(
+            {QStringLiteral("Сколько будет"), QStringLiteral("2 + 2 = ?")},
+            {QStringLiteral("{3}"), QString(), QStringLiteral("4 # ровно"), QStringLiteral("~5: или \\ 6")},
+            3),
+        question({QStringLiteral("Что делает тег <b> в HTML?")},
+                 {QStringLiteral("выделяет &amp;"), QStringLiteral("ничего")}, 1),
+    };
+    std::vector<QString> refused;
+    const QByteArray text = writeText(Gift(), records, &refused);
+    EXPECT_TRUE(refused.empty());
+    const ImportResult back = importBytes(text);
+    ASSERT_FALSE(back.hasErrors()) << text.toStdString();
+    EXPECT_EQ(back.summary.form, QStringLiteral("GIFT"));
+    ASSERT_EQ(back.records.size(), records.size()) << text.toStdString();
+    EXPECT_EQ(bytesOf(back.records[0]),
+              bytesOf(question(
+                  {QStringLiteral("Сколько будет 2 + 2 = ?")},
+                  {QStringLiteral("{3}"), QStringLiteral("4 # ровно"), QStringLiteral("~5: или \\ 6")}, 2)))
+        << text.toStdString();
+    EXPECT_EQ(bytesOf(back.records[1]), bytesOf(records[1])) << "HTML-looking text stays as written";
+
+    const struct
+    {
+        TQuestionRec record;
+        const char* why;
+    } cases[] = {
+        {question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1), "у вопроса один вариант ответа"},
+        {question({QStringLiteral("Q")}, {QStringLiteral("a"), QString()}, 2),
+         "правильный ответ 2 — не вариант"},
+        {question({QStringLiteral("// не комментарий")}, {QStringLiteral("a"), QStringLiteral("b")}, 1),
+         "текст вопроса начинается как служебная строка GIFT"},
+    };
+    for (const auto& c : cases) {
+        QByteArray out;
+        QString why;
+        EXPECT_FALSE(Gift().write(c.record, out, &why));
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
+    }
+}
+
 TEST(TextFormats, AikenRefusesWhatItCannotSay)
 {
-    TQuestionRec pasted = question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1);
+    TQuestionRec pasted = question({QStringLiteral("Q")}, {QStringLiteral("a"), QStringLiteral("b")}, 1);
     storeBytes(pasted.Answer1, QByteArray("two\nlines"));
     const struct
     {
@@ -299,6 +410,7 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
         {question({QStringLiteral("A) как вариант")}, {QStringLiteral("a")}, 1),
          "текст вопроса начинается как вариант"},
         {pasted, "в ответе 1 управляющий знак"},
+        {question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1), "у вопроса один вариант ответа"},
     };
     for (const auto& c : cases) {
         QByteArray out;

@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <functional>
+#include <grp.h>
+#include <initializer_list>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +36,29 @@ inline int runInChild(const std::function<int()>& body)
 inline bool dropToNobody()
 {
     return ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && ::geteuid() == kNobody;
+}
+
+// Made-up accounts of a school: the teachers' group, a teacher in it and a pupil outside it.
+constexpr gid_t kTeachers = 64200;
+constexpr uid_t kTeacher = 64201;
+constexpr uid_t kPupil = 64202;
+
+// Becomes `uid` with the primary group `gid` and the supplementary `groups`.
+inline bool dropTo(uid_t uid, gid_t gid, std::initializer_list<gid_t> groups = {})
+{
+    const gid_t* list = groups.size() ? groups.begin() : nullptr;
+    return ::setgroups(groups.size(), list) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
+           ::geteuid() == uid;
+}
+
+inline bool dropToTeacher()
+{
+    return dropTo(kTeacher, kTeachers, {kTeachers});
+}
+
+inline bool dropToPupil()
+{
+    return dropTo(kPupil, kPupil);
 }
 
 // A forked child that does `setUp` (taking locks, opening files...) and then waits until it is

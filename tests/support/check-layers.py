@@ -32,6 +32,9 @@ LAYERS = {
 }
 # The core stands on Qt Core, Network and Sql only; a display library there is a fault.
 CORE_FORBIDDEN = re.compile(r"#include\s*<(Qt(Gui|Widgets|Charts)/|Q(Widget|Application|GuiApplication|Painter|Image|Pixmap|Font|Icon|Color|Window)\b)")
+# The text forms read platforms' HTML and Markdown with Qt Gui's text document, which needs a face
+# with a size but no display; they are a library of their own that the quiz and the judge do not link.
+FORMATS_FORBIDDEN = re.compile(r"#include\s*<(Qt(Gui|Widgets|Charts)/|Q(Widget|Application|GuiApplication|Painter|Image|Pixmap|Icon|Color|Window)\b)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -57,7 +60,8 @@ def main():
             bad.append(f"{f}: its folder has no layer (add it to tests/support/check-layers.py)")
             continue
         text = (root / f).read_text(encoding="utf-8", errors="replace")
-        if here.startswith("core/") and CORE_FORBIDDEN.search(text):
+        forbidden = FORMATS_FORBIDDEN if here == "core/questions/formats" else CORE_FORBIDDEN
+        if here.startswith("core/") and forbidden.search(text):
             bad.append(f"{f}: the display-free core includes a display library")
         unit = re.sub(r"\.(cpp|h)$", "", f)
         for inc in INCLUDE.findall(text):

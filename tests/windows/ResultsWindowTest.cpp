@@ -235,6 +235,25 @@ TEST_F(RecordedQuiz, TheNameAndClassAreAskedBeforeTheFirstQuestionWhenSetUp)
     EXPECT_EQ(attempts[0].mark, 5);
 }
 
+TEST_F(RecordedQuiz, TheSessionsEndWhileTheNameIsAskedKeepsNoAttempt)
+{
+    writeQuestions(numberedQuestions(2, 1));
+    startRecording(results::StoreKind::Sqlite, true);
+    AnsForm->showForm();
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        asked = qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr;
+        // What SIGTERM, SIGHUP or the session manager's quit do: end the event loops.
+        QCoreApplication::exit(0);
+    });
+    press();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(textOf(AnsForm, "Label1"), QString()) << "no question is shown";
+    EXPECT_NE(textOf(AnsForm, "Label11"), QStringLiteral("Вопрос №: 1"));
+    endProgram();
+    EXPECT_TRUE(kept().empty()) << "an attempt begins with its first question";
+}
+
 } // namespace
 
 // A session that ends sends the program SIGTERM: with recording on it quits through its event

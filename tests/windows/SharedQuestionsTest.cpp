@@ -20,6 +20,8 @@
 namespace {
 
 const QString kName = QStringLiteral("tovi.rec");
+// The writers' lock file, which stays once a writer has made it.
+const QString kLock = QStringLiteral(".tovi.rec.lock");
 
 class SharedQuestions : public ProgramTest
 {
@@ -85,7 +87,8 @@ TEST_F(SharedQuestions, TheEditorKeepsACopyOfTheTestBeforeEmptyingIt)
     DataForm->showForm(); // the file is empty now: nothing to keep
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.1")), QByteArray(kRecordSize, '\0'));
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.2")), test);
-    EXPECT_EQ(entries(), (QStringList{kName, QStringLiteral("tovi.rec.1"), QStringLiteral("tovi.rec.2")}));
+    EXPECT_EQ(entries(),
+              (QStringList{kLock, kName, QStringLiteral("tovi.rec.1"), QStringLiteral("tovi.rec.2")}));
 }
 
 TEST_F(SharedQuestions, AFailedCopyLeavesTheTestAndFailsTheShowAsARefusedCreate)
@@ -105,7 +108,7 @@ TEST_F(SharedQuestions, AFailedCopyLeavesTheTestAndFailsTheShowAsARefusedCreate)
         EXPECT_EQ(catcher.lastText(), QStringLiteral("File access denied.")) << "as after a refused create";
     }
     EXPECT_EQ(questionsFile(), test);
-    EXPECT_EQ(entries(), QStringList{kName});
+    EXPECT_EQ(entries(), (QStringList{kLock, kName}));
 
     // A folder the editor may not write in, though the file it may.
     DataForm->hide();
@@ -121,7 +124,7 @@ TEST_F(SharedQuestions, AFailedCopyLeavesTheTestAndFailsTheShowAsARefusedCreate)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(questionsFile(), test);
-    EXPECT_EQ(entries(), QStringList{kName});
+    EXPECT_EQ(entries(), (QStringList{kLock, kName}));
 }
 
 TEST_F(SharedQuestions, TheEditorAndAReplaceKeepOutOfEachOthersWay)
@@ -137,7 +140,7 @@ TEST_F(SharedQuestions, TheEditorAndAReplaceKeepOutOfEachOthersWay)
         EXPECT_TRUE(DataForm->isVisible());
         EXPECT_FALSE(DataForm->QuestionFile.isOpen());
         EXPECT_EQ(questionsFile(), test);
-        EXPECT_EQ(entries(), QStringList{kName});
+        EXPECT_EQ(entries(), (QStringList{kLock, kName}));
     }
     DataForm->hide();
 

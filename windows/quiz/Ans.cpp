@@ -72,8 +72,11 @@ void TAnsForm::Button1Click()
     const bool more = !QuestionFile.AtEnd();
     if (!m_attemptRunning) {
         m_attemptRunning = true;
-        if (m_observer)
-            m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath());
+        if (m_observer &&
+            !m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath())) {
+            m_attemptRunning = false;
+            return;
+        }
     }
     if (more)
         questionStep();

@@ -48,12 +48,16 @@ void PupilDialog::startClick()
     accept();
 }
 
-std::optional<results::PupilName> askPupilName(QWidget* parent)
+results::PupilAnswer askPupilName(QWidget* parent)
 {
     PupilDialog dialog(parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return results::PupilName{dialog.nameEdit()->text().trimmed(), dialog.classEdit()->text().trimmed()};
+    results::PupilAnswer answer;
+    if (dialog.exec() == QDialog::Accepted)
+        answer.name =
+            results::PupilName{dialog.nameEdit()->text().trimmed(), dialog.classEdit()->text().trimmed()};
+    // Closed by the pupil, the dialog is hidden; still shown, its loop was ended by the program's.
+    answer.programEnding = dialog.isVisible();
+    return answer;
 }
 
 } // namespace quiz

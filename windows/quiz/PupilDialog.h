@@ -31,7 +31,8 @@ private:
     QPushButton* m_start = nullptr;
 };
 
-// Shows the dialog over `parent` until it is answered; none when it was closed without a name.
-std::optional<results::PupilName> askPupilName(QWidget* parent);
+// Shows the dialog over `parent` until it is answered: no name when it was closed without one,
+// and the program's end when that closed it (the session ended meanwhile).
+results::PupilAnswer askPupilName(QWidget* parent);
 
 } // namespace quiz

@@ -33,7 +33,7 @@ QString Aiken::name() const
 
 std::unique_ptr<QuestionReader> Aiken::reader(const ParseOptions& options, RecordSink& sink) const
 {
-    return std::make_unique<BlockReader>(options, sink);
+    return std::make_unique<BlockReader>(options, sink, true);
 }
 
 bool Aiken::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
@@ -63,6 +63,13 @@ bool Aiken::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
     const int right = rec.RightAnswer;
     if (right < 1 || right > kAnswerCount || trimmedBytes(storedBytes(rec.answer(right - 1))).isEmpty()) {
         *why = QStringLiteral("правильный ответ %1 — не вариант с текстом").arg(right);
+        return false;
+    }
+    int filled = 0;
+    for (int i = 0; i < kAnswerCount; ++i)
+        filled += trimmedBytes(storedBytes(rec.answer(i))).isEmpty() ? 0 : 1;
+    if (filled == 1) {
+        *why = QStringLiteral("у вопроса один вариант ответа: платформы обучения такой вопрос не принимают");
         return false;
     }
     QByteArray answers;

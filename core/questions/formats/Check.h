@@ -11,9 +11,6 @@
 
 namespace questions::formats {
 
-// The quiz counts questions in 16 bits: past this it starts again from 0.
-constexpr qint64 kQuizQuestionLimit = 65535;
-
 class RecordCheck
 {
 public:

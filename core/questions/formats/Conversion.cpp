@@ -43,7 +43,7 @@ public:
         }
         ++m_summary.imported;
         if (m_summary.errors == 0 || m_options.skipBad)
-            m_out.record(rec);
+            m_out.recordAt(rec, line);
     }
 
     void dropped(qint64, bool unsupported) override
@@ -85,8 +85,10 @@ private:
 std::optional<TextForm> textFormNamed(QStringView name)
 {
     const QString n = name.toString().toLower();
-    if (n == u"text" || n == u"aiken" || n == u"текст")
+    if (n == u"text" || n == u"текст")
         return TextForm::Native;
+    if (n == u"aiken")
+        return TextForm::Aiken;
     if (n == u"gift")
         return TextForm::Gift;
     return std::nullopt;
@@ -106,6 +108,7 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
     if (form == TextForm::Guess) {
         summary.formGuessed = true;
         bool weakGift = false;
+        bool labels = false;
         qsizetype chars = 0;
         while (form == TextForm::Guess && held.size() < kSniffLines && chars < kSniffChars &&
                lines.next(line)) {
@@ -118,7 +121,29 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
                     form = TextForm::Gift;
             } else if (looksLikeAnswerLine(line.text)) {
                 form = TextForm::Native;
+            } else if (BlockReader::labelOf(trimmed(line.text))) {
+                labels = true; // answers without their answer line yet: a text of ours, with faults
             }
+        }
+        if (form == TextForm::Guess && !weakGift && !labels && !held.empty()) {
+            // Nothing of any form it knows: reading on would report every line as a fault.
+            const bool xml = trimmed(held.front().text).startsWith(u"<?xml") ||
+                             trimmed(held.front().text).startsWith(u"<quiz");
+            counter.problem(
+                {0,
+                 QStringLiteral("это не Aiken, не GIFT и не свой текст вопросов: %1 нет ни строки "
+                                "«ANSWER:» («ОТВЕТ:»), ни ответов GIFT в «{…}»%2")
+                     .arg(lines.next(line) ? QStringLiteral("в первых %1 строках").arg(held.size())
+                                           : QStringLiteral("в нём"),
+                          xml ? QStringLiteral(" (это XML: выгрузите банк вопросов с платформы "
+                                               "в формате GIFT или Aiken)")
+                              : QString()),
+                 Severity::Error, true});
+            summary.form = QStringLiteral("неизвестный");
+            summary.encoding = lines.encoding();
+            summary.encodingGuessed = lines.guessed();
+            summary.byteOrderMark = lines.byteOrderMark();
+            return summary;
         }
         if (form == TextForm::Guess)
             form = weakGift ? TextForm::Gift : TextForm::Native;
@@ -130,7 +155,7 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
     if (form == TextForm::Gift) {
         reader = Gift().reader(parse, counter);
     } else {
-        auto r = std::make_unique<BlockReader>(parse, counter);
+        auto r = std::make_unique<BlockReader>(parse, counter, form == TextForm::Aiken);
         native = r.get();
         reader = std::move(r);
     }
@@ -145,9 +170,10 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
     if (!summary.stopped)
         reader->finish();
 
-    summary.form = !native                                    ? QStringLiteral("GIFT")
-                   : native->plainAiken() && summary.imported ? QStringLiteral("Aiken")
-                                                              : QStringLiteral("текст");
+    summary.form = !native ? QStringLiteral("GIFT")
+                   : form == TextForm::Aiken || (native->plainAiken() && summary.imported)
+                       ? QStringLiteral("Aiken")
+                       : QStringLiteral("текст");
     summary.encoding = lines.encoding();
     summary.encodingGuessed = lines.guessed();
     summary.byteOrderMark = lines.byteOrderMark();

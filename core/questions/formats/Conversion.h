@@ -7,8 +7,8 @@
 #include "core/questions/InputFile.h"
 #include "core/questions/RecordBlocks.h"
 #include "core/questions/formats/Check.h"
-#include "core/questions/formats/LineReader.h"
 #include "core/questions/formats/Format.h"
+#include "core/questions/formats/LineReader.h"
 
 #include <optional>
 
@@ -18,6 +18,7 @@ enum class TextForm
 {
     Guess,
     Native, // also every Aiken text
+    Aiken,  // named so: held to what platforms' Aiken importers take
     Gift,
 };
 
@@ -56,6 +57,12 @@ class ImportSink : public ProblemSink
 public:
     // Only while the import can still be complete: once a problem makes it fail, records stop.
     virtual void record(const TQuestionRec& record) = 0;
+    // The same with the line its question starts on, for those who show it.
+    virtual void recordAt(const TQuestionRec& record, qint64 line)
+    {
+        (void)line;
+        this->record(record);
+    }
 };
 
 ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportSink& sink);

@@ -144,14 +144,14 @@ bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why)
         if (escapes && u == u'\\' && i + 5 < text.size() && text.at(i + 1) == u'x' &&
             text.at(i + 2) == u'{' && runtime::hexDigit(text.at(i + 3)) >= 0 &&
             runtime::hexDigit(text.at(i + 4)) >= 0 && text.at(i + 5) == u'}') {
-            const int b = runtime::hexDigit(text.at(i + 3)) * 16 + runtime::hexDigit(text.at(i + 4));
-            // A NUL ends a C string: an attempt at such a question could not reach the results server.
-            if (b == 0) {
-                *why = QStringLiteral("нулевой знак \\x{00} в тексте: попытки с таким вопросом не "
-                                      "сохранить на сервере результатов; уберите его");
+            const int byte = runtime::hexDigit(text.at(i + 3)) * 16 + runtime::hexDigit(text.at(i + 4));
+            if (byte == 0) {
+                // Whatever reads the text as a C string (the results' databases) ends it there.
+                *why = QStringLiteral("нулевой байт \\x{00} в тексте: на нём текст обрывается, и в "
+                                      "результатах осталась бы только его часть");
                 return false;
             }
-            d[n++] = static_cast<char>(b);
+            d[n++] = static_cast<char>(byte);
             i += 5;
             continue;
         }

@@ -2,6 +2,8 @@
 #include "core/questions/formats/Gift.h"
 
 #include "core/questions/formats/Fields.h"
+#include "core/questions/formats/Markup.h"
+#include "core/questions/formats/SignFolds.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -65,62 +67,14 @@ QString textOf(const Chars& s, size_t from, size_t to)
     return t;
 }
 
-// Plain text of an HTML fragment: tags dropped (those that break a line as a line break),
-// entities resolved, the source's own line breaks blanks as in HTML.
-QString htmlToText(const QString& html)
+// How the texts of a question are written, by its mark ("[html]", "[markdown]", ...).
+enum class Markup
 {
-    QString out;
-    for (qsizetype i = 0; i < html.size(); ++i) {
-        const QChar c = html.at(i);
-        if (c == u'<') {
-            const qsizetype end = html.indexOf(u'>', i);
-            if (end < 0) {
-                out += c;
-                continue;
-            }
-            QString tag = html.mid(i + 1, end - i - 1).trimmed().toLower();
-            if (tag.startsWith(u'/'))
-                tag.remove(0, 1);
-            tag = tag.section(u' ', 0, 0).remove(u'/');
-            if (tag == u"br" || tag == u"p" || tag == u"div" || tag == u"li" || tag == u"tr")
-                out += u'\n';
-            i = end;
-        } else if (c == u'&') {
-            const qsizetype end = html.indexOf(u';', i);
-            const QString name = end > i && end - i <= 10 ? html.mid(i + 1, end - i - 1) : QString();
-            QString value;
-            if (name == u"amp")
-                value = QStringLiteral("&");
-            else if (name == u"lt")
-                value = QStringLiteral("<");
-            else if (name == u"gt")
-                value = QStringLiteral(">");
-            else if (name == u"quot")
-                value = QStringLiteral("\"");
-            else if (name == u"apos" || name == u"#39")
-                value = QStringLiteral("'");
-            else if (name == u"nbsp")
-                value = QStringLiteral(" ");
-            else if (name.startsWith(u'#')) {
-                bool ok = false;
-                const uint code = name.startsWith(u"#x") || name.startsWith(u"#X")
-                                      ? name.mid(2).toUInt(&ok, 16)
-                                      : name.mid(1).toUInt(&ok, 10);
-                if (ok && code > 0 && code <= 0x10FFFF)
-                    value = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-            }
-            if (value.isNull()) {
-                out += c;
-            } else {
-                out += value;
-                i = end;
-            }
-        } else {
-            out += c == u'\n' || c == u'\r' ? QChar(u' ') : c;
-        }
-    }
-    return out;
-}
+    Guess, // none, or "[moodle]": HTML when it looks like it
+    Html,
+    Markdown,
+    Plain,
+};
 
 class GiftReader final : public QuestionReader
 {
@@ -159,12 +113,14 @@ public:
         endBlock();
         m_titles.note(m_sink, QStringLiteral("названия вопросов «::…::» отброшены"));
         m_comments.note(m_sink, QStringLiteral("комментарии «//» отброшены"));
-        m_markup.note(m_sink,
-                      QStringLiteral("пометки формата [html], [markdown]… отброшены (HTML переведён в "
-                                     "текст)"));
+        m_markup.note(
+            m_sink,
+            QStringLiteral("пометки формата [html], [markdown]… отброшены (HTML и Markdown переведены в "
+                           "текст)"));
         m_feedback.note(m_sink, QStringLiteral("отзывы «#…» к ответам отброшены"));
         m_weights.note(m_sink, QStringLiteral("частичные баллы «%…%» отброшены"));
         m_categories.note(m_sink, QStringLiteral("категории «$CATEGORY:» отброшены"));
+        m_folds.note(m_sink);
     }
 
 private:
@@ -260,8 +216,13 @@ private:
     bool store(const QString& text, qint64 line, QByteArray& out)
     {
         QString why;
-        if (toStored(trimmed(text), false, out, &why))
+        const QStringView t = trimmed(text);
+        if (toStored(t, false, out, &why))
             return true;
+        if (QString folded; SignFolds::fold(t, folded) && toStored(folded, false, out, &why)) {
+            m_folds.add(t, line);
+            return true;
+        }
         m_sink.problem({line, why});
         return false;
     }
@@ -290,14 +251,16 @@ private:
             m_pending.title = first;
             pos = skipSpace(s, close + 2, to);
         }
-        bool html = false;
+        Markup markup = Markup::Guess;
         if (pos < to && isMark(s, pos, u'[')) {
             const size_t close = findMark(s, pos, std::min(to, pos + 12), u']');
-            const QString markup = textOf(s, pos, std::min(to, close + 1)).toLower();
-            if (markup == u"[html]" || markup == u"[moodle]" || markup == u"[plain]" ||
-                markup == u"[markdown]") {
+            const QString mark = textOf(s, pos, std::min(to, close + 1)).toLower();
+            if (mark == u"[html]" || mark == u"[moodle]" || mark == u"[plain]" || mark == u"[markdown]") {
                 m_pending.markup = s[pos].line;
-                html = markup == u"[html]";
+                markup = mark == u"[html]"       ? Markup::Html
+                         : mark == u"[markdown]" ? Markup::Markdown
+                         : mark == u"[plain]"    ? Markup::Plain
+                                                 : Markup::Guess;
                 pos = close + 1;
             }
         }
@@ -322,7 +285,7 @@ private:
         } else {
             tailEnd = to;
         }
-        answers(s, pos, open, close, tailEnd, html, first);
+        answers(s, pos, open, close, tailEnd, markup, first);
         if (rest != to)
             question(s, rest, to);
     }
@@ -335,21 +298,27 @@ private:
         qint64 line;
     };
 
-    void answers(const Chars& s, size_t pos, size_t open, size_t close, size_t tailEnd, bool html,
+    void answers(const Chars& s, size_t pos, size_t open, size_t close, size_t tailEnd, Markup markup,
                  qint64 first)
     {
-        if (const std::optional<QString> kind = otherKind(s, open, close)) {
+        std::vector<Choice> choices;
+        if (const std::optional<bool> truth = trueFalse(s, open, close)) {
+            // A statement to judge: two answers, as the quiz window can ask it.
+            choices = {{*truth, QStringLiteral("Верно"), s[open].line},
+                       {!*truth, QStringLiteral("Неверно"), s[open].line}};
+        } else if (const std::optional<QString> kind = otherKind(s, open, close)) {
             skip(first, *kind);
             return;
+        } else {
+            choices = splitChoices(s, open, close, markup);
         }
-        const std::vector<Choice> choices = splitChoices(s, open, close, html);
         if (!oneRightOfAtMostFive(choices, first))
             return;
         DraftQuestion q;
         q.firstLine = first;
         bool ok = storeChoices(choices, q);
         const QString tail = textOf(s, close + 1, tailEnd).trimmed();
-        ok &= storeQuestionText(s, pos, open, tail, html, first, q);
+        ok &= storeQuestionText(s, pos, open, tail, markup, first, q);
         TQuestionRec rec;
         if (ok && buildRecord(q, m_options, m_sink, rec)) {
             m_sink.record(rec, first);
@@ -374,15 +343,46 @@ private:
         if (findMark(s, open + 1, close, u'=') != close &&
             textOf(s, open + 1, close).contains(QStringLiteral("->")))
             return QStringLiteral("на соответствие");
-        const size_t hash = findMark(s, open + 1, close, u'#');
-        const QString value = textOf(s, open + 1, hash).trimmed().toUpper();
-        if (value == u"T" || value == u"F" || value == u"TRUE" || value == u"FALSE")
-            return QStringLiteral("верно/неверно");
         return QStringLiteral("короткий ответ");
     }
 
+    // "{T}", "{FALSE}" (feedback "#…" after it noted): whether the statement is true.
+    std::optional<bool> trueFalse(const Chars& s, size_t open, size_t close)
+    {
+        const size_t hash = findMark(s, open + 1, close, u'#');
+        const QString value = textOf(s, open + 1, hash).trimmed().toUpper();
+        if (value != u"T" && value != u"F" && value != u"TRUE" && value != u"FALSE")
+            return std::nullopt;
+        if (hash != close && !m_pending.feedback)
+            m_pending.feedback = s[hash].line;
+        return value.startsWith(u'T');
+    }
+
+    // The text as it reads, its markup dropped; each picture in it named in a note.
+    QString plain(const QString& text, Markup markup, qint64 line)
+    {
+        PlainText p;
+        if (markup == Markup::Html)
+            p = plainFromHtml(text);
+        else if (markup == Markup::Markdown)
+            p = plainFromMarkdown(text);
+        else if (markup == Markup::Guess && looksLikeHtml(text))
+            p = plainFromHtml(text, false);
+        else
+            return text;
+        for (const QString& picture : p.pictures)
+            m_sink.problem({line, QStringLiteral("картинка отброшена: %1").arg(picture), Severity::Note});
+        return p.text;
+    }
+
+    static bool marked(const QString& text, Markup markup)
+    {
+        return markup == Markup::Html || markup == Markup::Markdown ||
+               (markup == Markup::Guess && looksLikeHtml(text));
+    }
+
     // The choices between the braces; a weight «%…%» and feedback «#…» are noted and dropped.
-    std::vector<Choice> splitChoices(const Chars& s, size_t open, size_t close, bool html)
+    std::vector<Choice> splitChoices(const Chars& s, size_t open, size_t close, Markup markup)
     {
         std::vector<Choice> list;
         size_t i = open + 1;
@@ -409,7 +409,7 @@ private:
             if (textTo != end && !m_pending.feedback)
                 m_pending.feedback = s[textTo].line;
             QString text = textOf(s, textFrom, textTo);
-            text = html ? htmlToText(text) : text.replace(u'\n', u' ');
+            text = marked(text, markup) ? plain(text, markup, line) : text.replace(u'\n', u' ');
             list.push_back({right, text.simplified(), line});
             i = end;
         }
@@ -455,18 +455,23 @@ private:
 
     // The question text before the braces, with the gap of a missing-word question when text
     // follows them; each of its lines from the line of the file it starts in.
-    bool storeQuestionText(const Chars& s, size_t pos, size_t open, const QString& tail, bool html,
+    bool storeQuestionText(const Chars& s, size_t pos, size_t open, const QString& rawTail, Markup markup,
                            qint64 first, DraftQuestion& q)
     {
         QString text = textOf(s, pos, open);
+        const bool html = marked(text, markup) || marked(rawTail, markup);
         std::vector<qint64> lineOf;
         for (size_t k = pos; k < open; ++k)
             lineOf.push_back(s[k].line);
+        // The two parts are read apart, so that the gap's "_" are not taken for markup.
+        QString tail = rawTail;
+        if (html) {
+            text = plain(text, markup, first);
+            tail = plain(tail, markup, first).simplified();
+        }
         if (!tail.isEmpty())
             text = text.trimmed() + QStringLiteral(" _____") +
                    (QStringLiteral(".,;:!?").contains(tail.at(0)) ? QString() : QStringLiteral(" ")) + tail;
-        if (html)
-            text = htmlToText(text);
         bool ok = true;
         qint64 line = first;
         qsizetype offset = 0;
@@ -500,6 +505,7 @@ private:
     bool m_broken = false;
     bool m_tooLong = false;
     Dropped m_titles, m_comments, m_markup, m_feedback, m_weights, m_categories;
+    SignFolds m_folds;
     // What the question being read holds that a record has no room for, by its line; noted
     // only when the question is stored.
     struct
@@ -520,10 +526,85 @@ std::unique_ptr<QuestionReader> Gift::reader(const ParseOptions& options, Record
     return std::make_unique<GiftReader>(options, sink);
 }
 
-bool Gift::write(const TQuestionRec&, QByteArray&, QString* why) const
+namespace {
+
+// A text as GIFT reads it back: its marks escaped.
+void appendEscaped(QString& out, const QString& text)
 {
-    *why = QStringLiteral("GIFT не записывается");
-    return false;
+    for (const QChar c : text) {
+        if (c == u'~' || c == u'=' || c == u'#' || c == u'{' || c == u'}' || c == u':' || c == u'\\')
+            out += u'\\';
+        out += c;
+    }
+}
+
+QString shownText(const Text70& field)
+{
+    return storedText(field).trimmed();
+}
+
+} // namespace
+
+bool Gift::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
+{
+    QStringList parts;
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        if (const QString part = shownText(rec.questionLine(i)); !part.isEmpty())
+            parts << part;
+    const QString question = parts.join(u' ');
+    if (question.isEmpty()) {
+        *why = QStringLiteral("у вопроса нет текста");
+        return false;
+    }
+    const int right = rec.RightAnswer;
+    if (right < 1 || right > kAnswerCount || shownText(rec.answer(right - 1)).isEmpty()) {
+        *why = QStringLiteral("правильный ответ %1 — не вариант с текстом").arg(right);
+        return false;
+    }
+    QStringList answers;
+    bool plain = looksLikeHtml(question);
+    for (int i = 0; i < kAnswerCount; ++i) {
+        const QString a = shownText(rec.answer(i));
+        if (!a.isEmpty())
+            answers << a;
+        plain |= looksLikeHtml(a);
+    }
+    if (answers.size() == 1) {
+        *why = QStringLiteral("у вопроса один вариант ответа: в GIFT это вопрос с коротким ответом");
+        return false;
+    }
+    QStringList texts = answers;
+    texts << question;
+    for (const QString& text : texts)
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() <= 0x9F)) {
+                *why = QStringLiteral("управляющий знак в тексте: в GIFT его не записать");
+                return false;
+            }
+    const QString lowered = question.toLower();
+    if (lowered.startsWith(u"$category:") || lowered.startsWith(u"//") ||
+        (lowered.startsWith(u'[') && QStringList{QStringLiteral("[html]"), QStringLiteral("[moodle]"),
+                                                 QStringLiteral("[plain]"), QStringLiteral("[markdown]")}
+                                         .contains(lowered.section(u']', 0, 0) + u']'))) {
+        *why =
+            QStringLiteral("текст вопроса начинается как служебная строка GIFT; импорт прочтёт его не так");
+        return false;
+    }
+    // Text that looks like HTML is marked plain, so that it reads back as written.
+    QString line = plain ? QStringLiteral("[plain]") : QString();
+    appendEscaped(line, question);
+    line += QStringLiteral(" {");
+
+    for (int i = 0; i < kAnswerCount; ++i) {
+        const QString a = shownText(rec.answer(i));
+        if (a.isEmpty())
+            continue;
+        line += i + 1 == right ? QStringLiteral(" =") : QStringLiteral(" ~");
+        appendEscaped(line, a);
+    }
+    line += QStringLiteral(" }\n\n");
+    out += line.toUtf8();
+    return true;
 }
 
 bool looksLikeGift(QStringView line, bool* strong)
@@ -541,9 +622,12 @@ bool looksLikeGift(QStringView line, bool* strong)
         if (i > 0 && t.at(i - 1) == u'\\')
             continue;
         const QStringView after = trimmed(t.sliced(i + 1));
-        if (after.startsWith(u'=') || after.startsWith(u'~') || after.startsWith(u'#') ||
-            after.startsWith(u"T}") || after.startsWith(u"F}") || after.startsWith(u"TRUE}") ||
-            after.startsWith(u"FALSE}")) {
+        const auto truth = [&after](QStringView word) {
+            return after.startsWith(word) && after.size() > word.size() &&
+                   (after.at(word.size()) == u'}' || after.at(word.size()) == u'#');
+        };
+        if (after.startsWith(u'=') || after.startsWith(u'~') || after.startsWith(u'#') || truth(u"T") ||
+            truth(u"F") || truth(u"TRUE") || truth(u"FALSE")) {
             *strong = true;
             return true;
         }

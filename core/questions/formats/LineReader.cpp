@@ -79,7 +79,7 @@ void LineReader::begin()
     if (m_encoding == Encoding::Utf16LE || m_encoding == Encoding::Utf16BE) {
         m_decoder = QStringDecoder(m_encoding == Encoding::Utf16LE ? QStringConverter::Utf16LE
                                                                    : QStringConverter::Utf16BE);
-        m_text = m_decoder.decode(QByteArrayView(m_buffer.constData() + m_at, m_end - m_at));
+        decodeUtf16(m_buffer.constData() + m_at, m_end - m_at);
         m_at = m_end = 0;
         return;
     }
@@ -277,7 +277,7 @@ bool LineReader::nextUtf16(TextLine& line)
         }
         line.text = QStringView(p, len);
         line.number = ++m_number;
-        line.broken = m_decoder.hasError() && line.text.contains(QChar::ReplacementCharacter);
+        line.broken = (m_decoder.hasError() || m_halfUnit) && line.text.contains(QChar::ReplacementCharacter);
         if (line.broken)
             m_sink.problem(
                 {m_number,
@@ -294,8 +294,18 @@ void LineReader::refillText()
     const qint64 got = m_source.read(m_buffer.data(), m_buffer.size());
     if (got == 0)
         m_eof = true;
-    else
-        m_text += m_decoder.decode(QByteArrayView(m_buffer.constData(), got));
+    decodeUtf16(m_buffer.constData(), got);
+}
+
+void LineReader::decodeUtf16(const char* bytes, qsizetype size)
+{
+    m_text += m_decoder.decode(QByteArrayView(bytes, size));
+    m_utf16Bytes += size;
+    // The decoder keeps an odd last byte for a next one that never comes: it is a wrong byte.
+    if (m_eof && m_utf16Bytes % 2 != 0 && !m_halfUnit) {
+        m_text += QChar::ReplacementCharacter;
+        m_halfUnit = true;
+    }
 }
 
 } // namespace questions::formats

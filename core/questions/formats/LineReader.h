@@ -46,6 +46,7 @@ private:
     qsizetype fill();
     void stop(qint64 line, const QString& why);
     void refillText();
+    void decodeUtf16(const char* bytes, qsizetype size);
     bool nextBytes(TextLine& line);
     bool nextUtf16(TextLine& line);
     bool nextChunk();
@@ -64,6 +65,8 @@ private:
     qsizetype m_at = 0;
     qsizetype m_end = 0;
     QStringDecoder m_decoder; // UTF-16 only
+    qint64 m_utf16Bytes = 0;  // given to the decoder: an odd count at the end leaves half a unit
+    bool m_halfUnit = false;  // that half, decoded as a replacement character
     // A block of whole lines as read and as decoded, and how far each has been cut into lines.
     QByteArray m_chunk;
     qsizetype m_chunkAt = 0;

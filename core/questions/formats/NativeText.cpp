@@ -189,7 +189,10 @@ bool NativeText::write(const TQuestionRec& rec, QByteArray& out, QString*) const
     return true;
 }
 
-BlockReader::BlockReader(const ParseOptions& options, RecordSink& sink) : m_options(options), m_sink(sink) {}
+BlockReader::BlockReader(const ParseOptions& options, RecordSink& sink, bool aikenOnly)
+    : m_options(options), m_sink(sink), m_aikenOnly(aikenOnly)
+{
+}
 
 std::optional<BlockReader::Label> BlockReader::labelOf(QStringView line)
 {
@@ -285,6 +288,7 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
 
 void BlockReader::finish()
 {
+    m_folds.note(m_sink);
     if (!m_open)
         return;
     if (!m_bad)
@@ -433,6 +437,12 @@ void BlockReader::answerLine(QStringView value, qint64 number, bool aiken)
         drop();
         return;
     }
+    if (m_aikenOnly && count == 1) {
+        error(m_first, QStringLiteral("у вопроса один вариант ответа: выбирать не из чего, и платформы "
+                                      "обучения такой вопрос не принимают"));
+        drop();
+        return;
+    }
     m_draft.firstLine = m_first;
     m_draft.right = index + 1;
     TQuestionRec rec;
@@ -468,6 +478,10 @@ bool BlockReader::store(QStringView text, qint64 number, QByteArray& out)
     QString why;
     if (toStored(text, true, out, &why))
         return true;
+    if (QString folded; SignFolds::fold(text, folded) && toStored(folded, true, out, &why)) {
+        m_folds.add(text, number);
+        return true;
+    }
     out.resize(0);
     if (m_lineBroken)
         m_bad = true;

@@ -17,6 +17,7 @@
 
 #include "core/questions/formats/Fields.h"
 #include "core/questions/formats/Format.h"
+#include "core/questions/formats/SignFolds.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,7 +39,8 @@ public:
 class BlockReader final : public QuestionReader
 {
 public:
-    BlockReader(const ParseOptions& options, RecordSink& sink);
+    // `aikenOnly`: the text is named Aiken, whose importers refuse a question of one answer.
+    BlockReader(const ParseOptions& options, RecordSink& sink, bool aikenOnly = false);
     void line(QStringView text, qint64 number, bool broken) override;
     void finish() override;
     bool plainAiken() const { return m_plainAiken; }
@@ -78,6 +80,8 @@ private:
     std::vector<QByteArray> m_spare;
     bool m_plainAiken = true;
     bool m_questionAiken = true;
+    SignFolds m_folds;
+    bool m_aikenOnly;
 };
 
 // Whether a line is an answer line ("ANSWER: B", "Ответ: 2"), which only this form has.

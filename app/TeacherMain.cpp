@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quiz-teacher: the teacher's workspace over the class's test, or over the test it is given.
+
+#include "core/questions/QuestionsFolder.h"
+#include "core/runtime/Version.h"
+#include "windows/teacher/TeacherWindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* const kHelp =
+    "Использование: quiz-teacher [ФАЙЛ]\n"
+    "Учительская: вопросы теста таблицей, правка с отменой и повтором, сохранение с копией\n"
+    "прежнего теста. Без ФАЙЛА открывает tovi.rec в папке вопросов, которую называют\n"
+    "настройки компьютера (/etc/xdg/velt/quiz.ini), а без неё — в текущей папке.\n"
+    "\n"
+    "  --help     показать эту справку\n"
+    "  --version  показать версию\n"
+    "\n"
+    "Код выхода: 0, когда окно закрыто; 1, когда нет дисплея; 2, когда параметры неверны.\n";
+
+bool haveDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* v = std::getenv(name); v && *v)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Answered before anything of Qt starts, so they need no display.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (runtime::versionRequested(argc, argv))
+        return runtime::printVersion("quiz-teacher");
+    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+        std::fprintf(stderr, "quiz-teacher: неизвестный параметр %s\n%s", argv[argc - 1], kHelp);
+        return 2;
+    }
+    if (!haveDisplay()) {
+        std::fputs("quiz-teacher: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): запустите её в сеансе "
+                   "рабочего стола\n",
+                   stderr);
+        return 1;
+    }
+    const QString given = argc == 2 ? QString::fromLocal8Bit(argv[1]) : QString();
+    static char* programOnly[] = {argv[0], nullptr};
+    static int oneArgument = 1;
+    QApplication app(oneArgument, programOnly);
+    QApplication::setApplicationDisplayName(QStringLiteral("Учительская"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velt.QuizTeacher"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.velt.QuizTeacher")));
+    const QString path = given.isEmpty() ? questions::questionsFileName() : given;
+    teacher::TeacherWindow window(QFileInfo(path).absoluteFilePath());
+    window.show();
+    return app.exec();
+}
