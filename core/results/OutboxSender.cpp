@@ -21,8 +21,8 @@ constexpr auto kFirstPause = 100ms;
 constexpr auto kLongestPause = 5s;
 // The thread's writes wait longer for other programs holding the file than the window's.
 constexpr auto kLockWait = 2s;
-// Once the program is ending, what is still held is tried for this long before it is lost: the
-// file may be locked by the many programs of a room ending at once.
+// Once the program is ending, what is still held because other programs hold the file (the many
+// programs of a room ending at once) is tried for this long before it is lost.
 constexpr auto kHeldAtEnd = 10s;
 
 void warn(const char* what, const QString& file, const QString& why)
@@ -127,7 +127,8 @@ void OutboxSender::run()
         m_busy = false;
         m_wake.notify_all();
         if (last) {
-            if (!m_held.empty() && std::chrono::steady_clock::now() < m_stop.requestedAt() + kHeldAtEnd) {
+            if (!m_held.empty() && m_fileLocked &&
+                std::chrono::steady_clock::now() < m_stop.requestedAt() + kHeldAtEnd) {
                 serverToo = false;
                 lock.unlock();
                 std::this_thread::sleep_for(kFirstPause);
@@ -153,6 +154,7 @@ void OutboxSender::round(bool serverToo)
         notes.swap(m_notes);
     }
     std::unique_ptr<LocalStore> local;
+    bool locked = false;
     try {
         local = openStore(m_localFile, notes);
         while (!notes.isEmpty()) {
@@ -165,6 +167,9 @@ void OutboxSender::round(bool serverToo)
         else
             Outbox(*local).add(held);
         held.clear();
+    } catch (const FileLocked& e) {
+        locked = true;
+        warn("the attempts wait in memory; cannot write", m_localFile, e.message());
     } catch (const std::exception& e) {
         warn("the attempts wait in memory; cannot write", m_localFile, QString::fromUtf8(e.what()));
     }
@@ -194,6 +199,7 @@ void OutboxSender::round(bool serverToo)
         }
     }
     std::lock_guard lock(m_mutex);
+    m_fileLocked = locked;
     m_held.insert(m_held.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
     m_notes = notes + m_notes;
 }

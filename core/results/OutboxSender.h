@@ -53,6 +53,7 @@ private:
     bool m_requested = false;
     bool m_busy = false;
     bool m_stopping = false;
+    bool m_fileLocked = false; // the last round found the local file held by other programs
     std::thread m_thread;
 };
 

@@ -48,6 +48,9 @@ QString placeholders(int n)
     const QString code = e.nativeErrorCode();
     if (code == QStringLiteral("11") || code == QStringLiteral("26"))
         throw DamagedDatabase(message);
+    // SQLITE_BUSY and SQLITE_LOCKED
+    if (code == QStringLiteral("5") || code == QStringLiteral("6"))
+        throw FileLocked(message);
     throw Exception(message);
 }
 

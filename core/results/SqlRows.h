@@ -18,6 +18,12 @@ class DamagedDatabase : public Exception
 public:
     using Exception::Exception;
 };
+// Other programs held the SQLite file for longer than the write waited: it may pass later.
+class FileLocked : public Exception
+{
+public:
+    using Exception::Exception;
+};
 } // namespace results
 
 namespace results::sqlrows {
