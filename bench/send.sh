@@ -5,7 +5,7 @@
 # clients, each a transaction per attempt of the same two prepared statements (the attempt, and
 # its answers as arrays). A private test server (tests/support/pg-test-server.sh); the tables
 # are emptied before each run; runs are interleaved, and the ratio is taken per round.
-#   bench/send.sh [ROUNDS]        (default 3; medians printed)
+#   bench/send.sh [ROUNDS]        (default 3; medians printed; SENDERS="1 30" for fewer)
 # OLD_SEND_BENCH=path runs another build's send_bench beside it, for before-and-after figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,7 +56,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 printf '%-8s %12s %12s %8s' senders pgbench outbox ratio
 [ -n "$old" ] && printf ' %12s %8s' "old outbox" ratio
 echo
-for senders in 1 30 100; do
+for senders in ${SENDERS:-1 30 100}; do
     : >"$work/base" >"$work/new" >"$work/ratio" >"$work/old" >"$work/oldratio"
     for _ in $(seq "$rounds"); do
         base=$(pgbench_rate "$senders")
