@@ -6,6 +6,7 @@
 
 #include "app/ResultsSetup.h"
 #include "app/SessionEnd.h"
+#include "core/questions/FileAdvice.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
 #include "core/runtime/AppTitle.h"
@@ -78,6 +79,7 @@ void startupFailure(const QString& kind, const QString& message)
     const QString text = startupFailureText(kind, QCoreApplication::applicationFilePath(), message);
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ApplicationError"));
+    toolkit::prepareMessageBox(box);
     box.exec();
 }
 
@@ -161,25 +163,34 @@ void configureApplication(const QString& title)
     QApplication::setQuitOnLastWindowClosed(false);
     toolkit::setApplicationTitle(title);
     toolkit::installFontFallbacks();
+    // The windows' only I/O failures are the questions file's: the box says what to do about them.
+    toolkit::setFailureAdvice([](const Exception& failure) {
+        const auto* io = dynamic_cast<const EInOutError*>(&failure);
+        return io ? questions::adviceFor(io->code(), questions::questionsFileName()) : QString();
+    });
 }
 
 int runProgram(int argc, char** argv)
 {
     // Answered before anything of Qt starts, so they need no display.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs("Использование: Quiz [--help | --version]\n"
-                   "Опрос учеников по вопросам с вариантами ответов, с редактором вопросов для\n"
-                   "учителя, который открывается паролем (его задаёт команда quiz-password).\n"
-                   "Вопросы берутся из файла tovi.rec в папке вопросов, которую называют\n"
-                   "настройки компьютера (/etc/xdg/velt/quiz.ini), а без неё — в текущей папке.\n"
-                   "\n"
-                   "  --help     показать эту справку\n"
-                   "  --version  показать версию\n"
-                   "Другие параметры командной строки не учитываются.\n"
-                   "\n"
-                   "Код выхода: 0, когда закрыто главное окно; 1, когда нет дисплея или окна\n"
-                   "не удалось создать.\n",
-                   stdout);
+        // The settings file named is the one this build reads.
+        const QByteArray help =
+            QString::fromUtf8("Использование: Quiz [--help | --version]\n"
+                              "Опрос учеников по вопросам с вариантами ответов, с редактором вопросов для\n"
+                              "учителя, который открывается паролем (его задаёт команда quiz-password).\n"
+                              "Вопросы берутся из файла tovi.rec в папке вопросов, которую называют\n"
+                              "настройки компьютера (%1), а без неё — в текущей папке.\n"
+                              "\n"
+                              "  --help     показать эту справку\n"
+                              "  --version  показать версию\n"
+                              "Другие параметры командной строки не учитываются.\n"
+                              "\n"
+                              "Код выхода: 0, когда закрыто главное окно; 1, когда нет дисплея или окна\n"
+                              "не удалось создать.\n")
+                .arg(runtime::installationSettingsPath())
+                .toUtf8();
+        std::fputs(help.constData(), stdout);
         return 0;
     }
     if (runtime::versionRequested(argc, argv))

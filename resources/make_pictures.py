@@ -25,8 +25,8 @@ VGA = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0,
 OLIVE, GREY, WHITE, BLACK, RED, YELLOW, SILVER = (128, 128, 0), VGA[7], VGA[15], VGA[0], VGA[9], VGA[11], VGA[8]
 
 
-def nearest(rgb):
-    return min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(VGA[i], rgb[:3])))
+def nearest(rgb, colours=VGA):
+    return min(range(16), key=lambda i: sum((a - b) ** 2 for a, b in zip(colours[i], rgb[:3])))
 
 
 def write_bmp4(path, img):
@@ -47,8 +47,8 @@ def write_bmp4(path, img):
         f.write(struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset) + info + palette + rows)
 
 
-def write_ico4(path, img, transparent):
-    """One 32 x 32 entry, 16 colours, with an AND mask where `transparent` says so."""
+def write_ico4(path, img, transparent, colours=VGA):
+    """One 32 x 32 entry in the 16 `colours`, with an AND mask where `transparent` says so."""
     w, h = img.size
     stride = ((w * 4 + 31) // 32) * 4
     mstride = ((w + 31) // 32) * 4
@@ -62,11 +62,11 @@ def write_ico4(path, img, transparent):
                 mrow[x // 8] |= 0x80 >> (x % 8)
                 i = 0
             else:
-                i = nearest(img.getpixel((x, y)))
+                i = nearest(img.getpixel((x, y)), colours)
             row[x // 2] |= i << (4 if x % 2 == 0 else 0)
         xor += bytes(row)
         mask += bytes(mrow)
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in VGA)
+    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in colours)
     info = struct.pack("<IiiHHIIiiII", 40, w, 2 * h, 1, 4, 0, len(xor) + len(mask), 0, 0, 16, 0)
     dib = info + palette + xor + mask
     with open(path, "wb") as f:
@@ -190,31 +190,20 @@ def cross_glyph(s=1):
 
 
 def icon():
-    img = Image.new("RGB", (32, 32), WHITE)
-    d = ImageDraw.Draw(img)
-    # A classical building: pediment, entablature, four columns, steps.
-    d.polygon([(2, 11), (12, 4), (22, 11)], fill=SILVER, outline=BLACK)
-    d.rectangle([2, 11, 22, 13], fill=GREY, outline=BLACK)
-    for cx in (4, 9, 14, 19):
-        d.rectangle([cx, 14, cx + 2, 26], fill=SILVER, outline=GREY)
-    d.rectangle([1, 27, 23, 29], fill=GREY, outline=BLACK)
-    # A tall torch on a column, with a red and yellow flame.
-    d.rectangle([26, 12, 29, 29], fill=SILVER, outline=BLACK)
-    d.polygon([(25, 10), (30, 10), (29, 12), (26, 12)], fill=GREY, outline=BLACK)
-    d.polygon([(27, 1), (31, 6), (29, 9), (26, 9), (24, 6)], fill=RED)
-    d.polygon([(27, 4), (29, 7), (28, 9), (26, 7)], fill=YELLOW)
-    drawn = Image.new("1", (32, 32), 0)
-    dd = ImageDraw.Draw(drawn)
-    dd.polygon([(2, 11), (12, 4), (22, 11)], fill=1)
-    dd.rectangle([2, 11, 22, 13], fill=1)
-    for cx in (4, 9, 14, 19):
-        dd.rectangle([cx, 14, cx + 2, 26], fill=1)
-    dd.rectangle([1, 27, 23, 29], fill=1)
-    dd.rectangle([26, 12, 29, 29], fill=1)
-    dd.polygon([(25, 10), (30, 10), (29, 12), (26, 12)], fill=1)
-    dd.polygon([(27, 1), (31, 6), (29, 9), (26, 9), (24, 6)], fill=1)
-    # The window's icon only; the desktop's icons are drawn in icons/org.velt.Quiz.svg.
-    write_ico4(os.path.join(HERE, "icon.ico"), img, lambda x, y: drawn.getpixel((x, y)) == 0)
+    """The window's icon, from the same drawing as the desktop's (icons/org.velt.Quiz.svg, rendered
+    at 32 pixels by make_icons.sh): one 32 x 32 image in 16 colours with a transparency mask."""
+    drawing = Image.open(os.path.join(os.path.dirname(HERE), "icons", "32x32", "org.velt.Quiz.png")).convert("RGBA")
+    opaque = [[drawing.getpixel((x, y))[3] >= 128 for x in range(32)] for y in range(32)]
+    flat = Image.new("RGB", (32, 32), WHITE)
+    flat.paste(drawing, mask=drawing.split()[3])
+    # The 16 colours chosen for this picture: 13 for the plate's blues and the stone's whites,
+    # which cover most of it, and the flame's three, which would otherwise be lost among them.
+    flame = [(216, 49, 28), (255, 122, 47), (255, 212, 59)]
+    reduced = flat.quantize(colors=13, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    palette = reduced.getpalette()[:39]
+    palette += [0] * (39 - len(palette))
+    colours = [tuple(palette[3 * k:3 * k + 3]) for k in range(13)] + flame
+    write_ico4(os.path.join(HERE, "icon.ico"), flat, lambda x, y: not opaque[y][x], colours)
 
 
 def banner():

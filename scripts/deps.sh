@@ -10,7 +10,7 @@ packages=(
     fonts-paratype fonts-liberation2 fonts-dejavu-core
     python3-pil
     debhelper dpkg-dev fakeroot lintian help2man appstream desktop-file-utils librsvg2-bin x11-utils file
-    libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev postgresql chromium libxcursor1
+    libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev postgresql chromium poppler-utils libxcursor1
 )
 
 missing=()

@@ -29,7 +29,7 @@ GRANT USAGE ON SCHEMA quiz TO quiz_pupil, quiz_teacher;
 -- INSERT ... ON CONFLICT DO NOTHING, which the quiz sends so that a repeated attempt is kept
 -- once, needs the INSERT right alone. The server's own columns are left out.
 GRANT INSERT (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder,
-              fingerprint, asked, right_count, mark, finished)
+              fingerprint, asked, right_count, mark, finished, test_sha256)
     ON quiz.attempts TO quiz_pupil;
 GRANT INSERT ON quiz.answers TO quiz_pupil;
 

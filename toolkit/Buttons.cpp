@@ -44,6 +44,30 @@ void TButton::keyPressEvent(QKeyEvent* event)
     QPushButton::keyPressEvent(event);
 }
 
+void TButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    QPainter p(this);
+    drawFocusFrame(p);
+}
+
+void TButton::drawFocusFrame(QPainter& p) const
+{
+    if (!hasFocus())
+        return;
+    // Two pixels inside the bevel's own outline: clear on the button face, clear of the caption
+    // even on the quiz window's 18-pixel answer buttons.
+    constexpr int inset = 1, width = 2;
+    const QRect r = rect().adjusted(inset, inset, -inset, -inset);
+    if (r.width() < 2 * width || r.height() < 2 * width)
+        return;
+    const QColor ink = palette().color(QPalette::ButtonText);
+    p.fillRect(QRect(r.left(), r.top(), r.width(), width), ink);
+    p.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), ink);
+    p.fillRect(QRect(r.left(), r.top(), width, r.height()), ink);
+    p.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), ink);
+}
+
 // --- TBitBtn -------------------------------------------------------------------------------
 
 TBitBtn::TBitBtn(QWidget* parent) : TButton(parent) {}
@@ -132,4 +156,5 @@ void TBitBtn::paintEvent(QPaintEvent*)
         p.drawPixmap(g.topLeft(), glyph);
     p.drawItemText(t, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic, palette(),
                    isEnabled(), text(), QPalette::ButtonText);
+    drawFocusFrame(p);
 }

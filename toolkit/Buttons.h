@@ -7,7 +7,8 @@
 #include <QPushButton>
 
 // A push button pressed by a click, by Space, or by Enter while it has the focus; the arrow keys
-// move the focus along the tab order like Tab and Shift+Tab.
+// move the focus along the tab order like Tab and Shift+Tab. The focused button shows a dark frame
+// inside its edge from the window's first showing on, not only once Tab has been pressed.
 class TButton : public QPushButton
 {
     Q_OBJECT
@@ -16,6 +17,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void drawFocusFrame(QPainter& p) const;
 };
 
 // A picture button: a two-image glyph (normal on the left, disabled on the right, the colour of

@@ -2,11 +2,19 @@
 #include "toolkit/ErrorBox.h"
 
 #include "core/runtime/CodePage.h"
+#include "core/runtime/Failures.h"
+#include "toolkit/ModalReturn.h"
+#include "toolkit/Resources.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 namespace toolkit {
@@ -16,6 +24,26 @@ QString& titleStorage()
     static QString title;
     return title;
 }
+
+FailureAdvice& adviceStorage()
+{
+    static FailureAdvice advice;
+    return advice;
+}
+
+// Message boxes only: the password dialog's buttons keep their glyphs.
+class MessageBoxStyle : public QProxyStyle
+{
+public:
+    MessageBoxStyle() : QProxyStyle(QApplication::style()->name()) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
 } // namespace
 
 const QString& applicationTitle()
@@ -28,6 +56,33 @@ void setApplicationTitle(const QString& title)
     titleStorage() = title;
 }
 
+void setFailureAdvice(FailureAdvice advice)
+{
+    adviceStorage() = std::move(advice);
+}
+
+QString adviceFor(const Exception& failure) noexcept
+{
+    try {
+        return adviceStorage() ? adviceStorage()(failure) : QString();
+    } catch (...) {
+        return QString(); // the message itself is still shown
+    }
+}
+
+void prepareMessageBox(QMessageBox& box)
+{
+    box.setWindowIcon(programIcon());
+    if (auto* buttons = box.findChild<QDialogButtonBox*>()) {
+        // Buttons added later ask this style; those made already lose the icons they were given.
+        auto* style = new MessageBoxStyle;
+        style->setParent(buttons);
+        buttons->setStyle(style);
+    }
+    for (QAbstractButton* button : box.buttons())
+        button->setIcon(QIcon());
+}
+
 QString errorBoxText(const QString& message)
 {
     if (message.isEmpty())
@@ -38,7 +93,7 @@ QString errorBoxText(const QString& message)
     return message;
 }
 
-void showErrorBox(const QString& message)
+void showErrorBox(const QString& message, const QString& advice)
 {
     struct Held
     {
@@ -46,7 +101,7 @@ void showErrorBox(const QString& message)
         QPointer<QWidget> focus;
     };
     std::vector<Held> held;
-    QPointer<QWidget> active = QApplication::activeWindow();
+    ModalReturn back;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isWindow() && w->isEnabled() && !qobject_cast<QMessageBox*>(w)) {
             held.push_back({w, w->focusWidget()});
@@ -57,6 +112,13 @@ void showErrorBox(const QString& message)
     QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(advice);
+    if (auto* line = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        line->setTextFormat(Qt::PlainText); // a folder's name is no markup
+        // One line as the advice is meant, unless it is wider than a box should be.
+        line->setMinimumWidth(std::min(line->fontMetrics().horizontalAdvance(advice) + 8, 640));
+    }
+    prepareMessageBox(box);
     box.exec();
 
     for (const Held& h : held) {
@@ -67,8 +129,7 @@ void showErrorBox(const QString& message)
         if (h.focus && h.focus->isEnabled() && h.focus->isVisible())
             h.focus->setFocus(Qt::OtherFocusReason);
     }
-    if (active && active->isVisible())
-        active->activateWindow();
+    back.giveBack();
 }
 
 } // namespace toolkit

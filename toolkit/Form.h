@@ -40,6 +40,8 @@ public:
     // Windows whose layout gives the outer size (frame and title bar included). Whatever frame
     // the desktop adds, the client area at the first showing holds every control whole.
     void setOuterSize(QSize size) { m_outerSize = size; }
+    // Pixels the client area keeps free below its lowest control, however tight the frame.
+    void setBottomRoom(int pixels) { m_bottomRoom = pixels; }
     // The client size the first showing gives under a frame of these margins.
     QSize clientSizeFor(const QMargins& frame) const;
     // Nothing of a window is on the screen before its first showing: until then its labels wait
@@ -77,6 +79,7 @@ private:
     bool m_laidOut = false;
     TForm* m_owner = nullptr;
     QSize m_outerSize;
+    int m_bottomRoom = 0;
     QPushButton* m_default = nullptr;
     QPushButton* m_cancel = nullptr;
 };

@@ -17,18 +17,20 @@ namespace toolkit {
 template <typename Handler> bool guarded(Handler&& handler) noexcept
 {
     QString message;
+    QString advice;
     try {
         std::forward<Handler>(handler)();
         return true;
     } catch (const Exception& failure) {
         message = failure.message();
+        advice = adviceFor(failure);
     } catch (const std::exception& failure) {
         message = QString::fromLocal8Bit(failure.what());
     } catch (...) {
         message = QStringLiteral("Unknown failure");
     }
     // Outside the catch: the box's own event loop runs with no exception in flight.
-    showErrorBox(message);
+    showErrorBox(message, advice);
     return false;
 }
 

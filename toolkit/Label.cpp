@@ -74,6 +74,14 @@ void TLabel::setFontColor(const QColor& colour)
     setPaletteColour(this, QPalette::WindowText, colour);
 }
 
+void TLabel::setOutlineColor(const QColor& colour)
+{
+    if (colour == m_outline)
+        return;
+    m_outline = colour;
+    update();
+}
+
 QSize TLabel::sizeHint() const
 {
     // An empty label keeps the width of one space and the height of one line.
@@ -84,9 +92,20 @@ QSize TLabel::sizeHint() const
 void TLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    style()->drawItemText(&p, rect(),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic, palette(),
-                          true, m_text, QPalette::WindowText);
+    constexpr int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    if (m_outline.isValid()) {
+        // The text in the outline's colour one pixel off in every direction, the text over it.
+        QPalette ink = palette();
+        ink.setColor(QPalette::WindowText, m_outline);
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx != 0 || dy != 0)
+                    style()->drawItemText(&p, rect().translated(dx, dy), flags, ink, true, m_text,
+                                          QPalette::WindowText);
+            }
+        }
+    }
+    style()->drawItemText(&p, rect(), flags, palette(), true, m_text, QPalette::WindowText);
 }
 
 void TLabel::changeEvent(QEvent* event)

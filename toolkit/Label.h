@@ -25,6 +25,10 @@ public:
     void setColor(const QColor& colour);
     QColor fontColor() const;
     void setFontColor(const QColor& colour);
+    // A one-pixel outline of this colour around every glyph, for a text colour too close to the
+    // background to be read on its own; an invalid colour draws none.
+    QColor outlineColor() const { return m_outline; }
+    void setOutlineColor(const QColor& colour);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -41,5 +45,6 @@ private:
     void fitToText();
 
     QString m_text;
+    QColor m_outline;
     bool m_fitPending = false;
 };

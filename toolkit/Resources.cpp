@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/Resources.h"
 
+#include "toolkit/Bitmap.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/Jpeg.h"
 
@@ -10,11 +11,23 @@
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QPalette>
-#include <future>
+#include <cmath>
 
 QColor clBtnFace()
 {
     return QApplication::palette().color(QPalette::Button);
+}
+
+double toolkit::contrastRatio(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 namespace {
@@ -33,10 +46,13 @@ constexpr StandIn kStandIns[] = {
 QFont toolkit::pixelFont(const QString& family, int pixelHeight, bool bold)
 {
     // A family this system lacks is asked for by its stand-in's name at once: looking for the
-    // missing one and its fallbacks first costs a millisecond for each face at start-up.
+    // missing one and its fallbacks first costs a millisecond for each face at start-up. Looked
+    // up among the installed families: hasFamily() would first have the font configuration
+    // resolve the name as an alias, which costs more than all the windows' making.
     QString shown = family;
     for (const StandIn& s : kStandIns) {
-        if (family == QLatin1String(s.named) && !QFontDatabase::hasFamily(family))
+        if (family == QLatin1String(s.named) &&
+            !QFontDatabase::families().contains(family, Qt::CaseInsensitive))
             shown = QString::fromLatin1(s.debian);
     }
     QFont font(shown);
@@ -51,33 +67,24 @@ void toolkit::installFontFallbacks()
         QFont::insertSubstitution(QString::fromLatin1(s.named), QString::fromLatin1(s.debian));
 }
 
-namespace {
-std::shared_future<QImage>& programIconImage()
-{
-    static std::shared_future<QImage> image;
-    return image;
-}
-} // namespace
-
-void toolkit::prepareProgramIcon()
-{
-    if (!programIconImage().valid())
-        programIconImage() = std::async(std::launch::async, [] {
-                                 return readResource(QStringLiteral(":/pictures/icon.ico"));
-                             }).share();
-}
-
 const QIcon& toolkit::programIcon()
 {
-    prepareProgramIcon();
-    static const QIcon icon(QPixmap::fromImage(programIconImage().get()));
+    static const QIcon icon(QPixmap::fromImage(readResource(QStringLiteral(":/pictures/icon.ico"))));
     return icon;
 }
 
 QImage toolkit::readResource(const QString& path)
 {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"bmp" || suffix == u"ico") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        return suffix == u"bmp" ? decodeBmp(bytes) : decodeIco(bytes);
+    }
     // Left to find the format itself, Qt asks every image plugin about the data (and loads them).
-    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    QImageReader reader(path, suffix.toLatin1());
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }

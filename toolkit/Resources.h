@@ -19,13 +19,14 @@ constexpr QColor clAqua{0, 255, 255};
 constexpr QColor clBlack{0, 0, 0};
 
 namespace toolkit {
+// How far apart two colours are to the eye: the ratio of their relative luminances (each + 0.05),
+// 1 for the same colour, 21 for black on white.
+double contrastRatio(const QColor& a, const QColor& b);
 // A font given by its character height in pixels, as the layouts record it.
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
 // Families the layouts name that a Linux desktop lacks, mapped to Debian's Cyrillic fonts.
 void installFontFallbacks();
-// The program's icon, decoded once and shared by every window that shows it; the decoding can
-// be started early on another thread, and programIcon() waits for it.
-void prepareProgramIcon();
+// The program's icon, decoded once and shared by every window that shows it.
 const QIcon& programIcon();
 // A picture of the resources read in the format its name gives, with no other format tried.
 QImage readResource(const QString& path);

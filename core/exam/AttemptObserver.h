@@ -15,7 +15,8 @@ public:
     virtual ~AttemptObserver() = default;
 
     // The first "Вопрос" press of a fresh quiz; `questionsFile` is the file's absolute path.
-    // False when no attempt begins: the program is ending, and the window shows no question.
+    // False when no attempt begins (the pupil closed the name dialog, or the program is ending):
+    // the window then takes no question.
     virtual bool attemptStarted(const QString& questionsFile) noexcept = 0;
     // A record was read and shown: `asked` is the question's number in the attempt, `recordNo`
     // the record's place in the file (from 1), `record` its 640 bytes.

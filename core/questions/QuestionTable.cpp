@@ -211,29 +211,19 @@ QByteArray QuestionTable::bytes() const
 FileStamp saveTable(const QString& path, const QuestionTable& table, const FileStamp& opened)
 {
     ReplacingWriter writer(path); // holds the writers' lock from here on
-    const QString target = writer.resolvedTarget();
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0 && errno != ENOENT)
-        throw EInOutError(runtime::ioCodeForErrno(errno));
+    // The very file the writer will replace, as it opened it: compared and copied under the lock.
+    const int old = writer.oldFile();
     struct stat st
     {
     };
-    const bool exists = fd >= 0 && ::fstat(fd, &st) == 0;
+    const bool exists = old >= 0 && ::fstat(old, &st) == 0;
+    if (old < 0 && stampOf(writer.resolvedTarget()).exists)
+        throw EInOutError(runtime::IoCode::AccessDenied);
     const FileStamp now = exists ? stampOfStat(st) : FileStamp{};
-    if (!(now == opened)) {
-        if (fd >= 0)
-            ::close(fd);
+    if (!(now == opened))
         throw ChangedOnDisk(path);
-    }
-    if (fd >= 0) {
-        try {
-            keepBackup(target, fd);
-        } catch (...) {
-            ::close(fd);
-            throw;
-        }
-        ::close(fd);
-    }
+    if (exists)
+        keepBackup(writer.resolvedTarget(), old);
     writer.write(table.bytes());
     writer.commit();
     return stampOf(path);

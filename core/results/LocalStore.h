@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, and a DamagedDatabase when the file is not a database of this program's or an
@@ -61,6 +62,9 @@ public:
     // Attempts kept for good, oldest first.
     std::vector<Attempt> kept();
     int keptCount();
+    // Every attempt here, kept or pending, by start, read as it is gone over; the source must
+    // not outlive the store.
+    std::unique_ptr<AttemptSource> attemptSource();
 
     void noteFailure(const QString& message);
     FailureSummary failures();

@@ -31,9 +31,13 @@ Identity currentIdentity()
     return who;
 }
 
-Recorder::Recorder(Settings settings, Identity identity)
-    : m_settings(std::move(settings)), m_identity(std::move(identity)),
-      m_wallClock([] { return QDateTime::currentDateTimeUtc(); })
+Recorder::Recorder(Settings settings, Identity identity) : Recorder(std::move(settings))
+{
+    m_identity = std::move(identity);
+}
+
+Recorder::Recorder(Settings settings)
+    : m_settings(std::move(settings)), m_wallClock([] { return QDateTime::currentDateTimeUtc(); })
 {
     for (const QString& w : m_settings.warnings)
         qWarning("quiz: settings: %s", qPrintable(w));
@@ -47,22 +51,26 @@ Recorder::~Recorder()
 bool Recorder::attemptStarted(const QString& questionsFile) noexcept
 {
     try {
+        if (!m_identity)
+            m_identity = currentIdentity();
         // The name first: the attempt begins with its first question, which the program's end
         // while the dialog is open never shows.
         PupilAnswer typed;
         if (m_settings.askName && m_askPupil) {
             typed = m_askPupil();
-            if (typed.programEnding)
+            // Closed without a name, the dialog starts nothing: the pupil is back at "Вопрос".
+            if (typed.programEnding || !typed.name)
                 return false;
         }
         Attempt a;
         a.id = QUuid::createUuid();
-        a.login = m_identity.login;
-        a.fullName = m_identity.fullName;
-        a.host = m_identity.host;
+        a.login = m_identity->login;
+        a.fullName = m_identity->fullName;
+        a.host = m_identity->host;
         a.started = m_wallClock();
         m_sinceStart.start();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
+        a.testSha256 = fileSha256(questionsFile);
         if (typed.name) {
             a.pupilName = typed.name->name.trimmed();
             a.pupilClass = typed.name->group.trimmed();

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The teacher's report as one self-contained HTML page: no scripts, no fonts, pictures or
-// styles from elsewhere; the charts are inline SVG. It holds the attempts, the marks'
-// distribution, each question's facility, discrimination and answer choices, the test's
-// KR-20, and the questions marked for a look.
+// styles from elsewhere; the charts are inline SVG that scale with the page. A section per test
+// holds its figures with their verdicts in words, the marks' distribution, each question's
+// facility, discrimination and answers, the pupils and their answers question by question. It
+// only formats: every figure comes from results::summariseByTest (core/results/Statistics.h).
 
 #include "core/results/Attempt.h"
+#include "core/results/Statistics.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,8 +21,17 @@ struct ReportInfo
     QString source;    // where the attempts came from
     QString selection; // the filter, in words; empty for all
     QDateTime made;    // UTC
+    PupilOrder order = PupilOrder::Name;
 };
 
-QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info);
+QByteArray htmlReport(const std::vector<Summary>& sections, const ReportInfo& info);
+// Summarises the attempts by test first.
+QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info,
+                      const SummaryOptions& options = {});
+
+// Numbers and words as the page writes them (also for the teacher's window).
+QString russianNumber(double value, int decimals);
+// The form of a Russian noun after `n`: «1 попытка», «3 попытки», «5 попыток».
+QString plural(int n, const QString& one, const QString& few, const QString& many);
 
 } // namespace results

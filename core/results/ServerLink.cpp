@@ -30,8 +30,8 @@ const char* const kStatementTimeout = "SET statement_timeout = 20000";
 
 const char* const kAttemptStatement =
     "INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, "
-    "questions_folder, fingerprint, asked, right_count, mark, finished) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14) ON CONFLICT DO NOTHING";
+    "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) ON CONFLICT DO NOTHING";
 // All of an attempt's answers in one statement, as arrays.
 const char* const kAnswersStatement =
     "INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, "
@@ -123,7 +123,8 @@ std::vector<Param> attemptParams(const Attempt& a)
             QByteArray::number(a.asked),
             QByteArray::number(a.right),
             a.mark ? Param(QByteArray::number(*a.mark)) : Param(),
-            QByteArray(a.finished ? "t" : "f")};
+            QByteArray(a.finished ? "t" : "f"),
+            textOrNull(a.testSha256)};
 }
 
 std::vector<Param> answerParams(const Attempt& a)
@@ -273,7 +274,7 @@ ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
         if (PQsetnonblocking(m_conn, 1) != 0 || PQenterPipelineMode(m_conn) != 1)
             lost(QStringLiteral("the results server connection"));
         queue(kStatementTimeout);
-        if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 14, nullptr) ||
+        if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 15, nullptr) ||
             !PQsendPrepare(m_conn, "answers", kAnswersStatement, 8, nullptr))
             lost(QStringLiteral("preparing the statements"));
         sync();
@@ -410,16 +411,18 @@ size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from,
     std::vector<std::pair<size_t, Refusal>> refusedHere; // before the server saw them
     queue("BEGIN");
     for (size_t k = from; k < to; ++k) {
-        const QString why = unsendable(attempts[k]);
+        // Texts past what the server's schema allows are cut, as the local store's are.
+        const Attempt a = bounded(attempts[k]);
+        const QString why = unsendable(a);
         if (!why.isEmpty()) {
-            refusedHere.push_back({k, {attempts[k].id, why}});
+            refusedHere.push_back({k, {a.id, why}});
             plan.emplace_back(k, 0);
             continue;
         }
         queue("SAVEPOINT attempt");
-        queue("attempt", attemptParams(attempts[k]), true);
-        if (!attempts[k].questions.empty())
-            queue("answers", answerParams(attempts[k]), true);
+        queue("attempt", attemptParams(a), true);
+        if (!a.questions.empty())
+            queue("answers", answerParams(a), true);
         queue("RELEASE SAVEPOINT attempt");
         plan.emplace_back(k, attempts[k].questions.empty() ? 3 : 4);
     }
@@ -441,8 +444,22 @@ size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from,
             released.push_back(attempts[k].id);
     }
     if (!failedAt) {
-        expectCommit();
+        const Result commit = next();
         expectSync();
+        if (!commit.ok() || std::strcmp(PQcmdStatus(commit.result.get()), "COMMIT") != 0) {
+            // Refused at the commit (a deferred check): which attempt it was is found by sending
+            // them again one to a transaction.
+            if (!commit.ok() && refusesTheAttempt(commit.sqlstate())) {
+                if (to - from > 1) {
+                    for (size_t k = from; k < to; ++k)
+                        sendWindow(attempts, k, k + 1, out);
+                    return to;
+                }
+                out.refused.push_back({attempts[from].id, commit.reason()});
+                return to;
+            }
+            throw Unreachable(QStringLiteral("the results server did not commit: %1").arg(commit.reason()));
+        }
         out.sent.insert(out.sent.end(), released.begin(), released.end());
         for (auto& [k, refusal] : refusedHere)
             out.refused.push_back(std::move(refusal));

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/runtime/Failures.h"
+#include "core/questions/FileAdvice.h"
 #include "core/runtime/Division.h"
 #include "core/runtime/OsErrors.h"
 #include "support/QtPrint.h"
 
+#include <QSet>
 #include <cerrno>
 #include <gtest/gtest.h>
 
@@ -75,5 +77,25 @@ TEST(OsErrors, ReasonsMapToWindowsNumbersWhoseMessagesAreTrue)
         }
         if (code == 100 || code == 101 || code == 103 || code == 106)
             ADD_FAILURE() << "errno " << e << " takes a code the slot keeps for itself";
+    }
+}
+
+TEST(FileAdvice, OnePlainRussianLineForEachCodeAndOneForTheRest)
+{
+    const QString file = QStringLiteral("/srv/quiz/tovi.rec");
+    EXPECT_EQ(questions::adviceFor(runtime::IoCode::FileNotFound, file),
+              QStringLiteral("Файл вопросов tovi.rec не найден в папке /srv/quiz. Позовите учителя."));
+    EXPECT_EQ(questions::adviceFor(static_cast<runtime::IoCode>(21), file),
+              QStringLiteral(
+                  "Не удалось прочитать или записать файл вопросов tovi.rec (код 21). Позовите учителя."));
+    QSet<QString> seen;
+    for (int code : {2, 3, 4, 5, 32, 100, 101, 103, 21}) {
+        SCOPED_TRACE(code);
+        const QString line = questions::adviceFor(static_cast<runtime::IoCode>(code), file);
+        EXPECT_FALSE(line.contains(u'\n'));
+        EXPECT_TRUE(line.contains(QStringLiteral("позовите учителя"), Qt::CaseInsensitive))
+            << "the pupil is told what to do";
+        EXPECT_FALSE(seen.contains(line)) << "each code says its own cause";
+        seen.insert(line);
     }
 }

@@ -131,6 +131,53 @@ QString asRole(const QString& conninfo, const QString& statement, int* rows = nu
     return error.isEmpty() ? QString() : error + u' ';
 }
 
+// Runs SQL on the server as its administrator (the tests cannot log in as one themselves).
+bool asAdmin(const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// While it lives, the server refuses any answer whose first line is "refused": as the answer
+// arrives, or only when its transaction commits.
+class RefusedAnswers
+{
+public:
+    enum When
+    {
+        AsInserted,
+        AtCommit
+    };
+    explicit RefusedAnswers(When when)
+    {
+        const QString trigger =
+            when == AsInserted
+                ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON quiz.answers")
+                : QStringLiteral("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON quiz.answers "
+                                 "DEFERRABLE INITIALLY DEFERRED");
+        m_made = asAdmin(
+            QStringLiteral("CREATE OR REPLACE FUNCTION quiz.refuse() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$ BEGIN IF NEW.first_line = 'refused' THEN RAISE EXCEPTION "
+                           "'refused for the test'; END IF; RETURN NEW; END $$;\n") +
+            trigger + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION quiz.refuse();\n"));
+    }
+    ~RefusedAnswers()
+    {
+        asAdmin(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON quiz.answers;\n"
+                               "DROP FUNCTION IF EXISTS quiz.refuse();\n"));
+    }
+    RefusedAnswers(const RefusedAnswers&) = delete;
+    RefusedAnswers& operator=(const RefusedAnswers&) = delete;
+    bool made() const { return m_made; }
+
+private:
+    bool m_made = false;
+};
+
 int countOnServer(const QUuid& id)
 {
     int n = -1;
@@ -166,6 +213,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     a.pupilClass = QStringLiteral("7Б");
     a.questions[1].firstLine = QStringLiteral("Кто \"сказал\" {это}, \\ и 'то'?");
     a.fingerprint = sequenceHash(a.questions);
+    a.testSha256 = QString(64, u'c');
     a.mark = 3;
     {
         ServerStore store(pupil);
@@ -182,6 +230,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     EXPECT_EQ(it->ended, a.ended);
     EXPECT_EQ(it->mark, 3);
     EXPECT_EQ(it->fingerprint, a.fingerprint);
+    EXPECT_EQ(it->testSha256, a.testSha256);
     ASSERT_EQ(it->questions.size(), 3u);
     EXPECT_EQ(it->questions[1].firstLine, a.questions[1].firstLine);
     EXPECT_EQ(it->questions[2].answer, 0);
@@ -291,6 +340,47 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         again.waitForSending();
     }
     EXPECT_EQ(ServerStore(teacher).attempts().size(), before + 1) << "sent exactly once";
+}
+
+TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("results.sqlite")));
+    Outbox outbox(store);
+    Attempt good = attemptWith({1, 2});
+    Attempt bad = attemptWith({1, 1, 1}, {}, 1); // sent after the good one
+    bad.questions[1].firstLine = QStringLiteral("refused");
+    for (Attempt* a : {&good, &bad}) {
+        a->fingerprint = sequenceHash(a->questions);
+        outbox.add(*a);
+    }
+    const auto pendingIds = [&outbox] {
+        std::vector<QUuid> ids;
+        for (const Attempt& a : outbox.pending())
+            ids.push_back(a.id);
+        return ids;
+    };
+
+    for (const RefusedAnswers::When when : {RefusedAnswers::AsInserted, RefusedAnswers::AtCommit}) {
+        SCOPED_TRACE(when == RefusedAnswers::AsInserted ? "refused mid-transaction" : "refused at commit");
+        const int failuresBefore = store.failures().count;
+        RefusedAnswers refusing(when);
+        ASSERT_TRUE(refusing.made());
+        EXPECT_EQ(outbox.send(pupil).quarantined, 1);
+        EXPECT_EQ(pendingIds(), std::vector<QUuid>{}) << "what the server took is forgotten";
+        ASSERT_EQ(store.quarantined().size(), 1u);
+        EXPECT_EQ(store.quarantined()[0].attempt.id, bad.id) << "the refused one is set aside";
+        EXPECT_EQ(countOnServer(good.id), 1);
+        EXPECT_EQ(countOnServer(bad.id), 0) << "none of a refused attempt stays on the server";
+        EXPECT_EQ(store.failures().count, failuresBefore + 1);
+        EXPECT_EQ(store.release(), 1);
+        EXPECT_EQ(pendingIds(), std::vector<QUuid>{bad.id});
+    }
+
+    EXPECT_EQ(outbox.send(pupil).sent, 1);
+    EXPECT_EQ(outbox.pendingCount(), 0);
+    EXPECT_EQ(countOnServer(bad.id), 1);
+    EXPECT_EQ(countOnServer(good.id), 1);
 }
 
 TEST_F(Server, TheTeachersCommandReadsTheServer)
@@ -460,4 +550,27 @@ TEST_F(Server, TheProgramEndsWithinSecondsWhenTheServerStopsAnswering)
         EXPECT_EQ(onServer + pendingIn(s.localFile), c.pending + 1) << "each attempt sent or pending";
         EXPECT_LT(onServer, c.pending + 1) << "the round was cut short";
     }
+}
+
+TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)
+{
+    Attempt a = attemptWith({1});
+    a.login = QString(100'000, u'x');
+    a.questions[0].firstLine = QString(10'000, u'y');
+    a.fingerprint = sequenceHash(a.questions);
+    ServerStore(pupil).send(a);
+    const std::vector<Attempt> all = ServerStore(teacher).attempts();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->login, QString(kMaxNameLength - 1, u'x') + QChar(0x2026));
+    EXPECT_EQ(it->questions.at(0).firstLine, QString(kMaxLineLength - 1, u'y') + QChar(0x2026));
+
+    // Written around the program, with the pupils' rights.
+    const QString insert = QStringLiteral(
+        "INSERT INTO quiz.attempts (id, login, full_name, host, started_at, ended_at, "
+        "questions_folder, fingerprint, asked, right_count, finished) VALUES (gen_random_uuid(), "
+        "%1, 'x', 'x', now(), now(), 'x', 'x', 1, 1, true)");
+    EXPECT_EQ(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 256)"))), QString());
+    EXPECT_TRUE(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 257)")))
+                    .contains(QStringLiteral("attempts_login_check")));
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-results as the teacher runs it, on a local database.
 
+#include "core/questions/QuestionRec.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "support/Attempts.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -67,11 +69,16 @@ protected:
         f.write(text);
     }
 
-    ToolRun run(QStringList args, bool withSources = true)
+    ToolRun run(QStringList args, bool withSources = true, const QString& zone = QString())
     {
         if (withSources)
             args << QStringLiteral("--settings") << settings << QStringLiteral("--database") << database;
         QProcess p;
+        if (!zone.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TZ"), zone);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(QUIZ_RESULTS_TOOL), args);
         ToolRun r;
         if (!p.waitForFinished(30000))
@@ -114,9 +121,24 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("Иванов Пётр [ivanov]")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral("room12-pc3")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("4")));
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не закончен"))) << "pending attempts are listed too";
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не закончена"))) << "pending attempts are listed too";
     EXPECT_TRUE(lines[3].contains(QStringLiteral("=Сидорова; Оля (7Б) [olga]")));
     EXPECT_EQ(lines[4], QStringLiteral("Попыток: 3"));
+
+    // The start in the computer's zone, whole minutes (08:05 UTC), one of quarter hours among them.
+    const struct
+    {
+        const char* zone;
+        const char* shown;
+    } zones[] = {{"UTC", "2024-09-02 08:05  "},
+                 {"Asia/Kathmandu", "2024-09-02 13:50  "},
+                 {"America/St_Johns", "2024-09-02 05:35  "},
+                 {"Pacific/Kiritimati", "2024-09-02 22:05  "}};
+    for (const auto& z : zones) {
+        const ToolRun r = run({QStringLiteral("list")}, true, QString::fromLatin1(z.zone));
+        EXPECT_TRUE(r.out.split(u'\n').value(1).startsWith(QString::fromLatin1(z.shown)))
+            << z.zone << r.out.toStdString();
+    }
 
     const struct
     {
@@ -139,6 +161,29 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     }
 }
 
+TEST_F(ResultsTool, ListCutsLongCells)
+{
+    {
+        LocalStore store(database);
+        Attempt a = attemptWith({1}, {}, 30);
+        a.login = QStringLiteral("long");
+        a.pupilName = QString(200, u'я');
+        a.host = QString(100, u'h');
+        store.keep(a);
+    }
+    const ToolRun r = run({QStringLiteral("list")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_TRUE(lines[3].contains(QString(59, u'я') + QChar(0x2026) + u' ')) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QString(59, u'h') + QChar(0x2026) + u' ')) << lines[3].toStdString();
+    // Time, two capped cells, the three numbers' headers and "не закончена", with their gaps.
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 16 + 60 + 60 + 6 + 5 + 12 + 5 * 2) << "no row is padded past the caps";
+    EXPECT_EQ(lines[0].indexOf(QStringLiteral("Компьютер")), lines[1].indexOf(QStringLiteral("room12-pc3")))
+        << "the columns still line up";
+}
+
 TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
 {
     const ToolRun r = run({QStringLiteral("export"), QStringLiteral("--csv")});
@@ -149,6 +194,7 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало (UTC);конец (UTC);учётная запись")));
     EXPECT_EQ(rows[0].count(u';'), 13);
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена"))) << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02T08:05:00.000Z;")));
     EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0"))) << "unfinished: no mark";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
@@ -164,6 +210,49 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 1 + 3 + 2 + 1) << "a row per question asked";
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,h1,Q1,1,1,1"))) << lines[1].toStdString();
+}
+
+TEST_F(ResultsTool, CsvCellsAreQuotedAndKeptAsText)
+{
+    const struct
+    {
+        const char* name;
+        const char* separator;
+        const char* cell;
+    } cases[] = {
+        {"a\"b", ";", "\"a\"\"b\""},
+        {"две\nстроки", ";", "\"две\nстроки\""},
+        {"cr\rhere", ";", "\"cr\rhere\""},
+        {"+1", ";", "'+1"},
+        {"-\"q\"", ";", "\"'-\"\"q\"\"\""},
+        {"@sum;x", ";", "\"'@sum;x\""},
+        {"a;b", "tab", "a;b"},
+        {"a\tb", "tab", "\"a\tb\""},
+        {"a,b", ",", "\"a,b\""},
+        {"inner=+", ";", "inner=+"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile::remove(database);
+            LocalStore store(database);
+            Attempt a = attemptWith({1});
+            a.pupilName = QString::fromUtf8(c.name);
+            a.questions[0].firstLine = QString::fromUtf8(c.name);
+            store.keep(a);
+        }
+        const QString separator = QString::fromLatin1(c.separator);
+        const QString sep = separator == QStringLiteral("tab") ? QStringLiteral("\t") : separator;
+        const QString cell = QString::fromUtf8(c.cell);
+        const ToolRun attempts = run(
+            {QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--separator"), separator});
+        ASSERT_EQ(attempts.code, 0) << attempts.err.toStdString();
+        EXPECT_TRUE(attempts.out.contains(sep + cell + sep)) << attempts.out.toStdString();
+        const ToolRun answers = run({QStringLiteral("export"), QStringLiteral("--csv"),
+                                     QStringLiteral("--answers"), QStringLiteral("--separator"), separator});
+        ASSERT_EQ(answers.code, 0) << answers.err.toStdString();
+        EXPECT_EQ(answers.out.count(sep + cell + sep), 2) << answers.out.toStdString();
+    }
 }
 
 TEST_F(ResultsTool, WhatAPupilTypedReachesNeitherTheTerminalNorASpreadsheetRaw)
@@ -279,11 +368,93 @@ TEST_F(ResultsTool, StatusAndReport)
     EXPECT_EQ(report.out, QStringLiteral("Отчёт записан: %1 (попыток: 3)\n").arg(page));
     QFile f(page);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("id=\"marks-chart\""));
+    EXPECT_TRUE(f.readAll().contains("<svg class=\"chart marks\""));
 
     const ToolRun missing = run({QStringLiteral("list"), QStringLiteral("--settings"), settings,
                                  QStringLiteral("--database"), dir.filePath(QStringLiteral("none.sqlite"))},
                                 false);
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("нет базы результатов")));
+}
+
+TEST_F(ResultsTool, ReportPicksATestByItsFileOrFingerprintAndReadsItsAnswers)
+{
+    // The test file as the quiz opened it: two records.
+    QByteArray file;
+    for (int n = 1; n <= 2; ++n) {
+        TQuestionRec rec = zeroRecord();
+        storeText(rec.QuestionLine1, QStringLiteral("Вопрос %1").arg(n));
+        storeText(rec.answer(0), QStringLiteral("Верный %1").arg(n));
+        storeText(rec.answer(1), QStringLiteral("Ловушка %1").arg(n));
+        rec.RightAnswer = 1;
+        file.append(reinterpret_cast<const char*>(recordBytes(rec)), kRecordSize);
+    }
+    const QString test = dir.filePath(QStringLiteral("tovi.rec"));
+    {
+        QFile f(test);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    const QString sha = fileSha256(test);
+    {
+        LocalStore store(database);
+        for (int i = 0; i < 3; ++i) {
+            Attempt a = attemptWith({1, i == 0 ? 1 : 2}, {}, 30 + i);
+            for (int n = 0; n < 2; ++n)
+                a.questions[static_cast<size_t>(n)].recordHash =
+                    recordHash(file.mid(n * kRecordSize, kRecordSize));
+            a.testSha256 = sha;
+            a.questionsFolder = dir.path();
+            store.keep(a);
+        }
+    }
+    const QString page = dir.filePath(QStringLiteral("r.html"));
+    auto report = [&](const QStringList& extra) {
+        const ToolRun r = run(QStringList{QStringLiteral("report"), QStringLiteral("-o"), page} + extra);
+        QFile f(page);
+        return std::pair{r, f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString()};
+    };
+    const auto [all, allPage] = report({});
+    ASSERT_EQ(all.code, 0) << all.err.toStdString();
+    EXPECT_EQ(allPage.count(QStringLiteral("<section class=\"test\"")), 2) << "this test and the unknown one";
+    EXPECT_TRUE(allPage.contains(QStringLiteral("тест не опознан")));
+    EXPECT_TRUE(allPage.contains(QStringLiteral("чаще всего выбирали 2 «Ловушка 2» — 2 из 3")))
+        << "texts from the test's own folder, where the file is still the same";
+
+    for (const QString& which : {test, sha.toUpper()}) {
+        SCOPED_TRACE(which.toStdString());
+        const auto [one, onePage] =
+            report({QStringLiteral("--test"), which, QStringLiteral("--sort"), QStringLiteral("mark")});
+        ASSERT_EQ(one.code, 0) << one.err.toStdString();
+        EXPECT_EQ(one.out, QStringLiteral("Отчёт записан: %1 (попыток: 3)\n").arg(page));
+        EXPECT_EQ(onePage.count(QStringLiteral("<section class=\"test\"")), 1);
+        EXPECT_TRUE(onePage.contains(QStringLiteral("<td>Ловушка 1</td>")));
+        EXPECT_TRUE(onePage.contains(QStringLiteral("По порядку: по оценке, с низших.")));
+    }
+
+    // The file changed since: its attempts are no longer this file's, and nothing is written.
+    {
+        QFile f(test);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(QByteArray(kRecordSize, '\0'));
+    }
+    QFile::remove(page);
+    const ToolRun changed =
+        run({QStringLiteral("report"), QStringLiteral("-o"), page, QStringLiteral("--test"), test});
+    EXPECT_EQ(changed.code, 1);
+    EXPECT_TRUE(changed.err.contains(QStringLiteral("отчёт не записан"))) << changed.err.toStdString();
+    EXPECT_FALSE(QFile::exists(page));
+    const auto [bySha, byShaPage] = report({QStringLiteral("--test"), sha});
+    ASSERT_EQ(bySha.code, 0);
+    EXPECT_FALSE(byShaPage.contains(QStringLiteral("Ловушка"))) << "a changed file's texts are not used";
+
+    const ToolRun missing = run({QStringLiteral("report"), QStringLiteral("-o"), page,
+                                 QStringLiteral("--test"), dir.filePath(QStringLiteral("none.rec"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("не прочитать файл вопросов")))
+        << missing.err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("-o"), page, QStringLiteral("--sort"),
+                   QStringLiteral("surname")})
+                  .code,
+              2);
 }

@@ -4,6 +4,7 @@
 // is read and dismissed from inside its own event loop, and the action then returns.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -18,6 +19,11 @@ struct SeenBox
     int buttons = 0;
     // The program's windows that were enabled while the box was up.
     int enabledWindows = 0;
+    QString informative;
+    // Whether the informative text shows on one line.
+    bool informativeOnOneLine = false;
+    bool okHasIcon = false;
+    bool hasWindowIcon = false;
 };
 
 class BoxCatcher
@@ -39,11 +45,21 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        SeenBox seen{box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size()),
-                     0};
+        SeenBox seen;
+        seen.caption = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = static_cast<int>(box->buttons().size());
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w != box && w->isVisible() && w->isEnabled() && !qobject_cast<QMessageBox*>(w))
                 ++seen.enabledWindows;
+        seen.informative = box->informativeText();
+        if (auto* line = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            seen.informativeOnOneLine =
+                line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            seen.okHasIcon = !ok->icon().isNull();
+        seen.hasWindowIcon = !box->windowIcon().isNull();
         m_boxes.push_back(seen);
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->accept();
     }

@@ -6,6 +6,7 @@
 #include "support/Records.h"
 #include "support/Ui.h"
 
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace {
@@ -84,13 +85,31 @@ TEST_F(QuizWindow, WholeQuizWithTheMarkInItsColour)
     EXPECT_EQ(textOf(w(), "Label2"), QString());
     EXPECT_EQ(textOf(w(), "Label3"), QStringLiteral("  Ваша оценка: 4"));
     EXPECT_EQ(markColour(), clYellow);
-    EXPECT_EQ(control(w(), "Label3")->font().pixelSize(), exam::shownPixels(27)) << "20 points";
+    const QFont markFace = control(w(), "Label3")->font();
+    EXPECT_EQ(markFace.pixelSize(), 27) << "20 points";
+    EXPECT_EQ(markFace.family(), toolkit::pixelFont(QStringLiteral("Baltica"), 27).family())
+        << "the regular face: the mark line is short";
     const QImage mark = control(w(), "Label3")->grab().toImage();
-    int yellow = 0;
-    for (int y = 0; y < mark.height(); ++y)
-        for (int x = 0; x < mark.width(); ++x)
-            yellow += mark.pixelColor(x, y) == clYellow;
+    const QColor face = AnsForm->palette().color(QPalette::Window);
+    int yellow = 0, outlined = 0, bare = 0;
+    for (int y = 1; y + 1 < mark.height(); ++y)
+        for (int x = 1; x + 1 < mark.width(); ++x) {
+            if (mark.pixelColor(x, y) != clYellow)
+                continue;
+            ++yellow;
+            // Wherever yellow meets the window's face, dark ink stands between them.
+            bool edge = false, dark = false;
+            for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)}) {
+                const QColor c = mark.pixelColor(x + d.x(), y + d.y());
+                edge |= c == face;
+                dark |= c.lightness() < 80;
+            }
+            outlined += !edge && dark;
+            bare += edge;
+        }
     EXPECT_GT(yellow, 20) << "the mark is written in yellow";
+    EXPECT_GT(outlined, 20) << "with a dark outline around its glyphs";
+    EXPECT_EQ(bare, 0) << "yellow pixels touching the window's face";
     for (const char* n : {"Label4", "Label5", "Label9", "Label10"})
         EXPECT_EQ(textOf(w(), n), QString()) << n;
     EXPECT_FALSE(enabled("Button1"));
@@ -179,12 +198,50 @@ TEST_F(QuizWindow, KeyboardAnswerLeavesNoFocusUntilTab)
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
 }
 
+TEST_F(QuizWindow, KeysOneToFiveActAsClicksOnTheirButtons)
+{
+    // The second question has no third answer.
+    writeQuestions(bytesOf(question({QStringLiteral("первый")}, kFive, 2)) +
+                   bytesOf(question({QStringLiteral("второй")},
+                                    {kFive[0], kFive[1], QString(), kFive[3], kFive[4]}, 4)));
+    AnsForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(AnsForm));
+    auto* next = control(w(), "Button1");
+    QTest::keyClick(next, Qt::Key_1);
+    EXPECT_EQ(textOf(w(), "Label10"), QString()) << "no answer button is enabled yet";
+    QTest::keyClick(next, Qt::Key_Space);
+    QTest::keyClick(next, Qt::Key_2); // the focus still on "Вопрос"
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Правильно "));
+    EXPECT_EQ(answerButtons(), std::vector<bool>(5, false));
+    QTest::keyClick(AnsForm, Qt::Key_1); // no control has the focus now
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Правильно ")) << "answered already";
+
+    press("Button1");
+    QTest::keyClick(AnsForm, Qt::Key_3);
+    EXPECT_EQ(textOf(w(), "Label10"), QString()) << "the third button is disabled";
+    EXPECT_EQ(answerButtons(), (std::vector<bool>{true, true, false, true, true}));
+    QTest::keyClick(AnsForm, Qt::Key_5, Qt::KeypadModifier);
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Неправильно, правильный ответ: 4 "));
+    EXPECT_EQ(verdictColour(), clRed);
+
+    press("Button1"); // the end step hides the answer buttons
+    for (Qt::Key k : {Qt::Key_1, Qt::Key_4})
+        QTest::keyClick(AnsForm, k);
+    EXPECT_EQ(textOf(w(), "Label12"), QStringLiteral("Правильных ответов: 1"));
+    EXPECT_EQ(textOf(w(), "Label10"), QString());
+}
+
 TEST_F(QuizWindow, MissingFileShowsTheErrorAndTheLayoutTexts)
 {
     BoxCatcher catcher;
     AnsForm->showForm();
     ASSERT_EQ(catcher.count(), 1);
     EXPECT_EQ(catcher.lastText(), QStringLiteral("File not found."));
+    EXPECT_EQ(catcher.boxes()[0].informative,
+              QStringLiteral("Файл вопросов tovi.rec не найден в папке %1. Позовите учителя.")
+                  .arg(QFileInfo(QStringLiteral("tovi.rec")).absolutePath()))
+        << "and what to do, in the pupil's language";
+    EXPECT_TRUE(catcher.boxes()[0].informativeOnOneLine);
     EXPECT_TRUE(AnsForm->isVisible()) << "shown all the same";
     EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Всего вопросов: "));
     EXPECT_EQ(textOf(w(), "Label12"), QStringLiteral("Правильных ответов: "));
@@ -206,6 +263,17 @@ TEST_F(QuizWindow, MissingFileShowsTheErrorAndTheLayoutTexts)
     EXPECT_EQ(catcher.count(), 4) << "each attempt shows the error again";
     click(MainForm, "BitBtn1");
     EXPECT_EQ(catcher.count(), 4) << "visible: only brought to the front, the open is not tried again";
+}
+
+TEST_F(QuizWindow, AfterTheBoxOfAFailedShowingTheQuizWindowHasTheKeyboard)
+{
+    MainForm->showForm();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == MainForm; }));
+    BoxCatcher catcher;
+    QTest::keyClick(control(MainForm, "BitBtn1"), Qt::Key_Space);
+    ASSERT_EQ(catcher.count(), 1);
+    QTest::qWait(200); // past the box's own return of the keyboard to the main window
+    EXPECT_EQ(QApplication::activeWindow(), AnsForm) << "shown all the same, in front and active";
 }
 
 TEST_F(QuizWindow, FileEndingInPartOfARecord)

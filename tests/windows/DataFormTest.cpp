@@ -77,6 +77,52 @@ TEST_F(Editor, LayoutFocusAndKeys)
     EXPECT_TRUE(edit("Edit7")->hasFocus()) << "the control that had the focus when hidden";
 }
 
+TEST_F(Editor, FieldsShowWhatThePupilWillSee)
+{
+    DataForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(DataForm));
+    const QFont quizFace = AnsForm->font();
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(edit(kFields[i])->font().family(), quizFace.family()) << kFields[i];
+        EXPECT_EQ(edit(kFields[i])->font().pixelSize(), quizFace.pixelSize()) << kFields[i];
+    }
+    EXPECT_EQ(edit("Edit10")->font(), DataForm->font()) << "the number keeps the window's font";
+
+    // A typical 70-character line fits the field whole, and after it the field starts from its
+    // beginning again.
+    const QString line =
+        QStringLiteral("Какой город был столицей России до того, как ею стала Москва в 1918 г.");
+    ASSERT_EQ(line.size(), 70);
+    type("Edit1", line);
+    EXPECT_LT(edit("Edit1")->fontMetrics().horizontalAdvance(line),
+              edit("Edit1")->contentsRect().width() - 4);
+    const auto tinted = [](QWidget* field) {
+        const QImage shot = field->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                n += shot.pixelColor(x, y) == QColor(255, 214, 214);
+        return n;
+    };
+    EXPECT_EQ(tinted(edit("Edit1")), 0) << "70 characters are all kept";
+    EXPECT_TRUE(edit("Edit1")->toolTip().isEmpty());
+    typeText(edit("Edit1"), QStringLiteral(" и ещё"));
+    EXPECT_GT(tinted(edit("Edit1")), 20) << "what is past the 70 is marked";
+    EXPECT_FALSE(edit("Edit1")->toolTip().isEmpty());
+    EXPECT_EQ(edit("Edit1")->text(), line + QStringLiteral(" и ещё")) << "and nothing is cut while typing";
+    QTest::keyClick(edit("Edit1"), Qt::Key_Tab);
+    EXPECT_TRUE(edit("Edit2")->hasFocus());
+    EXPECT_EQ(edit("Edit1")->cursorPosition(), 0) << "the field shows its beginning again";
+    EXPECT_GT(tinted(edit("Edit1")), 20) << "still marked once the focus has gone";
+    QTest::keyClick(edit("Edit1"), Qt::Key_Backspace); // no focus: nothing happens
+    edit("Edit1")->setFocus();
+    edit("Edit1")->setCursorPosition(76);
+    for (int k = 0; k < 6; ++k)
+        QTest::keyClick(edit("Edit1"), Qt::Key_Backspace);
+    EXPECT_EQ(tinted(edit("Edit1")), 0) << "back to 70, nothing marked";
+    EXPECT_TRUE(edit("Edit1")->toolTip().isEmpty());
+}
+
 TEST_F(Editor, RecordsAsBytes)
 {
     DataForm->showForm();

@@ -6,6 +6,9 @@
 #include "support/QtPrint.h"
 #include "toolkit/Guard.h"
 
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -60,6 +63,8 @@ TEST(Guard, FailureIsShownInTheErrorBoxAndTheProgramGoesOn)
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, 1);
     EXPECT_EQ(box.enabledWindows, 0) << "the program's windows are disabled while the box is up";
+    EXPECT_FALSE(box.okHasIcon) << "a plain OK, whatever the desktop's theme";
+    EXPECT_TRUE(box.hasWindowIcon) << "the program's icon on its title bar";
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window)) << "the window that was active is again";
     EXPECT_TRUE(toolkit::guarded([] {}));
@@ -95,4 +100,32 @@ TEST(Guard, DivisionByZeroInAHandlerIsAFailureNotASignal)
     volatile int zero = 0;
     toolkit::guarded([&] { (void)runtime::divide(1, static_cast<int>(zero)); });
     EXPECT_EQ(catcher.lastText(), QStringLiteral("Division by zero."));
+}
+
+namespace {
+// A desktop theme that puts icons on dialog buttons, as some do.
+class IconsOnDialogButtons : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override
+    {
+        return hint == SH_DialogButtonBox_ButtonsHaveIcons
+                   ? 1
+                   : QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+} // namespace
+
+TEST(ErrorBox, OkCarriesNoIconWhateverTheTheme)
+{
+    const QString styleName = QApplication::style()->name();
+    QApplication::setStyle(new IconsOnDialogButtons(QStyleFactory::create(styleName)));
+    BoxCatcher catcher;
+    toolkit::guarded([] { throw EInOutError(runtime::IoCode::DiskFull); });
+    QApplication::setStyle(styleName);
+    ASSERT_EQ(catcher.count(), 1);
+    EXPECT_FALSE(catcher.boxes()[0].okHasIcon);
+    EXPECT_TRUE(catcher.boxes()[0].hasWindowIcon);
 }

@@ -8,6 +8,7 @@
 #include "toolkit/Jpeg.h"
 
 #include <QFile>
+#include <cmath>
 
 using MainWindow = ProgramTest;
 
@@ -53,6 +54,59 @@ TEST(Jpeg, DamagedPictureIsRefused)
     EXPECT_THROW(toolkit::decodeJpeg(QByteArray("not a picture")), Exception);
 }
 
+static QImage desktopIcon(int size)
+{
+    return QImage(QStringLiteral(QUIZ_SOURCE_DIR "/resources/icons/%1x%1/org.velt.Quiz.png").arg(size))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(ProgramIcon, TheWindowsShowTheDesktopsDrawing)
+{
+    const QImage menu = desktopIcon(32);
+    ASSERT_EQ(menu.size(), QSize(32, 32));
+    const QImage window =
+        toolkit::programIcon().pixmap(QSize(32, 32), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(window.size(), QSize(32, 32));
+    int otherShape = 0, opaque = 0;
+    double difference = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QColor a = menu.pixelColor(x, y), b = window.pixelColor(x, y);
+            if ((a.alpha() >= 128) != (b.alpha() >= 128)) {
+                ++otherShape;
+            } else if (a.alpha() >= 128) {
+                ++opaque;
+                difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                              std::abs(a.blue() - b.blue());
+            }
+        }
+    EXPECT_LE(otherShape, 4) << "the same outline";
+    ASSERT_GT(opaque, 600);
+    EXPECT_LT(difference / opaque / 3, 12) << "and the same colours, as far as 16 of them go";
+}
+
+TEST(ProgramIcon, NothingStandsOutOfThePlate)
+{
+    // The plate: a square from 4 to 60 of 64 units, corners of radius 10 with an outline one unit
+    // wide inside them. The white stone keeps within the outline at every size.
+    for (int n : {48, 64, 128, 256}) {
+        SCOPED_TRACE(n);
+        const QImage icon = desktopIcon(n);
+        ASSERT_EQ(icon.size(), QSize(n, n));
+        const double unit = n / 64.0;
+        int outside = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const double u = (x + 0.5) / unit, v = (y + 0.5) / unit;
+                const double beyond =
+                    std::hypot(u - std::clamp(u, 14.0, 50.0), v - std::clamp(v, 14.0, 50.0)) - 9;
+                const QColor c = icon.pixelColor(x, y);
+                outside += beyond > 0 && c.alpha() > 128 && (c.red() + c.green() + c.blue()) / 3 > 170;
+            }
+        EXPECT_EQ(outside, 0) << "light pixels outside the plate's outline";
+    }
+}
+
 TEST_F(MainWindow, KeyboardCyclesBetweenTheButtonsAndPressesTheFocusedOne)
 {
     writeQuestions({});
@@ -79,6 +133,34 @@ TEST_F(MainWindow, KeyboardCyclesBetweenTheButtonsAndPressesTheFocusedOne)
     EXPECT_FALSE(AnsForm->isVisible());
     QTest::keyClick(b1, Qt::Key_Return);
     EXPECT_TRUE(AnsForm->isVisible());
+}
+
+// The focus mark: a dark frame just inside the button's edge, at mid-height of its left side.
+static bool focusFrameShows(QWidget* button)
+{
+    return colourAt(button, QPoint(2, button->height() / 2)).lightness() < 80;
+}
+
+TEST_F(MainWindow, TheFocusedButtonShowsAFrameFromTheFirstShowingOn)
+{
+    writeQuestions(numberedQuestions(1));
+    MainForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    auto* opros = control(MainForm, "BitBtn1");
+    auto* data = control(MainForm, "BitBtn2");
+    ASSERT_TRUE(opros->hasFocus());
+    EXPECT_TRUE(focusFrameShows(opros)) << "before any Tab";
+    EXPECT_FALSE(focusFrameShows(data));
+    QTest::keyClick(opros, Qt::Key_Tab);
+    EXPECT_FALSE(focusFrameShows(opros));
+    EXPECT_TRUE(focusFrameShows(data));
+
+    AnsForm->showForm();
+    AnsForm->activateWindow(); // the offscreen platform leaves the main window active
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == AnsForm; }));
+    auto* question = control(AnsForm, "Button1");
+    ASSERT_TRUE(question->hasFocus());
+    EXPECT_TRUE(focusFrameShows(question)) << "\"Вопрос\" at its first showing";
 }
 
 TEST_F(MainWindow, OprosShowsTheQuizAndAgainOnlyBringsItToTheFront)

@@ -254,6 +254,74 @@ TEST_F(RecordedQuiz, TheSessionsEndWhileTheNameIsAskedKeepsNoAttempt)
     EXPECT_TRUE(kept().empty()) << "an attempt begins with its first question";
 }
 
+TEST_F(RecordedQuiz, TheNameDialogIsWideExplainsItselfAndGivesTheKeyboardBack)
+{
+    writeQuestions(numberedQuestions(2, 1));
+    startRecording(results::StoreKind::Sqlite, true);
+    AnsForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(AnsForm));
+    auto* question = control(AnsForm, "Button1");
+    ASSERT_TRUE(question->hasFocus());
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        EXPECT_EQ(textOf(dialog, "PupilWhy"), QStringLiteral("Фамилию и имя увидит учитель в результатах"));
+        EXPECT_EQ(dialog->font().family(), toolkit::pixelFont(QStringLiteral("Baltica"), 16).family());
+        auto* name = control<QLineEdit>(dialog, "PupilName");
+        for (QLineEdit* field : {name, control<QLineEdit>(dialog, "PupilClass")})
+            EXPECT_GE(field->width(), 300) << field->objectName().toStdString();
+        const QString longName = QStringLiteral("Щукина-Дробышевская Анастасия");
+        EXPECT_LT(name->fontMetrics().horizontalAdvance(longName), name->contentsRect().width() - 8)
+            << "the long name shows whole, without scrolling";
+        typeText(name, longName);
+        QTest::keyClick(name, Qt::Key_Return);
+        // The window manager hands the activation to a window of its choosing as the box goes.
+        MainForm->activateWindow();
+    });
+    QTest::keyClick(question, Qt::Key_Space);
+    EXPECT_EQ(textOf(AnsForm, "Label1"), QStringLiteral("Вопрос 1"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == AnsForm; }))
+        << "the quiz window has the keyboard again";
+    EXPECT_EQ(QApplication::focusWidget(), question) << "and its control the focus";
+}
+
+TEST_F(RecordedQuiz, EscOrTheCloseBoxInTheNameDialogTakesNoQuestionAndRecordsNothing)
+{
+    writeQuestions(numberedQuestions(2, 1));
+    startRecording(results::StoreKind::Sqlite, true);
+    AnsForm->showForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(AnsForm));
+    auto* question = control(AnsForm, "Button1");
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "close box");
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no dialog";
+                return;
+            }
+            auto* name = control<QLineEdit>(dialog, "PupilName");
+            typeText(name, QStringLiteral("Петрова Аня"));
+            if (byEsc)
+                QTest::keyClick(name, Qt::Key_Escape);
+            else
+                dialog->close();
+        });
+        QTest::keyClick(question, Qt::Key_Space);
+        EXPECT_EQ(textOf(AnsForm, "Label5"), QStringLiteral("Для начала опроса нажмите кнопку..."));
+        EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Всего вопросов: "));
+        EXPECT_EQ(AnsForm->AskedCount, 0) << "no question taken";
+        EXPECT_TRUE(question->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == AnsForm; }));
+        EXPECT_EQ(QApplication::focusWidget(), question);
+    }
+    endProgram();
+    EXPECT_TRUE(!QFile::exists(database) || kept().empty()) << "no attempt without a name";
+}
+
 } // namespace
 
 // A session that ends sends the program SIGTERM: with recording on it quits through its event
@@ -266,6 +334,7 @@ TEST(RecordedProgram, EndsCleanlyOnTheSessionsSignal)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), work.file(QStringLiteral("quiz.ini")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(work.path());
     p.start(QStringLiteral(QUIZ_PROGRAM), {});

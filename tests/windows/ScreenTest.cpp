@@ -127,6 +127,10 @@ TEST_F(Screen, EveryControlLiesWhollyInsideItsWindow)
     // The quiz window keeps the layout's outer size where its frame leaves room enough.
     EXPECT_EQ(AnsForm->clientSizeFor(QMargins()), QSize(435, 338));
     EXPECT_EQ(AnsForm->clientSizeFor(QMargins(1, 20, 1, 5)).width(), 433);
+    // Below the last totals line its descenders keep a few pixels clear of the frame.
+    const QRect lastLine = control(AnsForm, "Label12")->geometry();
+    for (const QMargins& frame : frames)
+        EXPECT_GE(AnsForm->clientSizeFor(frame).height() - 1 - lastLine.bottom(), 3) << frame.top();
 }
 
 TEST_F(Screen, GlyphsAndPicturesAreDrawnForTheScreensDensity)

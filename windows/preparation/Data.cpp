@@ -3,6 +3,7 @@
 
 #include "toolkit/Resources.h"
 
+#include "core/exam/ShownText.h"
 #include "core/questions/Backups.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/runtime/Numbers.h"
@@ -18,6 +19,15 @@ TDataForm::TDataForm(QWidget* parent) : TForm(parent)
     setFixedSize(455, 404);
     setWindowFont(toolkit::pixelFont(QStringLiteral("Baltica"), 16));
     setWindowIcon(toolkit::programIcon());
+    // The text fields show what the pupil will see: the quiz window's face, and what is past the
+    // 70 characters a record keeps marked.
+    const QFont shown =
+        toolkit::pixelFont(QString::fromLatin1(exam::kShownFont.family), exam::shownPixels(16));
+    for (TEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9}) {
+        e->setFont(shown);
+        e->setKeptLength(kTextCapacity);
+        e->setHomeOnLeave(true);
+    }
     toolkit::connectHandler(Button1, &QPushButton::clicked, this, &TDataForm::Button1Click);
 }
 

@@ -9,6 +9,7 @@
 #include "toolkit/Guard.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 
 TAnsForm* AnsForm = nullptr;
 
@@ -26,6 +27,7 @@ TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
 {
     setupUi(this);
     setOuterSize(QSize(435, 338));
+    setBottomRoom(3); // the last totals line's descenders clear of the frame's bottom edge
     setWindowFont(toolkit::pixelFont(QString::fromLatin1(exam::kShownFont.family), exam::shownPixels(16)));
     setWindowIcon(toolkit::programIcon());
     Label10->setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 20, true));
@@ -61,6 +63,19 @@ void TAnsForm::FormShow()
     Button1->setFocus(Qt::OtherFocusReason);
 }
 
+void TAnsForm::keyPressEvent(QKeyEvent* event)
+{
+    const int n = event->key() - Qt::Key_1 + 1;
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && n >= 1 && n <= kAnswerCount) {
+        TButton* button = m_answerButtons[n - 1];
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}
+
 void TAnsForm::FormClose()
 {
     QuestionFile.CloseSlot();
@@ -72,6 +87,8 @@ void TAnsForm::Button1Click()
     const bool more = !QuestionFile.AtEnd();
     if (!m_attemptRunning) {
         m_attemptRunning = true;
+        // No attempt begins when the pupil closes the name dialog or the program is ending: the
+        // window then takes no question.
         if (m_observer &&
             !m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath())) {
             m_attemptRunning = false;
@@ -93,12 +110,13 @@ void TAnsForm::releaseFocus()
         focus->clearFocus();
 }
 
-void TAnsForm::setLabel3Look(int pixelHeight, QColor colour)
+void TAnsForm::setLabel3Look(const QFont& face, QColor colour)
 {
-    QFont f = Label3->font();
-    f.setPixelSize(pixelHeight);
-    Label3->setFont(f);
+    Label3->setFont(face);
     Label3->setFontColor(colour);
+    // The yellow mark is barely lighter than the window's face (1.07:1): it gets a dark outline.
+    const bool faint = toolkit::contrastRatio(colour, palette().color(QPalette::Window)) < 3.0;
+    Label3->setOutlineColor(faint ? clBlack : QColor());
 }
 
 void TAnsForm::questionStep()
@@ -111,7 +129,7 @@ void TAnsForm::questionStep()
     if (m_observer)
         m_observer->questionRead(AskedCount, m_recordNo,
                                  QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
-    setLabel3Look(exam::shownPixels(16), clBlack);
+    setLabel3Look(font(), clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
     for (int i = 0; i < kQuestionLineCount; ++i)
         lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
@@ -131,12 +149,14 @@ void TAnsForm::endStep()
     Label2->setText(QString());
     if (AskedCount == 0) {
         // A file without questions has no mark to give.
-        setLabel3Look(exam::shownPixels(16), clBlack);
+        setLabel3Look(font(), clBlack);
         Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
     } else {
         Grade = exam::markFor(RightCount, AskedCount);
         const exam::Rgb c = exam::markColour(Grade);
-        setLabel3Look(exam::shownPixels(27), QColor(c.red, c.green, c.blue));
+        // A short line: the layout's regular face at its 20 points (27 pixels), not the narrow
+        // face that lets 70-character question lines fit.
+        setLabel3Look(toolkit::pixelFont(QStringLiteral("Baltica"), 27), QColor(c.red, c.green, c.blue));
         Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
     }
     for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})

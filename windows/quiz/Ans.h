@@ -40,12 +40,15 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
+    // Keys 1 to 5 press the answer button of that number, as a click does; nothing when it is
+    // disabled or hidden.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void questionStep();
     void endStep();
     void answerStep(int n);
-    void setLabel3Look(int pixelHeight, QColor colour);
+    void setLabel3Look(const QFont& face, QColor colour);
     void releaseFocus();
 
     std::array<TButton*, kAnswerCount> m_answerButtons{};

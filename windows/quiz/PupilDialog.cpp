@@ -2,6 +2,8 @@
 #include "windows/quiz/PupilDialog.h"
 
 #include "toolkit/Guard.h"
+#include "toolkit/ModalReturn.h"
+#include "toolkit/Resources.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -11,17 +13,28 @@
 
 namespace quiz {
 
+namespace {
+// Room for a long double-barrelled name with a first name ("Щукина-Дробышевская Анастасия").
+constexpr int kFieldWidth = 320;
+} // namespace
+
 PupilDialog::PupilDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PupilDialog"));
     setWindowTitle(QStringLiteral("Кто отвечает?"));
+    setWindowIcon(toolkit::programIcon());
+    setFont(toolkit::pixelFont(QStringLiteral("Baltica"), 16));
     setModal(true);
+    auto* why = new QLabel(QStringLiteral("Фамилию и имя увидит учитель в результатах"), this);
+    why->setObjectName(QStringLiteral("PupilWhy"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("PupilName"));
     m_name->setMaxLength(80);
+    m_name->setMinimumWidth(kFieldWidth);
     m_class = new QLineEdit(this);
     m_class->setObjectName(QStringLiteral("PupilClass"));
     m_class->setMaxLength(20);
+    m_class->setMinimumWidth(kFieldWidth);
     m_start = new QPushButton(QStringLiteral("Начать"), this);
     m_start->setObjectName(QStringLiteral("StartButton"));
     m_start->setDefault(true);
@@ -31,8 +44,10 @@ PupilDialog::PupilDialog(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("&Фамилия и имя:"), m_name);
     form->addRow(QStringLiteral("&Класс:"), m_class);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(why);
     layout->addLayout(form);
     layout->addWidget(m_start, 0, Qt::AlignRight);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     toolkit::connectHandler(m_name, &QLineEdit::textChanged, this, &PupilDialog::textChanged);
     toolkit::connectHandler(m_start, &QPushButton::clicked, this, &PupilDialog::startClick);
@@ -50,6 +65,8 @@ void PupilDialog::startClick()
 
 results::PupilAnswer askPupilName(QWidget* parent)
 {
+    // The quiz window keeps the keyboard once the dialog has gone.
+    toolkit::ModalReturn back(parent);
     PupilDialog dialog(parent);
     results::PupilAnswer answer;
     if (dialog.exec() == QDialog::Accepted)

@@ -3,7 +3,7 @@
 // The small dialog that asks the pupil's name and class before an attempt, for computer rooms
 // where every pupil uses one account. Shown only when the installation asks for it.
 
-#include "core/results/Recorder.h"
+#include "core/results/Recording.h"
 
 #include <QDialog>
 #include <optional>
@@ -31,8 +31,9 @@ private:
     QPushButton* m_start = nullptr;
 };
 
-// Shows the dialog over `parent` until it is answered: no name when it was closed without one,
-// and the program's end when that closed it (the session ended meanwhile).
+// Shows the dialog over `parent` until it is answered: no name when the pupil closed it (Esc, the
+// close box), and the program's end when that closed it (the session ended meanwhile). Afterwards
+// `parent` is active again, its control focused.
 results::PupilAnswer askPupilName(QWidget* parent);
 
 } // namespace quiz
