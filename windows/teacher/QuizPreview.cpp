@@ -61,18 +61,23 @@ void QuizPreview::showRecord(const TQuestionRec& record)
         QStringList cut;
         TLabel* const lines[] = {m_form->Label1, m_form->Label2, m_form->Label3, m_form->Label4};
         for (int i = 0; i < kQuestionLineCount; ++i) {
-            const int over = lines[i]->fontMetrics().horizontalAdvance(lines[i]->text()) - exam::kQuestionLineRoom;
+            const int over =
+                lines[i]->fontMetrics().horizontalAdvance(lines[i]->text()) - exam::kQuestionLineRoom;
             if (over > 0)
                 cut << QStringLiteral("строка %1 (на %2 пикс.)").arg(i + 1).arg(over);
         }
-        TLabel* const answers[] = {m_form->Label5, m_form->Label6, m_form->Label7, m_form->Label8, m_form->Label9};
+        TLabel* const answers[] = {m_form->Label5, m_form->Label6, m_form->Label7, m_form->Label8,
+                                   m_form->Label9};
         for (int i = 0; i < kAnswerCount; ++i) {
-            const int over = answers[i]->fontMetrics().horizontalAdvance(answers[i]->text()) - exam::kAnswerRoom;
+            const int over =
+                answers[i]->fontMetrics().horizontalAdvance(answers[i]->text()) - exam::kAnswerRoom;
             if (over > 0)
                 cut << QStringLiteral("ответ %1 (на %2 пикс.)").arg(i + 1).arg(over);
         }
-        m_warning->setText(cut.isEmpty() ? QString()
-                                         : QStringLiteral("Не помещается в окне опроса: %1.").arg(cut.join(QStringLiteral(", "))));
+        m_warning->setText(
+            cut.isEmpty()
+                ? QString()
+                : QStringLiteral("Не помещается в окне опроса: %1.").arg(cut.join(QStringLiteral(", "))));
     });
 }
 

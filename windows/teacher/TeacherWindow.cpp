@@ -8,9 +8,9 @@
 #include "core/questions/formats/Gift.h"
 #include "core/questions/formats/NativeText.h"
 #include "core/runtime/Installation.h"
+#include "windows/quiz/Ans.h"
 #include "windows/teacher/BackupsDialog.h"
 #include "windows/teacher/ImportDialog.h"
-#include "windows/quiz/Ans.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -402,7 +402,8 @@ void TeacherWindow::tryOut()
     // A quiz window of its own over the test as it stands here, in direct mode whatever judge the
     // installation names, recording nothing: exactly what a pupil would meet.
     m_tryWindow = std::make_unique<TAnsForm>();
-    m_tryWindow->useSource(std::make_unique<exam::MemorySource>(m_table.records(), QFileInfo(m_path).fileName()));
+    m_tryWindow->useSource(
+        std::make_unique<exam::MemorySource>(m_table.records(), QFileInfo(m_path).fileName()));
     m_tryWindow->showForm();
 }
 
