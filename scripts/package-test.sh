@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a scratch copy of the source (the tree itself stays clean),
 # checks it with lintian, extracts it into a scratch root and tries what it installed: every
-# command's --version and --help, the quiz started offscreen and on a virtual X display up to the
-# first paint of its main window and a clean exit 0, its X11 window class against the desktop
-# entry, no library search paths, the desktop entry and the metainfo validated, and every shared
+# command's --version and --help and its man page against them, the quiz started offscreen and
+# on a virtual X display up to the first paint of its main window and a clean exit 0, its X11
+# window class against the desktop entry, no library search paths, the desktop entry and the metainfo validated, and every shared
 # object and font the running program loaded belonging to a package its Depends brings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,9 +68,10 @@ for name in "${commands[@]}"; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --version) || fail "$name --version"
     [ "$(head -1 <<<"$out")" = "$name (Velt quiz) $version" ] || fail "$name --version says: $(head -1 <<<"$out")"
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --help >/dev/null || fail "$name --help"
-    [ -f "$root/usr/share/man/man1/$name.1.gz" ] || fail "$name has no man page"
 done
 step "commands answer --version and --help: ${commands[*]}"
+python3 "$top/tests/support/check-man-pages.py" "$root/usr/share/man/man1" "$root/usr/bin" "${commands[@]}" ||
+    fail "man pages"
 
 for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/share/applications/org.velt.QuizTeacher.desktop; do
     desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
