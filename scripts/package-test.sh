@@ -4,7 +4,8 @@
 # checks it with lintian, extracts it into a scratch root and tries what it installed: every
 # command's --version and --help and its man page against them, the quiz started offscreen and
 # on a virtual X display up to the first paint of its main window and a clean exit 0, its X11
-# window class against the desktop entry, no library search paths, the desktop entry and the metainfo validated, and every shared
+# window class against the desktop entry, no library search paths, the desktop entries and the
+# metainfo files validated (and the screenshots they name installed), and every shared
 # object and font the running program loaded belonging to a package its Depends brings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -77,7 +78,15 @@ for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/
     desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
 done
 desktop=$root/usr/share/applications/org.velt.Quiz.desktop
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.velt.Quiz.metainfo.xml" || fail "appstreamcli validate"
+for metainfo in "$root"/usr/share/metainfo/org.velt.Quiz.metainfo.xml "$root"/usr/share/metainfo/org.velt.QuizTeacher.metainfo.xml; do
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $(basename "$metainfo")"
+    # The screenshots it names are installed.
+    shots=$(grep -o '[a-z-]*\.png' "$metainfo") || fail "$(basename "$metainfo") names no screenshot"
+    for shot in $shots; do
+        file "$root/usr/share/velt-quiz/screenshots/$shot" | grep -q 'PNG image data' ||
+            fail "$(basename "$metainfo") names the screenshot $shot, which is not installed"
+    done
+done
 for name in org.velt.Quiz org.velt.QuizTeacher; do
     for size in 16 22 32 48 64 128 256; do
         icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$name.png
