@@ -5,7 +5,8 @@
 # command's --version and --help and its man page against them, the quiz started offscreen and
 # on a virtual X display up to the first paint of its main window and a clean exit 0, its X11
 # window class against the desktop entry, no library search paths, the desktop entries and the
-# metainfo files validated (and the screenshots they name installed), and every shared
+# metainfo files validated (and the screenshots they name installed), the questions file's MIME
+# type resolved and opened by the workspace's entry, and every shared
 # object and font the running program loaded belonging to a package its Depends brings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -78,6 +79,29 @@ for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/
     desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
 done
 desktop=$root/usr/share/applications/org.velt.Quiz.desktop
+
+# The questions file's type, as a desktop resolves it: the package's MIME XML and the system's in
+# a scratch database, the package's entries in a scratch menu; a questions file of any content is
+# the type by its name, and the workspace opens it.
+mimeXml=$root/usr/share/mime/packages/velt-quiz.xml
+[ -f "$mimeXml" ] || fail "no MIME type for the questions file ($mimeXml)"
+desk=$scratch/desktop
+mkdir -p "$desk/mime/packages" "$desk/share/applications" "$desk/home" "$desk/files"
+cp /usr/share/mime/packages/freedesktop.org.xml "$mimeXml" "$desk/mime/packages/"
+update-mime-database "$desk/mime" >/dev/null 2>&1 || fail "update-mime-database refused $(basename "$mimeXml")"
+cp "$root"/usr/share/applications/*.desktop "$desk/share/applications/"
+update-desktop-database "$desk/share/applications"
+head -c 300 /dev/urandom >"$desk/files/tovi.rec"
+: >"$desk/files/class-7.rec"
+inDesktop() { env -i PATH="$root/usr/bin:/usr/bin:/bin" HOME="$desk/home" XDG_DATA_DIRS="$desk:$desk/share" "$@"; }
+for file in tovi.rec class-7.rec; do
+    type=$(inDesktop gio info -a standard::content-type "$desk/files/$file" | sed -n 's/^ *standard::content-type: //p')
+    [ "$type" = application/x-velt-quiz-questions ] || fail "$file resolves to '$type'"
+done
+opener=$(inDesktop gio mime application/x-velt-quiz-questions | sed -n 's/^Default application for .*: //p')
+[ "$opener" = org.velt.QuizTeacher.desktop ] || fail "the questions file opens with '$opener'"
+grep -qx 'Exec=quiz-teacher %f' "$desk/share/applications/$opener" || fail "$opener is not given the file (%f)"
+step "tovi.rec and *.rec are application/x-velt-quiz-questions, opened by $opener"
 for metainfo in "$root"/usr/share/metainfo/org.velt.Quiz.metainfo.xml "$root"/usr/share/metainfo/org.velt.QuizTeacher.metainfo.xml; do
     appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $(basename "$metainfo")"
     # The screenshots it names are installed.
