@@ -16,18 +16,20 @@ CREATE TABLE quiz.schema_version (
 INSERT INTO quiz.schema_version VALUES (2);
 
 -- One row per attempt: who took it where and when, and the totals. The id is made by the quiz
--- computer, so an attempt sent twice is one row.
+-- computer, so an attempt sent twice is one row. Texts have the lengths the program cuts them to
+-- (core/results/Attempt.h): a forged row of megabytes would otherwise reach every teacher's
+-- command.
 CREATE TABLE quiz.attempts (
     id uuid PRIMARY KEY,
-    login text NOT NULL,
-    full_name text NOT NULL,
-    host text NOT NULL,
-    pupil_name text,
-    pupil_class text,
+    login text NOT NULL CHECK (length(login) <= 256),
+    full_name text NOT NULL CHECK (length(full_name) <= 256),
+    host text NOT NULL CHECK (length(host) <= 256),
+    pupil_name text CHECK (length(pupil_name) <= 256),
+    pupil_class text CHECK (length(pupil_class) <= 256),
     started_at timestamptz NOT NULL,
     ended_at timestamptz NOT NULL,
-    questions_folder text NOT NULL,
-    fingerprint text NOT NULL,
+    questions_folder text NOT NULL CHECK (length(questions_folder) <= 4096),
+    fingerprint text NOT NULL CHECK (length(fingerprint) <= 64),
     asked integer NOT NULL CHECK (asked >= 0),
     right_count integer NOT NULL CHECK (right_count BETWEEN 0 AND asked),
     mark integer CHECK (mark BETWEEN 2 AND 5),
@@ -45,10 +47,10 @@ CREATE INDEX attempts_started ON quiz.attempts (started_at);
 -- One row per question asked in an attempt, in order.
 CREATE TABLE quiz.answers (
     attempt_id uuid NOT NULL REFERENCES quiz.attempts (id),
-    seq integer NOT NULL CHECK (seq >= 1),
+    seq integer NOT NULL CHECK (seq BETWEEN 1 AND 65535),
     record_no integer NOT NULL CHECK (record_no >= 1),
-    record_hash text NOT NULL,
-    first_line text NOT NULL,
+    record_hash text NOT NULL CHECK (length(record_hash) <= 64),
+    first_line text NOT NULL CHECK (length(first_line) <= 256),
     right_answer integer NOT NULL,
     answer integer CHECK (answer BETWEEN 1 AND 5),
     is_right boolean NOT NULL,

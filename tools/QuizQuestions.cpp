@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -97,50 +96,6 @@ void writeAll(int fd, const char* data, qint64 size)
         throw Exception(QStringLiteral("не записать вывод: %1").arg(runtime::systemCause(err)));
 }
 
-struct Args
-{
-    QStringList positional;
-    QString output;
-    QString encoding;
-    QString format;
-    QStringList flags;
-    bool has(const char* flag) const { return flags.contains(QString::fromLatin1(flag)); }
-    // Set when the command ends before its work: it asked for help, or was called wrongly.
-    std::optional<int> exitNow;
-};
-
-Args parseArgs(const QStringList& list, const char* help, int minFiles, int maxFiles,
-               const QStringList& flags, const QStringList& valued)
-{
-    Args a;
-    bool bad = false, help_ = false;
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& s = list[i];
-        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
-            help_ = true;
-        } else if (flags.contains(s)) {
-            a.flags << s;
-        } else if (valued.contains(s) && i + 1 < list.size()) {
-            const QString value = list[++i];
-            (s == QStringLiteral("-o")           ? a.output
-             : s == QStringLiteral("--encoding") ? a.encoding
-                                                 : a.format) = value;
-        } else if (s.startsWith(u'-') && s != QStringLiteral("-")) {
-            bad = true;
-        } else {
-            a.positional << s;
-        }
-    }
-    if (help_) {
-        std::fputs(help, stdout);
-        a.exitNow = kOk;
-    } else if (bad || a.positional.size() < minFiles || a.positional.size() > maxFiles) {
-        std::fputs(help, stderr);
-        a.exitNow = kUsage;
-    }
-    return a;
-}
-
 // Opens what a command reads; a refusal is reported and ends the command.
 std::unique_ptr<questions::InputFile> openInput(const QString& path)
 {
@@ -179,33 +134,40 @@ private:
 
 int importText(const QStringList& list)
 {
-    const Args a = parseArgs(
-        list, kImportHelp, 1, 1,
-        {QStringLiteral("--skip-bad"), QStringLiteral("--allow-cut"), QStringLiteral("--allow-many")},
-        {QStringLiteral("-o"), QStringLiteral("--encoding"), QStringLiteral("--format")});
+    QCommandLineParser parser;
+    parser.addOptions(
+        {tools::option({QStringLiteral("skip-bad")}), tools::option({QStringLiteral("allow-cut")}),
+         tools::option({QStringLiteral("allow-many")}), tools::option({QStringLiteral("o")}, "ФАЙЛ"),
+         tools::option({QStringLiteral("encoding")}, "КОДИРОВКА"),
+         tools::option({QStringLiteral("format")}, "ВИД")});
+    const tools::Arguments a =
+        tools::parseArguments(parser, list, QString::fromUtf8(kImportHelp), 1, 1, true);
     if (a.exitNow)
         return *a.exitNow;
     ImportOptions options;
-    options.skipBad = a.has("--skip-bad");
-    options.allowCut = a.has("--allow-cut");
-    options.allowMany = a.has("--allow-many");
-    if (!a.encoding.isEmpty() && !(options.encoding = encodingNamed(a.encoding))) {
+    options.skipBad = parser.isSet(QStringLiteral("skip-bad"));
+    options.allowCut = parser.isSet(QStringLiteral("allow-cut"));
+    options.allowMany = parser.isSet(QStringLiteral("allow-many"));
+    const QString encoding = parser.value(QStringLiteral("encoding"));
+    const QString format = parser.value(QStringLiteral("format"));
+    const QString output = parser.value(QStringLiteral("o"));
+    if (!encoding.isEmpty() && !(options.encoding = encodingNamed(encoding))) {
         print(stderr, QStringLiteral("quiz-questions: кодировка «%1» неизвестна; знакомы: %2\n")
-                          .arg(a.encoding, encodingNames()));
+                          .arg(encoding, encodingNames()));
         return kUsage;
     }
-    if (!a.format.isEmpty()) {
-        const auto form = textFormNamed(a.format);
+    if (!format.isEmpty()) {
+        const auto form = textFormNamed(format);
         if (!form) {
             print(stderr,
                   QStringLiteral("quiz-questions: вид текста «%1» неизвестен; знакомы: text, aiken, gift\n")
-                      .arg(a.format));
+                      .arg(format));
             return kUsage;
         }
         options.form = *form;
     }
     const QString source = a.positional[0];
-    const QString target = a.output.isEmpty() ? questions::questionsFileName() : a.output;
+    const QString target = output.isEmpty() ? questions::questionsFileName() : output;
     questions::refuseSameFile(source, target);
     const auto in = openInput(source);
     if (!in)
@@ -264,20 +226,25 @@ private:
 
 int exportText(const QStringList& list)
 {
-    const Args a =
-        parseArgs(list, kExportHelp, 0, 1, {QStringLiteral("--aiken"), QStringLiteral("--skip-bad")},
-                  {QStringLiteral("-o")});
+    QCommandLineParser parser;
+    parser.addOptions({tools::option({QStringLiteral("aiken")}), tools::option({QStringLiteral("skip-bad")}),
+                       tools::option({QStringLiteral("o")}, "ТЕКСТ")});
+    const tools::Arguments a =
+        tools::parseArguments(parser, list, QString::fromUtf8(kExportHelp), 0, 1, true);
     if (a.exitNow)
         return *a.exitNow;
+    const QString output = parser.value(QStringLiteral("o"));
+    const bool aikenText = parser.isSet(QStringLiteral("aiken"));
+    const bool skipBad = parser.isSet(QStringLiteral("skip-bad"));
     const QString source = a.positional.value(0, questions::questionsFileName());
-    if (!a.output.isEmpty())
-        questions::refuseSameFile(source, a.output);
+    if (!output.isEmpty())
+        questions::refuseSameFile(source, output);
     const auto in = openInput(source);
     if (!in)
         return kBadInput;
     std::unique_ptr<questions::ReplacingWriter> writer;
-    if (!a.output.isEmpty())
-        writer = std::make_unique<questions::ReplacingWriter>(a.output);
+    if (!output.isEmpty())
+        writer = std::make_unique<questions::ReplacingWriter>(output);
     questions::BlockWriter out(
         [&writer](const char* data, qint64 size) {
             if (writer)
@@ -289,18 +256,18 @@ int exportText(const QStringList& list)
     ExportPrinter printer(source);
     const NativeText native;
     const Aiken aiken;
-    const ExportSummary s = exportRecords(
-        *in, a.has("--aiken") ? static_cast<const QuestionFormat&>(aiken) : native, out, printer);
+    const ExportSummary s =
+        exportRecords(*in, aikenText ? static_cast<const QuestionFormat&>(aiken) : native, out, printer);
     out.finish();
     if (s.trailingBytes > 0)
         print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n")
                           .arg(source)
                           .arg(s.trailingBytes));
-    if (s.refused > 0 && !a.has("--skip-bad")) {
+    if (s.refused > 0 && !skipBad) {
         print(stderr, QStringLiteral("Вопросов, которые нельзя записать в Aiken: %1. %2 (--skip-bad запишет "
                                      "остальные).\n")
                           .arg(s.refused)
-                          .arg(writer ? QStringLiteral("Файл %1 не изменён.").arg(a.output)
+                          .arg(writer ? QStringLiteral("Файл %1 не изменён.").arg(output)
                                       : QStringLiteral("Они не выведены.")));
         return kBadInput;
     }
@@ -326,7 +293,8 @@ private:
 
 int checkFile(const QStringList& list)
 {
-    const Args a = parseArgs(list, kCheckHelp, 0, 1, {}, {});
+    QCommandLineParser parser;
+    const tools::Arguments a = tools::parseArguments(parser, list, QString::fromUtf8(kCheckHelp), 0, 1, true);
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional.value(0, questions::questionsFileName());

@@ -10,6 +10,7 @@
 #include "core/results/Attempt.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace results {
@@ -46,6 +47,9 @@ public:
     // Attempts kept for good, oldest first.
     std::vector<Attempt> kept();
     int keptCount();
+    // Every attempt here, kept or pending, by start, read as it is gone over; the source must
+    // not outlive the store.
+    std::unique_ptr<AttemptSource> attemptSource();
 
     void noteFailure(const QString& message);
     FailureSummary failures();

@@ -151,6 +151,10 @@ QByteArray runChromium(const QString& page, const QStringList& extra, QString* e
         args << QStringLiteral("--no-sandbox"); // Chromium refuses its sandbox as root
     args << extra << QUrl::fromLocalFile(page).toString();
     QProcess p;
+    // Its crash reporter writes below the home folder whatever the profile: the test's own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), profile.path());
+    p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(chromium(), args);
     const qint64 group = p.processId();

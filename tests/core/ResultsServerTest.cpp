@@ -77,6 +77,53 @@ QString asRole(const QString& conninfo, const QString& statement, int* rows = nu
     return error.isEmpty() ? QString() : error + u' ';
 }
 
+// Runs SQL on the server as its administrator (the tests cannot log in as one themselves).
+bool asAdmin(const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// While it lives, the server refuses any answer whose first line is "refused": as the answer
+// arrives, or only when its transaction commits.
+class RefusedAnswers
+{
+public:
+    enum When
+    {
+        AsInserted,
+        AtCommit
+    };
+    explicit RefusedAnswers(When when)
+    {
+        const QString trigger =
+            when == AsInserted
+                ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON quiz.answers")
+                : QStringLiteral("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON quiz.answers "
+                                 "DEFERRABLE INITIALLY DEFERRED");
+        m_made = asAdmin(
+            QStringLiteral("CREATE OR REPLACE FUNCTION quiz.refuse() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$ BEGIN IF NEW.first_line = 'refused' THEN RAISE EXCEPTION "
+                           "'refused for the test'; END IF; RETURN NEW; END $$;\n") +
+            trigger + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION quiz.refuse();\n"));
+    }
+    ~RefusedAnswers()
+    {
+        asAdmin(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON quiz.answers;\n"
+                               "DROP FUNCTION IF EXISTS quiz.refuse();\n"));
+    }
+    RefusedAnswers(const RefusedAnswers&) = delete;
+    RefusedAnswers& operator=(const RefusedAnswers&) = delete;
+    bool made() const { return m_made; }
+
+private:
+    bool m_made = false;
+};
+
 int countOnServer(const QUuid& id)
 {
     int n = -1;
@@ -231,6 +278,44 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     EXPECT_EQ(ServerStore(teacher).attempts().size(), before + 1) << "sent exactly once";
 }
 
+TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("results.sqlite")));
+    Outbox outbox(store);
+    Attempt good = attemptWith({1, 2});
+    Attempt bad = attemptWith({1, 1, 1}, {}, 1); // sent after the good one
+    bad.questions[1].firstLine = QStringLiteral("refused");
+    for (Attempt* a : {&good, &bad}) {
+        a->fingerprint = sequenceHash(a->questions);
+        outbox.add(*a);
+    }
+    const auto pendingIds = [&outbox] {
+        std::vector<QUuid> ids;
+        for (const Attempt& a : outbox.pending())
+            ids.push_back(a.id);
+        return ids;
+    };
+
+    for (const RefusedAnswers::When when : {RefusedAnswers::AsInserted, RefusedAnswers::AtCommit}) {
+        SCOPED_TRACE(when == RefusedAnswers::AsInserted ? "refused mid-transaction" : "refused at commit");
+        const int failuresBefore = store.failures().count;
+        RefusedAnswers refusing(when);
+        ASSERT_TRUE(refusing.made());
+        EXPECT_THROW(outbox.send(pupil), Exception);
+        EXPECT_EQ(pendingIds(), std::vector<QUuid>{bad.id})
+            << "what the server took is forgotten, nothing else";
+        EXPECT_EQ(countOnServer(good.id), 1);
+        EXPECT_EQ(countOnServer(bad.id), 0) << "none of a refused attempt stays on the server";
+        EXPECT_EQ(store.failures().count, failuresBefore + 1);
+    }
+
+    EXPECT_EQ(outbox.send(pupil), 1);
+    EXPECT_EQ(outbox.pendingCount(), 0);
+    EXPECT_EQ(countOnServer(bad.id), 1);
+    EXPECT_EQ(countOnServer(good.id), 1);
+}
+
 TEST_F(Server, TheTeachersCommandReadsTheServer)
 {
     QTemporaryDir dir;
@@ -250,4 +335,27 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).endsWith(QStringLiteral("Попыток: 1\n")));
+}
+
+TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)
+{
+    Attempt a = attemptWith({1});
+    a.login = QString(100'000, u'x');
+    a.questions[0].firstLine = QString(10'000, u'y');
+    a.fingerprint = sequenceHash(a.questions);
+    ServerStore(pupil).send(a);
+    const std::vector<Attempt> all = ServerStore(teacher).attempts();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->login, QString(kMaxNameLength - 1, u'x') + QChar(0x2026));
+    EXPECT_EQ(it->questions.at(0).firstLine, QString(kMaxLineLength - 1, u'y') + QChar(0x2026));
+
+    // Written around the program, with the pupils' rights.
+    const QString insert = QStringLiteral(
+        "INSERT INTO quiz.attempts (id, login, full_name, host, started_at, ended_at, "
+        "questions_folder, fingerprint, asked, right_count, finished) VALUES (gen_random_uuid(), "
+        "%1, 'x', 'x', now(), now(), 'x', 'x', 1, 1, true)");
+    EXPECT_EQ(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 256)"))), QString());
+    EXPECT_TRUE(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 257)")))
+                    .contains(QStringLiteral("attempts_login_check")));
 }

@@ -9,10 +9,11 @@
 #   pg-test-server.sh stop STATE     stop it and remove everything
 #   pg-test-server.sh pause STATE    stop it, keeping its data (a server gone mid-run)
 #   pg-test-server.sh resume STATE   start it again on the same port
+#   pg-test-server.sh sql STATE      run the SQL on standard input as its administrator
 set -euo pipefail
 
-command=${1:?usage: pg-test-server.sh start|stop|pause|resume STATE}
-state=${2:?usage: pg-test-server.sh start|stop|pause|resume STATE}
+command=${1:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
+state=${2:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 bindir=${PG_BINDIR:-}
@@ -110,8 +111,14 @@ resume)
     read_state
     as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
     ;;
+sql)
+    read_state
+    psql=$bindir/psql
+    [ -x "$psql" ] || psql=psql
+    as_server "$psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d quiz -f -
+    ;;
 *)
-    echo "usage: pg-test-server.sh start|stop|pause|resume STATE" >&2
+    echo "usage: pg-test-server.sh start|stop|pause|resume|sql STATE" >&2
     exit 2
     ;;
 esac

@@ -184,7 +184,7 @@ TEST(LostDisplay, EndsTheProgramAndKeepsTheUnfinishedAttempt)
     env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), work.file(QStringLiteral("quiz.ini")));
     quiz.setProcessEnvironment(env);
     quiz.setWorkingDirectory(work.path());
-    quiz.start(QStringLiteral(QUIZ_TEST_PROGRAM), {});
+    quiz.start(QStringLiteral(QUIZ_PROGRAM), {});
     ASSERT_TRUE(quiz.waitForStarted(10000));
 
     // "Вопрос" on the main window, then the first question on the quiz window.
