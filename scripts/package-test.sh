@@ -81,8 +81,8 @@ done
 desktop=$root/usr/share/applications/org.velt.Quiz.desktop
 
 # The questions file's type, as a desktop resolves it: the package's MIME XML and the system's in
-# a scratch database, the package's entries in a scratch menu; a questions file of any content is
-# the type by its name, and the workspace opens it.
+# a scratch database, the package's entries in a scratch menu; a questions file (random bytes, or
+# a real test) is the type by its name, and the workspace opens it.
 mimeXml=$root/usr/share/mime/packages/velt-quiz.xml
 [ -f "$mimeXml" ] || fail "no MIME type for the questions file ($mimeXml)"
 desk=$scratch/desktop
@@ -92,7 +92,8 @@ update-mime-database "$desk/mime" >/dev/null 2>&1 || fail "update-mime-database 
 cp "$root"/usr/share/applications/*.desktop "$desk/share/applications/"
 update-desktop-database "$desk/share/applications"
 head -c 300 /dev/urandom >"$desk/files/tovi.rec"
-: >"$desk/files/class-7.rec"
+"$root/usr/bin/quiz-questions" import "$top/examples/questions.txt" -o "$desk/files/class-7.rec" >/dev/null ||
+    fail "quiz-questions import examples/questions.txt"
 inDesktop() { env -i PATH="$root/usr/bin:/usr/bin:/bin" HOME="$desk/home" XDG_DATA_DIRS="$desk:$desk/share" "$@"; }
 for file in tovi.rec class-7.rec; do
     type=$(inDesktop gio info -a standard::content-type "$desk/files/$file" | sed -n 's/^ *standard::content-type: //p')
