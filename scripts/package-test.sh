@@ -72,7 +72,7 @@ for name in "${commands[@]}"; do
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --help >/dev/null || fail "$name --help"
 done
 step "commands answer --version and --help: ${commands[*]}"
-python3 "$top/tests/support/check-man-pages.py" "$root/usr/share/man/man1" "$root/usr/bin" "${commands[@]}" ||
+python3 "$top/tests/support/check-man-pages.py" "$root/usr/share/man" "$root/usr/bin" "${commands[@]}" ||
     fail "man pages"
 
 for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/share/applications/org.velt.QuizTeacher.desktop; do

@@ -4,7 +4,9 @@
 has the sections a reader looks for, a heading for every subcommand the command's --help lists,
 and an entry (a .TP tag) for every option that its --help or any subcommand's --help names.
 
-check-man-pages.py PAGES BIN COMMAND...   (PAGES holds COMMAND.1 or COMMAND.1.gz, BIN the programs)
+check-man-pages.py PAGES BIN COMMAND...
+PAGES holds COMMAND.N or COMMAND.N.gz (N a section 1 to 8), in it or in its manN folders; BIN holds
+the programs; a COMMAND with a slash is the program's path, its page named by its file name.
 """
 import gzip
 import os
@@ -20,11 +22,13 @@ OPTION = re.compile(r"(?<=[\s\[(|,])(--?[A-Za-z][A-Za-z0-9-]*)")
 
 
 def page_text(pages, command):
-    for name, opener in ((command + ".1", open), (command + ".1.gz", gzip.open)):
-        path = os.path.join(pages, name)
-        if os.path.exists(path):
-            with opener(path, "rb") as f:
-                return path, f.read()
+    for section in "18234567":
+        for folder in (pages, os.path.join(pages, "man" + section)):
+            for name, opener in ((f"{command}.{section}", open), (f"{command}.{section}.gz", gzip.open)):
+                path = os.path.join(folder, name)
+                if os.path.exists(path):
+                    with opener(path, "rb") as f:
+                        return path, f.read()
     return None, None
 
 
@@ -43,7 +47,9 @@ def help_of(binary, *args):
     return run.stdout.decode()
 
 
-def check(pages, bindir, command):
+def check(pages, bindir, program):
+    binary = program if "/" in program else os.path.join(bindir, program)
+    command = os.path.basename(program)
     path, raw = page_text(pages, command)
     if path is None:
         return [f"{command}: no man page in {pages}"]
@@ -58,7 +64,6 @@ def check(pages, bindir, command):
     lines = source.splitlines()
     tags = plain("\n".join(lines[i + 1] for i, l in enumerate(lines[:-1]) if l.split()[:1] == [".TP"]))
 
-    binary = os.path.join(bindir, command)
     helps = {(): help_of(binary)}
     for names in SUBCOMMAND.findall(helps[()]):
         for name in names.split(", "):
