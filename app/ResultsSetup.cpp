@@ -2,7 +2,8 @@
 #include "app/ResultsSetup.h"
 
 #include "app/SessionEnd.h"
-
+#include "core/judge/ExamSettings.h"
+#include "core/runtime/Installation.h"
 #include "windows/quiz/Ans.h"
 #include "windows/quiz/PupilDialog.h"
 
@@ -138,13 +139,22 @@ private:
 
 } // namespace
 
-ResultsSetup::ResultsSetup(results::Settings settings)
+ResultsSetup::ResultsSetup(results::Settings settings, bool protectedExam) : m_askName(settings.askName)
 {
-    if (settings.store == results::StoreKind::Off)
+    // In a protected exam the judge records every attempt: the pupil's program keeps no results
+    // file and sends nothing, so it needs neither a local database nor a server password.
+    if (protectedExam || settings.store == results::StoreKind::Off)
         return;
     m_lazy = std::make_shared<Lazy>();
     m_lazy->settings = std::move(settings);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, keepUnfinished());
+}
+
+std::unique_ptr<ResultsSetup> ResultsSetup::fromInstallation()
+{
+    const QString settingsFile = runtime::installationSettingsPath();
+    return std::make_unique<ResultsSetup>(results::readSettings(settingsFile),
+                                          !judge::readExamSettings(settingsFile).judge.isEmpty());
 }
 
 ResultsSetup::~ResultsSetup()
@@ -168,7 +178,18 @@ std::function<void()> ResultsSetup::keepUnfinished() const
 
 void ResultsSetup::attach(TAnsForm* form)
 {
-    if (!m_lazy || !form)
+    if (!form)
+        return;
+    // In a protected exam the typed name goes to the judge, beside the account's own; closing
+    // the dialog, or the program ending meanwhile, begins no attempt.
+    if (m_askName)
+        form->setNameAsker([form]() -> std::optional<TAnsForm::TypedName> {
+            const results::PupilAnswer answer = quiz::askPupilName(form);
+            if (!answer.name || answer.programEnding)
+                return std::nullopt;
+            return TAnsForm::TypedName{answer.name->name, answer.name->group};
+        });
+    if (!m_lazy)
         return;
     m_observer = std::make_unique<KeptAtExit>(m_lazy);
     form->setAttemptObserver(m_observer.get());

@@ -22,7 +22,8 @@ namespace app {
 class ResultsSetup
 {
 public:
-    explicit ResultsSetup(results::Settings settings);
+    // In a protected exam (`[exam] judge=`) nothing is recorded here: the judge does it.
+    explicit ResultsSetup(results::Settings settings, bool protectedExam = false);
     ~ResultsSetup();
     ResultsSetup(const ResultsSetup&) = delete;
     ResultsSetup& operator=(const ResultsSetup&) = delete;
@@ -36,10 +37,14 @@ public:
     // The recorder, made now if it was not yet; null with recording off or its module missing.
     results::Recording* recorder() const;
 
+    // As the installation's settings say: its results settings, and whether a judge keeps them.
+    static std::unique_ptr<ResultsSetup> fromInstallation();
+
     // The recorder's making, put off to its first use (ResultsSetup.cpp).
     struct Lazy;
 
 private:
+    bool m_askName = false;
     std::shared_ptr<Lazy> m_lazy;
     std::unique_ptr<exam::AttemptObserver> m_observer;
     std::unique_ptr<QObject> m_paintWatch;

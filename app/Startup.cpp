@@ -225,11 +225,11 @@ int runProgram(int argc, char** argv)
     }
 
     // Lives past the windows: an attempt still running at the end is kept as unfinished.
-    ResultsSetup recording(results::readSettings(runtime::installationSettingsPath()));
-    recording.attach(AnsForm);
-    recording.sendAfterFirstPaint(MainForm);
+    const std::unique_ptr<ResultsSetup> recording = ResultsSetup::fromInstallation();
+    recording->attach(AnsForm);
+    recording->sendAfterFirstPaint(MainForm);
     // Also when the program ends without its event loop returning (the display went away).
-    atShutdown(recording.keepUnfinished());
+    atShutdown(recording->keepUnfinished());
 
     MainForm->showForm();
     MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);

@@ -72,8 +72,9 @@ for name in "${commands[@]}"; do
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --help >/dev/null || fail "$name --help"
 done
 step "commands answer --version and --help: ${commands[*]}"
-python3 "$top/tests/support/check-man-pages.py" "$root/usr/share/man" "$root/usr/bin" "${commands[@]}" ||
-    fail "man pages"
+# The judge's page too (a service outside the command folder, in section 8).
+python3 "$top/tests/support/check-man-pages.py" "$root/usr/share/man" "$root/usr/bin" "${commands[@]}" \
+    "$root/usr/libexec/velt-quiz/quiz-judge" || fail "man pages"
 
 for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/share/applications/org.velt.QuizTeacher.desktop; do
     desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"

@@ -1,9 +1,10 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
--- The results schema of the quiz, version 2, for a school's PostgreSQL server. Run it once, as
+-- The results schema of the quiz, version 3, for a school's PostgreSQL server. Run it once, as
 -- the database's owner, in the database the quiz computers will write to:
 --     createdb quiz && psql -d quiz -f schema.sql && psql -d quiz -f roles.sql
 -- Later versions of the program bring scripts that move the schema forward from the version in
--- quiz.schema_version (migrate-2.sql brings a version 1 database to version 2).
+-- quiz.schema_version (migrate-2.sql brings a version 1 database to version 2, migrate-3.sql
+-- version 2 to 3).
 
 BEGIN;
 
@@ -13,7 +14,7 @@ REVOKE ALL ON SCHEMA quiz FROM PUBLIC;
 CREATE TABLE quiz.schema_version (
     version integer NOT NULL
 );
-INSERT INTO quiz.schema_version VALUES (2);
+INSERT INTO quiz.schema_version VALUES (3);
 
 -- One row per attempt: who took it where and when, and the totals. The id is made by the quiz
 -- computer, so an attempt sent twice is one row. Texts have the lengths the program cuts them to
@@ -26,7 +27,7 @@ CREATE TABLE quiz.attempts (
     host text NOT NULL CHECK (length(host) <= 256),
     pupil_name text CHECK (length(pupil_name) <= 256),
     pupil_class text CHECK (length(pupil_class) <= 256),
-    started_at timestamptz NOT NULL,
+    started_at timestamptz NOT NULL CHECK (started_at >= '2000-01-01'),
     ended_at timestamptz NOT NULL,
     questions_folder text NOT NULL CHECK (length(questions_folder) <= 4096),
     fingerprint text NOT NULL CHECK (length(fingerprint) <= 64),
@@ -40,7 +41,10 @@ CREATE TABLE quiz.attempts (
     -- Filled in by the server, never by the sender.
     recorded_by name NOT NULL DEFAULT session_user,
     received_at timestamptz NOT NULL DEFAULT now(),
-    CHECK (ended_at >= started_at)
+    CHECK (ended_at >= started_at),
+    -- No attempt lasts a week, nor ends in the future (a day's leeway for a wrong clock).
+    CHECK (ended_at - started_at <= interval '7 days'),
+    CHECK (ended_at <= received_at + interval '1 day')
 );
 CREATE INDEX attempts_started ON quiz.attempts (started_at);
 
@@ -56,5 +60,52 @@ CREATE TABLE quiz.answers (
     is_right boolean NOT NULL,
     PRIMARY KEY (attempt_id, seq)
 );
+
+-- The quiz window's mark: 5 × right / asked rounded half down, at least 2.
+CREATE FUNCTION quiz.mark_for(right_count integer, asked integer) RETURNS integer
+    LANGUAGE sql IMMUTABLE STRICT
+    RETURN greatest(2, (5 * right_count) / asked + CASE WHEN 2 * ((5 * right_count) % asked) > asked THEN 1 ELSE 0 END);
+
+-- An attempt's totals and mark must agree with its answer rows: asked = the rows (a question
+-- passed over or cut short has a row with no answer), right = the rows judged right, the mark
+-- the window's formula when something was asked and the attempt finished, else none. Checked
+-- at the commit, when the attempt and its answers are all in.
+CREATE FUNCTION quiz.check_attempt(attempt uuid) RETURNS void
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, quiz
+AS $$
+DECLARE
+    a quiz.attempts;
+    rows_count integer;
+    rights integer;
+BEGIN
+    SELECT * INTO a FROM quiz.attempts WHERE id = attempt;
+    IF NOT FOUND THEN
+        RETURN;
+    END IF;
+    SELECT count(*), count(*) FILTER (WHERE is_right) INTO rows_count, rights
+        FROM quiz.answers WHERE attempt_id = attempt;
+    IF a.asked <> rows_count THEN
+        RAISE EXCEPTION 'attempt %: % asked, but % answer rows', attempt, a.asked, rows_count;
+    END IF;
+    IF a.right_count <> rights THEN
+        RAISE EXCEPTION 'attempt %: % right, but % rows judged right', attempt, a.right_count, rights;
+    END IF;
+    IF a.finished AND a.asked >= 1 THEN
+        IF a.mark IS DISTINCT FROM quiz.mark_for(a.right_count, a.asked) THEN
+            RAISE EXCEPTION 'attempt %: mark % for % of %', attempt, a.mark, a.right_count, a.asked;
+        END IF;
+    ELSIF a.mark IS NOT NULL THEN
+        RAISE EXCEPTION 'attempt %: a mark for an attempt unfinished or without questions', attempt;
+    END IF;
+END
+$$;
+CREATE FUNCTION quiz.check_attempt_row() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, quiz AS $$ BEGIN PERFORM quiz.check_attempt(NEW.id); RETURN NULL; END $$;
+CREATE FUNCTION quiz.check_answer_row() RETURNS trigger
+    LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, quiz AS $$ BEGIN PERFORM quiz.check_attempt(NEW.attempt_id); RETURN NULL; END $$;
+CREATE CONSTRAINT TRIGGER attempt_agrees AFTER INSERT OR UPDATE ON quiz.attempts
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quiz.check_attempt_row();
+CREATE CONSTRAINT TRIGGER answers_agree AFTER INSERT OR UPDATE ON quiz.answers
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quiz.check_answer_row();
 
 COMMIT;

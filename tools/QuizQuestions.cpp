@@ -4,6 +4,7 @@
 // questions file, or the other way round, and can check what the quiz would meet in a file.
 // Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
 
+#include "core/questions/Backups.h"
 #include "core/questions/InputFile.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/questions/RecordBlocks.h"
@@ -66,7 +67,8 @@ const char* const kImportHelp =
     "определяются сами; концы строк LF, CRLF или CR.\n"
     "\n"
     "Без --skip-bad при любой ошибке ничего не записывается; файл заменяется только\n"
-    "целиком и только когда записан хотя бы один вопрос.\n"
+    "целиком и только когда записан хотя бы один вопрос. Прежний тест остаётся копией 1\n"
+    "(quiz-questions backups), и quiz-questions restore 1 возвращает его.\n"
     "  --skip-bad     записать хорошие вопросы, а о плохих сообщить\n"
     "  --allow-cut    сохранить первые 70 знаков слишком длинного ответа, а не отказать\n"
     "  --allow-many   записать больше 65 535 вопросов (опрос считает только до 65 535)\n"
@@ -101,6 +103,13 @@ std::unique_ptr<questions::InputFile> openInput(const QString& path)
 {
     try {
         return std::make_unique<questions::InputFile>(path);
+    } catch (const EInOutError& e) {
+        // In a protected exam pupils meet this on the class's test: say it plainly.
+        const QString why = e.code() == runtime::IoCode::AccessDenied
+                                ? QStringLiteral("нет доступа (%1)").arg(e.message())
+                                : e.message();
+        print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, why));
+        return nullptr;
     } catch (const Exception& e) {
         print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, e.message()));
         return nullptr;
@@ -207,10 +216,20 @@ int importText(const QStringList& list)
         return kBadInput;
     }
     out.finish();
+    // The test it replaces is kept as the newest copy, as the editor keeps it, so that `restore 1`
+    // undoes a wrong import; an empty or absent test leaves nothing to keep.
+    writer.flush();
+    const int old = writer.oldFile();
+    const bool keep = old >= 0 && ::lseek(old, 0, SEEK_END) > 0;
+    if (keep)
+        questions::keepBackup(writer.resolvedTarget(), old);
     writer.commit();
     print(stdout, QStringLiteral("Записано вопросов: %1 в %2%3\n")
                       .arg(s.imported)
                       .arg(target, s.bad + s.unsupported > 0 ? QStringLiteral("; ") + skipped : QString()));
+    if (keep)
+        print(stdout, QStringLiteral("Прежний тест сохранён копией 1 (quiz-questions backups; вернуть: "
+                                     "quiz-questions restore 1)\n"));
     return kOk;
 }
 

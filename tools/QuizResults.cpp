@@ -3,6 +3,7 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
+#include "core/judge/ExamSettings.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/questions/ReplacingWriter.h"
 #include "core/results/AnswerTexts.h"
@@ -18,6 +19,7 @@
 #include "tools/Command.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -48,6 +50,7 @@ const char* const kMainHelp =
     "  send                            отправить ждущие попытки на сервер сейчас\n"
     "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
     "                                  ответами учеников и надёжностью теста\n"
+    "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
 
@@ -102,6 +105,15 @@ const char* const kReportHelp =
     "  --test ФАЙЛ         только тест этого файла вопросов; тексты ответов берутся из него\n"
     "  --sort ПОРЯДОК      ученики: name — по классу и имени (по умолчанию), mark — с низших\n"
     "                      оценок, time — по времени начала\n";
+
+const char* const kGrantHelp =
+    "Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings "
+    "ФАЙЛ]\n"
+    "Даёт ученику ещё одну попытку на тесте сверх предела [exam] attempts службы проверки.\n"
+    "Тест узнаётся по содержимому файла вопросов (по умолчанию — файл из настроек установки).\n"
+    "  --questions ФАЙЛ    файл вопросов теста\n"
+    "  --database ФАЙЛ     база службы проверки (по умолчанию /var/lib/velt-quiz/judge/results.sqlite)\n"
+    "  --settings ФАЙЛ     другой файл настроек вместо файла установки\n";
 
 struct Args
 {
@@ -250,12 +262,18 @@ struct Loaded
     std::unique_ptr<results::AttemptSource> stored;
     std::unique_ptr<results::FilteredSource> attempts;
     QString source;
+    // A judge records this installation's attempts (or some of these): what it did not record
+    // is marked, since its figures are only what a pupil's program said.
+    bool judged = false;
 };
 
 Loaded load(const Args& a)
 {
     const results::Settings s = settingsFor(a);
     Loaded l;
+    l.judged = !judge::readExamSettings(a.settingsFile.isEmpty() ? runtime::installationSettingsPath()
+                                                                 : a.settingsFile)
+                    .judge.isEmpty();
     QString server = a.server;
     if (server.isEmpty() && a.database.isEmpty() && s.store == results::StoreKind::Postgresql)
         server = s.connection;
@@ -556,7 +574,13 @@ int listAttempts(const QStringList& list)
     const QByteArray noMark = QStringLiteral("—").toUtf8();
     HeldRows rows;
     qsizetype count = 0;
+    // Which rows a judge recorded: known for all only once they are read, and shown after the
+    // last cell, which nothing follows, so the widths stand.
+    std::vector<bool> byJudge;
+    bool judged = l.judged;
     l.attempts->visit(false, [&](const results::Attempt& x) {
+        byJudge.push_back(results::recordedByJudge(x));
+        judged = judged || byJudge.back();
         QString who = x.pupil();
         if (!x.pupilClass.isEmpty()) {
             who += QLatin1StringView(" (");
@@ -604,7 +628,8 @@ int listAttempts(const QStringList& list)
     // Columns apart by two blanks, the numbers to the right; nothing after the last cell.
     std::string out;
     const std::string blanks(kListCellMost + 2, ' ');
-    auto printRow = [&](const ListRow& r) {
+    const QByteArray unchecked = QStringLiteral("  ").toUtf8() + results::uncheckedText().toUtf8();
+    auto printRow = [&](const ListRow& r, bool markUnchecked) {
         for (size_t c = 0; c < kListColumns; ++c) {
             const qsizetype pad = widths[c] - r[c].width;
             const bool right = c >= 3 && c <= 4;
@@ -615,14 +640,17 @@ int listAttempts(const QStringList& list)
             if (c + 1 < kListColumns)
                 out.append(blanks, 0, static_cast<size_t>(right ? 2 : pad + 2));
         }
+        if (markUnchecked)
+            out.append(unchecked.constData(), static_cast<size_t>(unchecked.size()));
         out += '\n';
         if (out.size() >= 64 * 1024) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
     };
-    printRow(headerRow);
-    rows.replay(printRow);
+    printRow(headerRow, false);
+    size_t at = 0;
+    rows.replay([&](const ListRow& r) { printRow(r, judged && !byJudge[at++]); });
     std::fwrite(out.data(), 1, out.size(), stdout);
     print(stdout, QStringLiteral("Попыток: %1\n").arg(count));
     return kOk;
@@ -753,8 +781,8 @@ int exportCsv(const QStringList& list)
         });
     } else {
         header({"попытка", "начало (UTC)", "конец (UTC)", "учётная запись", "полное имя", "ученик", "класс",
-                "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка",
-                "закончена"});
+                "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
+                "отпечаток теста", "записал"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
             csv.latin1(x.id.toByteArray(QUuid::WithoutBraces));
@@ -770,6 +798,8 @@ int exportCsv(const QStringList& list)
             else
                 csv.latin1({});
             csv.latin1(x.finished ? "1" : "0");
+            csv.text(x.testSha256);
+            csv.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
             csv.end();
         });
     }
@@ -917,10 +947,64 @@ int writeReport(const QStringList& list)
     const std::vector<results::Summary> sections = results::summariseByTest(attempts, summary);
     std::vector<results::Attempt>().swap(attempts);
     out.write(results::htmlReport(sections, {l.source, a.selection.join(QStringLiteral(", ")),
-                                             QDateTime::currentDateTimeUtc(), a.order}));
+                                             QDateTime::currentDateTimeUtc(), a.order, l.judged}));
     if (!out.commit())
         return kFailed;
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(count));
+    return kOk;
+}
+
+int grantAttempt(const QStringList& list)
+{
+    QString login, questionsFile, settingsFile = runtime::installationSettingsPath();
+    QString database = QStringLiteral("/var/lib/velt-quiz/judge/results.sqlite");
+    bool bad = false;
+    for (int i = 0; i < list.size(); ++i) {
+        const QString& s = list[i];
+        const bool hasValue = i + 1 < list.size();
+        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
+            print(stdout, QString::fromUtf8(kGrantHelp));
+            return kOk;
+        } else if (s == QStringLiteral("--questions") && hasValue) {
+            questionsFile = list[++i];
+        } else if (s == QStringLiteral("--database") && hasValue) {
+            database = list[++i];
+        } else if (s == QStringLiteral("--settings") && hasValue) {
+            settingsFile = list[++i];
+        } else if (login.isEmpty() && !s.startsWith(u'-') && !s.trimmed().isEmpty()) {
+            login = s;
+        } else {
+            bad = true;
+        }
+    }
+    if (bad || login.isEmpty()) {
+        print(stderr, QString::fromUtf8(kGrantHelp));
+        return kUsage;
+    }
+    if (questionsFile.isEmpty())
+        questionsFile = questions::questionsFileName(settingsFile);
+    QFile test(questionsFile);
+    if (!test.open(QIODevice::ReadOnly)) {
+        print(stderr,
+              QStringLiteral("quiz-results: не прочитать %1: %2\n").arg(questionsFile, test.errorString()));
+        return kFailed;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&test)) {
+        print(stderr, QStringLiteral("quiz-results: не прочитать %1\n").arg(questionsFile));
+        return kFailed;
+    }
+    const QString sha = QString::fromLatin1(hash.result().toHex());
+    if (!QFile::exists(database)) {
+        print(stderr, QStringLiteral("quiz-results: базы службы проверки %1 нет\n").arg(database));
+        return kFailed;
+    }
+    results::LocalStore store(database);
+    store.grant(login, sha);
+    print(stdout, QStringLiteral("%1: попыток на этом тесте %2, дано сверх предела %3\n")
+                      .arg(login)
+                      .arg(store.attemptsOn(login, sha))
+                      .arg(store.grantsOn(login, sha)));
     return kOk;
 }
 
@@ -936,6 +1020,7 @@ int main(int argc, char** argv)
                                  {"export", exportCsv},
                                  {"status", showStatus},
                                  {"send", sendNow},
-                                 {"report", writeReport}},
+                                 {"report", writeReport},
+                                 {"grant", grantAttempt}},
                                 kMainHelp);
 }

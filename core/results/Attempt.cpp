@@ -14,6 +14,16 @@ QString Attempt::pupil() const
     return fullName.isEmpty() ? login : fullName;
 }
 
+bool recordedByJudge(const Attempt& attempt)
+{
+    return attempt.recordedBy.startsWith(QLatin1StringView("quiz-judge@"));
+}
+
+QString uncheckedText()
+{
+    return QStringLiteral("не проверено");
+}
+
 QString recordHash(QByteArrayView record)
 {
     return QString::fromLatin1(QCryptographicHash::hash(record, QCryptographicHash::Sha256).toHex());

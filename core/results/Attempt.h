@@ -40,6 +40,9 @@ struct Attempt
     // SHA-256 of the whole questions file when the attempt started, lowercase hex: which test it
     // was. Empty for attempts kept before it was recorded, or when the file could not be read.
     QString testSha256;
+    // Who recorded the attempt: the judge names itself ("quiz-judge@host"); empty for the
+    // pupil's own program, whose figures no one checked.
+    QString recordedBy;
     int asked = 0;
     int right = 0;
     std::optional<int> mark; // none when unfinished or when the file had no questions
@@ -49,6 +52,11 @@ struct Attempt
     // The name to show for the pupil: the typed one, else the account's full name, else the login.
     QString pupil() const;
 };
+
+// Whether a judge recorded the attempt (its figures checked by the service that alone read the
+// test), and the mark the teachers' listings give an attempt that no judge recorded.
+bool recordedByJudge(const Attempt& attempt);
+QString uncheckedText();
 
 QString recordHash(QByteArrayView record);
 QString sequenceHash(const std::vector<AskedQuestion>& questions);

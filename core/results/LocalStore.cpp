@@ -80,9 +80,15 @@ std::unique_ptr<sqlrows::RowCursor> openCursor(QSqlDatabase& db, const QByteArra
     return std::make_unique<SqliteCursor>(native, sql);
 }
 
-const sqlrows::Dialect kDialect{
-    QStringLiteral("attempts"), QStringLiteral("answers"), QString(), plainTime, plainTime, openCursor, true,
-    QStringLiteral("BEGIN")};
+const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
+                                QStringLiteral("answers"),
+                                QString(),
+                                plainTime,
+                                plainTime,
+                                openCursor,
+                                true,
+                                QStringLiteral("BEGIN"),
+                                true};
 
 // Each entry brings the schema from its index to the next version. Later versions append to
 // this list and never change what is already in it.
@@ -108,8 +114,15 @@ const std::vector<std::vector<const char*>> kMigrations = {
     },
     // Which test an attempt was: the SHA-256 of the whole questions file. Older rows have none.
     {"ALTER TABLE attempts ADD COLUMN test_sha256 TEXT"},
+    {
+        // The judge's store: who recorded the attempt, and the further attempts a teacher
+        // granted beyond the installation's limit.
+        "ALTER TABLE attempts ADD COLUMN recorded_by TEXT",
+        "CREATE INDEX attempts_by_test ON attempts (login, test_sha256)",
+        "CREATE TABLE grants (login TEXT NOT NULL, test_sha256 TEXT NOT NULL, granted_at TEXT NOT NULL)",
+    },
 };
-static_assert(LocalStore::kSchemaVersion == 2, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 3, "one migration per version");
 
 } // namespace
 
@@ -231,6 +244,39 @@ int LocalStore::count(const QString& state)
     if (!q.next())
         throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
     return q.value(0).toInt();
+}
+
+int LocalStore::attemptsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int LocalStore::grantsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM grants WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting granted attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void LocalStore::grant(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO grants (login, test_sha256, granted_at) VALUES (?, ?, ?)"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    q.addBindValue(isoTime(QDateTime::currentDateTimeUtc()));
+    exec(q, "granting an attempt");
 }
 
 void LocalStore::noteFailure(const QString& message)

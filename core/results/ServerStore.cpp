@@ -116,14 +116,14 @@ std::unique_ptr<sqlrows::RowCursor> openCursor(QSqlDatabase& db, const QByteArra
     return std::make_unique<PgCursor>(native, sql);
 }
 
-const sqlrows::Dialect kDialect{QStringLiteral("quiz.attempts"),
-                                QStringLiteral("quiz.answers"),
-                                QStringLiteral(" ON CONFLICT DO NOTHING"),
-                                utcTime,
-                                uuidText,
-                                openCursor,
-                                false,
-                                QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")};
+const sqlrows::Dialect kDialect{
+    QStringLiteral("quiz.attempts"), QStringLiteral("quiz.answers"),
+    QStringLiteral(" ON CONFLICT DO NOTHING"), utcTime, uuidText, openCursor, false,
+    QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), false,
+    // A judge's login role is a member of quiz_judge: its attempts are
+    // named as the local judges name theirs.
+    QStringLiteral("CASE WHEN pg_has_role(recorded_by, 'quiz_judge', 'MEMBER') "
+                   "THEN 'quiz-judge@' || recorded_by ELSE recorded_by::text END")};
 
 } // namespace
 

@@ -87,7 +87,7 @@ private:
     std::vector<std::array<Seen, 2>> m_last; // by question number: hash, first line
 };
 
-void readAttemptRow(const RowCursor& r, Attempt& a)
+void readAttemptRow(const RowCursor& r, Attempt& a, bool withRecordedBy)
 {
     a.id = QUuid::fromString(QLatin1StringView(r.text(0)));
     a.login = textOf(r.text(1), kMaxNameLength);
@@ -106,6 +106,7 @@ void readAttemptRow(const RowCursor& r, Attempt& a)
         a.mark = r.integer(12);
     a.finished = r.integer(13) != 0;
     a.testSha256 = textOf(r.text(14), kMaxHashLength);
+    a.recordedBy = withRecordedBy ? textOf(r.text(15), kMaxNameLength) : QString();
     a.questions.clear();
 }
 
@@ -146,8 +147,16 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
 {
     const Attempt a = bounded(attempt);
     QSqlQuery q(db);
-    const QString columns = state.isEmpty() ? kAttemptColumns : kAttemptColumns + QStringLiteral(", state");
-    const int count = state.isEmpty() ? 15 : 16;
+    QString columns = kAttemptColumns;
+    int count = 15;
+    if (d.judgeColumns) {
+        columns += QStringLiteral(", recorded_by");
+        ++count;
+    }
+    if (!state.isEmpty()) {
+        columns += QStringLiteral(", state");
+        ++count;
+    }
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                        .arg(d.attempts, columns, placeholders(count), d.onConflict)))
         throw failure("preparing an attempt", q.lastError());
@@ -166,6 +175,8 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
     q.addBindValue(a.mark ? QVariant(*a.mark) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(a.finished);
     q.addBindValue(textOrNull(a.testSha256));
+    if (d.judgeColumns)
+        q.addBindValue(textOrNull(a.recordedBy));
     if (!state.isEmpty())
         q.addBindValue(state);
     exec(q, "writing an attempt");
@@ -193,12 +204,14 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
 void visitAttempts(QSqlDatabase& db, const Dialect& d, const Scan& scan, const Visitor& visit)
 {
     const QString where = scan.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scan.where;
+    const QString recordedBy = d.judgeColumns ? QStringLiteral("recorded_by") : d.recordedByColumn;
     const std::unique_ptr<RowCursor> rows =
         d.open(db, QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
                                   "questions_folder, fingerprint, asked, right_count, mark, finished, "
-                                  "test_sha256 FROM %4%5 ORDER BY %6, id")
+                                  "test_sha256%7 FROM %4%5 ORDER BY %6, id")
                        .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
-                            d.timeColumn(QStringLiteral("ended_at")), d.attempts, where, scan.order)
+                            d.timeColumn(QStringLiteral("ended_at")), d.attempts, where, scan.order,
+                            recordedBy.isEmpty() ? QString() : QStringLiteral(", ") + recordedBy)
                        .toUtf8());
     std::unique_ptr<RowCursor> answers;
     bool answerWaiting = false; // in one pass: the cursor is on a row not yet taken
@@ -221,7 +234,7 @@ void visitAttempts(QSqlDatabase& db, const Dialect& d, const Scan& scan, const V
     RepeatedTexts texts;
     Attempt a;
     while (rows->next()) {
-        readAttemptRow(*rows, a);
+        readAttemptRow(*rows, a, !recordedBy.isEmpty());
         if (answers && d.answersByKey) {
             answers->rerun(rows->text(0));
             while (answers->next()) {

@@ -49,6 +49,10 @@ struct Dialect
     bool answersByKey;
     // Begins a transaction that only reads and sees one state of the database throughout.
     QString readBegin;
+    // Whether the attempts table has the column recorded_by, written as the attempt says.
+    bool judgeColumns = false;
+    // The server fills recorded_by itself; it is read through this expression.
+    QString recordedByColumn;
 };
 
 // Runs the prepared query; a failure throws an Exception naming `what`.

@@ -163,6 +163,7 @@ QCollator russianCollator()
 PupilRow rowFor(const Attempt& a)
 {
     PupilRow r;
+    r.judged = recordedByJudge(a);
     r.name = a.pupil();
     if (!a.pupilName.isEmpty() && a.fullName != a.pupilName)
         r.otherName = a.fullName;

@@ -118,6 +118,7 @@ struct PupilRow
     int right = 0;
     std::optional<int> mark;
     bool finished = false;
+    bool judged = false; // recorded by a judge
     // By the section's questions: -1 not asked, 0 wrong, 1 right; only for the first
     // kGridPupils rows, which the grid shows (empty for the others).
     std::vector<signed char> cells;

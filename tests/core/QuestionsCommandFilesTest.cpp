@@ -122,6 +122,23 @@ TEST(QuestionsCommandFiles, ExportAndCheckReadATestPupilsMayOnlyRead)
     EXPECT_EQ(folder.read(kName), numberedQuestions(2));
 }
 
+TEST(QuestionsCommandFiles, APupilGetsNoAccessToAProtectedTestAndNoAnswers)
+{
+    // The class folder of a protected exam: the test is readable by the judge, not by pupils.
+    TempFolder folder;
+    folder.write(kName, numberedQuestions(2));
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(folder.file(kName)).constData(), 0600);
+    for (const char* command : {"export", "check"}) {
+        SCOPED_TRACE(command);
+        const CommandRun run = questionsTool({QString::fromLatin1(command)}, {true, RLIM_INFINITY, {}});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err,
+                  QStringLiteral("quiz-questions: не открыть tovi.rec: нет доступа (File access denied)\n"));
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Вопрос")));
+    }
+}
+
 TEST(QuestionsCommandFiles, TheFolderTheInstallationNamesOrElseTheCurrentOne)
 {
     TempSettings settings;

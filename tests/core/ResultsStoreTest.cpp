@@ -285,13 +285,16 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
+        for (const char* later : {"DROP INDEX attempts_by_test", "DROP TABLE grants",
+                                  "ALTER TABLE attempts DROP COLUMN recorded_by"})
+            ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 1")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("old"));
     LocalStore store(file);
-    EXPECT_EQ(store.schemaVersion(), 2);
+    EXPECT_EQ(store.schemaVersion(), LocalStore::kSchemaVersion);
     const std::vector<Attempt> kept = store.kept();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].id, a.id);

@@ -161,6 +161,40 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     }
 }
 
+TEST_F(ResultsTool, WhereAJudgeRecordsWhatItDidNotRecordIsMarkedUnchecked)
+{
+    // A pupil's own row beside the judge's: the listing tells them apart. Without any judge
+    // (home use) nothing is marked.
+    const ToolRun before = run({QStringLiteral("list")});
+    EXPECT_FALSE(before.out.contains(QStringLiteral("не проверено"))) << before.out.toStdString();
+    {
+        LocalStore store(database);
+        Attempt j = attemptWith({1, 1}, {}, 30);
+        j.login = QStringLiteral("petrov");
+        j.recordedBy = QStringLiteral("quiz-judge@room12");
+        j.testSha256 = QString(64, u'a');
+        j.mark = 5;
+        store.keep(j);
+    }
+    const ToolRun after = run({QStringLiteral("list")});
+    const QStringList lines = after.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << after.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Оценка")));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(lines[i].endsWith(QStringLiteral("не проверено")),
+                  !lines[i].contains(QStringLiteral("petrov")))
+            << lines[i].toStdString();
+    const ToolRun csv = run({QStringLiteral("export"), QStringLiteral("--csv")});
+    EXPECT_TRUE(
+        csv.out.contains(QStringLiteral(";") + QString(64, u'a') + QStringLiteral(";quiz-judge@room12\r\n")));
+
+    // A protected installation marks the pupils' rows even before the judge recorded any.
+    QFile::remove(database);
+    SetUp();
+    writeSettings("[results]\nstore=sqlite\n[exam]\njudge=/run/velt-quiz/judge.sock\n");
+    EXPECT_EQ(run({QStringLiteral("list")}).out.count(QStringLiteral("не проверено")), 3);
+}
+
 TEST_F(ResultsTool, ListCutsLongCells)
 {
     {
@@ -193,10 +227,11 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(r.rawOut.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало (UTC);конец (UTC);учётная запись")));
-    EXPECT_EQ(rows[0].count(u';'), 13);
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена"))) << "agreeing with «попытка»";
+    EXPECT_EQ(rows[0].count(u';'), 15);
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал")))
+        << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02T08:05:00.000Z;")));
-    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0"))) << "unfinished: no mark";
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0;;не проверено"))) << "unfinished: no mark";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
 
     const QString file = dir.filePath(QStringLiteral("answers.csv"));

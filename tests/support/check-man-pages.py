@@ -41,7 +41,10 @@ def plain(source):
 
 def help_of(binary, *args):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-    run = subprocess.run([binary, *args, "--help"], capture_output=True, env=env, timeout=60)
+    try:
+        run = subprocess.run([binary, *args, "--help"], capture_output=True, env=env, timeout=60)
+    except OSError as e:
+        raise RuntimeError(f"{binary}: {e.strerror}")
     if run.returncode != 0:
         raise RuntimeError(f"{' '.join([os.path.basename(binary), *args])} --help: exit {run.returncode}")
     return run.stdout.decode()

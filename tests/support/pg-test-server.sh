@@ -77,11 +77,13 @@ CONF
     psql_admin -d quiz -f - <"$root/sql/roles.sql"
     pupil_pw="p-$RANDOM$RANDOM"
     teacher_pw="t-$RANDOM$RANDOM"
+    judge_pw="j-$RANDOM$RANDOM"
     psql_admin -d quiz -c "CREATE ROLE pupil1 LOGIN PASSWORD '$pupil_pw' IN ROLE quiz_pupil" \
-        -c "CREATE ROLE teacher1 LOGIN PASSWORD '$teacher_pw' IN ROLE quiz_teacher"
+        -c "CREATE ROLE teacher1 LOGIN PASSWORD '$teacher_pw' IN ROLE quiz_teacher" \
+        -c "CREATE ROLE judge1 LOGIN PASSWORD '$judge_pw' IN ROLE quiz_judge"
     passfile=$dir/pgpass
-    printf '127.0.0.1:%s:quiz:pupil1:%s\n127.0.0.1:%s:quiz:teacher1:%s\n' \
-        "$port" "$pupil_pw" "$port" "$teacher_pw" >"$passfile"
+    printf '127.0.0.1:%s:quiz:pupil1:%s\n127.0.0.1:%s:quiz:teacher1:%s\n127.0.0.1:%s:quiz:judge1:%s\n' \
+        "$port" "$pupil_pw" "$port" "$teacher_pw" "$port" "$judge_pw" >"$passfile"
     chmod 600 "$passfile"
     cat >"$state" <<STATE
 dir='$dir'
@@ -89,6 +91,7 @@ port=$port
 bindir='$bindir'
 pupil='host=127.0.0.1 port=$port dbname=quiz user=pupil1 passfile=$passfile'
 teacher='host=127.0.0.1 port=$port dbname=quiz user=teacher1 passfile=$passfile'
+judge='host=127.0.0.1 port=$port dbname=quiz user=judge1 passfile=$passfile'
 admin='host=$dir/data port=$port dbname=quiz user=quizadmin'
 STATE
     trap - EXIT
