@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -321,6 +322,7 @@ TEST_F(ResultsPageTest, ExportsTheShownRowsToCsvAndToASpreadsheetWithTheSameCell
     test->setCurrentIndex(test->findData(kTestA));
     settle(page.get());
     QTemporaryDir out;
+    out.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_EXPORT"));
     const QString csv = out.filePath(QStringLiteral("results.csv")), xlsx = out.filePath(QStringLiteral("results.xlsx"));
     ASSERT_TRUE(page->exportCsv(csv));
     ASSERT_TRUE(page->exportXlsx(xlsx));
@@ -337,6 +339,20 @@ TEST_F(ResultsPageTest, ExportsTheShownRowsToCsvAndToASpreadsheetWithTheSameCell
                            strings({"4", "3", "4"}));
     EXPECT_EQ(rows[11][1], QStringLiteral("Ученик 11 \"=1+1\"; x"));
     EXPECT_EQ(rows[12].last(), QStringLiteral("не закончена"));
+
+    // Typed cells: the start a date (a day number with a date format), the counts numbers.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QRegularExpressionMatch date =
+        QRegularExpression(QStringLiteral("<c r=\"A2\" s=\"\\d+\"><v>([0-9.]+)</v></c>")).match(sheet);
+    ASSERT_TRUE(date.hasMatch()) << sheet.left(2000).toStdString();
+    const QDateTime local = attempts[0].started.toLocalTime();
+    const double day = static_cast<double>(QDate(1899, 12, 30).daysTo(local.date())) +
+                       local.time().msecsSinceStartOfDay() / 86400000.0;
+    EXPECT_NEAR(date.captured(1).toDouble(), day, 1e-6);
+    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"G2\"><v>4</v></c><c r=\"H2\"><v>3</v></c><c r=\"I2\"><v>4</v></c>")));
 
     if (soffice().isEmpty())
         GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
