@@ -119,7 +119,7 @@ TEST_F(ResultsPageTest, ShowsTheStoredAttemptsAndTheFiltersNarrowThem)
     auto page = openPage();
     EXPECT_EQ(column(page.get(), AttemptModel::Login),
               strings({"pupil1", "pupil2", "pupil3", "pupil4", "pupil5", "pupil6", "pupil7", "pupil8",
-                           "pupil9", "pupil10", "pupil11", "pupil12", "b0", "b1", "b2"}));
+                       "pupil9", "pupil10", "pupil11", "pupil12", "b0", "b1", "b2"}));
     EXPECT_EQ(column(page.get(), AttemptModel::Mark).mid(8, 5),
               strings({"2", "2", "2", "не закончена", "5"}));
     EXPECT_EQ(column(page.get(), AttemptModel::Started).first(),
@@ -142,7 +142,9 @@ TEST_F(ResultsPageTest, ShowsTheStoredAttemptsAndTheFiltersNarrowThem)
          [&] { typeText(pupil, QStringLiteral("ученик 1")); },
          {"pupil10", "pupil11", "pupil12"}},
         {"test", [&] { test->setCurrentIndex(test->findData(kTestB)); }, {"b0", "b1", "b2"}},
-        {"from the day of test B", [&] { from->setDate(attempts[12].started.toLocalTime().date()); }, {"b0", "b1", "b2"}},
+        {"from the day of test B",
+         [&] { from->setDate(attempts[12].started.toLocalTime().date()); },
+         {"b0", "b1", "b2"}},
         {"to the day of test A",
          [&] { to->setDate(attempts[0].started.toLocalTime().date()); },
          {"pupil1", "pupil2", "pupil3", "pupil4", "pupil5", "pupil6", "pupil7", "pupil8", "pupil9", "pupil10",
@@ -200,20 +202,23 @@ TEST_F(ResultsPageTest, ItemAnalysisIsTheReportsOwnFigures)
     for (int r = 0; r < 4; ++r) {
         const results::QuestionStats& q = expected[0].questions[static_cast<size_t>(r)];
         const QString facility = results::russianNumber(q.facility * 100, 0) + nbsp + u'%';
-        const QString discrimination = q.discrimination ? results::russianNumber(*q.discrimination, 2) : QStringLiteral("—");
+        const QString discrimination =
+            q.discrimination ? results::russianNumber(*q.discrimination, 2) : QStringLiteral("—");
         EXPECT_EQ(items->item(r, 1)->text(), q.firstLine);
         EXPECT_EQ(items->item(r, 2)->text(), QString::number(q.asked));
         EXPECT_EQ(items->item(r, 3)->text(), facility);
         EXPECT_EQ(items->item(r, 4)->text(), discrimination);
         // The same figures stand in the report's row of that question.
-        EXPECT_TRUE(report.contains(QStringLiteral("<td class=\"qt\">%1</td><td class=\"n\">%2</td><td class=\"n\">%3</td>"
-                                                   "<td class=\"n\">%4</td>")
-                                        .arg(q.firstLine)
-                                        .arg(q.asked)
-                                        .arg(facility, discrimination)
-                                        .toUtf8()))
+        EXPECT_TRUE(report.contains(
+            QStringLiteral("<td class=\"qt\">%1</td><td class=\"n\">%2</td><td class=\"n\">%3</td>"
+                           "<td class=\"n\">%4</td>")
+                .arg(q.firstLine)
+                .arg(q.asked)
+                .arg(facility, discrimination)
+                .toUtf8()))
             << r;
-        EXPECT_EQ(items->item(r, 13)->text().contains(QStringLiteral("большинство ошиблось")), q.mostlyWrong) << r;
+        EXPECT_EQ(items->item(r, 13)->text().contains(QStringLiteral("большинство ошиблось")), q.mostlyWrong)
+            << r;
     }
     // Known figures of this class, so both cannot be wrong alike: Q2 and Q3 are what most got wrong.
     EXPECT_EQ(items->item(0, 3)->text(), QStringLiteral("64") + nbsp + u'%');
@@ -230,7 +235,8 @@ TEST_F(ResultsPageTest, AnAttemptOpensQuestionByQuestion)
     ASSERT_TRUE(dialog);
     auto* table = control<QTableWidget>(dialog, "attemptQuestions");
     ASSERT_EQ(table->rowCount(), 4);
-    const QStringList given = strings({"3", "2", "нет ответа", "1"}), right = strings({"нет", "нет", "нет", "да"});
+    const QStringList given = strings({"3", "2", "нет ответа", "1"}),
+                      right = strings({"нет", "нет", "нет", "да"});
     for (int r = 0; r < 4; ++r) {
         EXPECT_EQ(table->item(r, 1)->text(), QStringLiteral("Q%1").arg(r + 1));
         EXPECT_EQ(table->item(r, 2)->text(), given[r]);
@@ -273,9 +279,10 @@ QByteArray throughLibreOffice(const QString& file, const QString& work)
 {
     QProcess p;
     p.setProgram(soffice());
-    p.setArguments({QStringLiteral("-env:UserInstallation=file://%1/profile").arg(work), QStringLiteral("--headless"),
-                    QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                    QStringLiteral("--outdir"), work + QStringLiteral("/out"), file});
+    p.setArguments({QStringLiteral("-env:UserInstallation=file://%1/profile").arg(work),
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                    work + QStringLiteral("/out"), file});
     p.start();
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -323,7 +330,8 @@ TEST_F(ResultsPageTest, ExportsTheShownRowsToCsvAndToASpreadsheetWithTheSameCell
     settle(page.get());
     QTemporaryDir out;
     out.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_EXPORT"));
-    const QString csv = out.filePath(QStringLiteral("results.csv")), xlsx = out.filePath(QStringLiteral("results.xlsx"));
+    const QString csv = out.filePath(QStringLiteral("results.csv")),
+                  xlsx = out.filePath(QStringLiteral("results.xlsx"));
     ASSERT_TRUE(page->exportCsv(csv));
     ASSERT_TRUE(page->exportXlsx(xlsx));
     QFile csvFile(csv);
@@ -333,16 +341,18 @@ TEST_F(ResultsPageTest, ExportsTheShownRowsToCsvAndToASpreadsheetWithTheSameCell
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csvBytes), u';');
     ASSERT_EQ(rows.size(), 13);
     EXPECT_EQ(rows[0], strings({"Начало", "Ученик", "Класс", "Учётная запись", "Компьютер", "Тест", "Задано",
-                                    "Верно", "Оценка"}));
-    EXPECT_EQ(rows[1], QStringList{attempts[0].started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))} +
-                           strings({"Ученик 01", "7А", "pupil1", "room12-pc3"}) + QStringList{kTestA} +
-                           strings({"4", "3", "4"}));
+                                "Верно", "Оценка"}));
+    EXPECT_EQ(rows[1],
+              QStringList{attempts[0].started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))} +
+                  strings({"Ученик 01", "7А", "pupil1", "room12-pc3"}) + QStringList{kTestA} +
+                  strings({"4", "3", "4"}));
     EXPECT_EQ(rows[11][1], QStringLiteral("Ученик 11 \"=1+1\"; x"));
     EXPECT_EQ(rows[12].last(), QStringLiteral("не закончена"));
 
     // Typed cells: the start a date (a day number with a date format), the counts numbers.
     QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), xlsx, QStringLiteral("xl/worksheets/sheet1.xml")});
     ASSERT_TRUE(unzip.waitForFinished(30000));
     const QString sheet = QString::fromUtf8(unzip.readAllStandardOutput());
     const QRegularExpressionMatch date =
@@ -352,7 +362,8 @@ TEST_F(ResultsPageTest, ExportsTheShownRowsToCsvAndToASpreadsheetWithTheSameCell
     const double day = static_cast<double>(QDate(1899, 12, 30).daysTo(local.date())) +
                        local.time().msecsSinceStartOfDay() / 86400000.0;
     EXPECT_NEAR(date.captured(1).toDouble(), day, 1e-6);
-    EXPECT_TRUE(sheet.contains(QStringLiteral("<c r=\"G2\"><v>4</v></c><c r=\"H2\"><v>3</v></c><c r=\"I2\"><v>4</v></c>")));
+    EXPECT_TRUE(sheet.contains(
+        QStringLiteral("<c r=\"G2\"><v>4</v></c><c r=\"H2\"><v>3</v></c><c r=\"I2\"><v>4</v></c>")));
 
     if (soffice().isEmpty())
         GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";

@@ -52,7 +52,8 @@ std::vector<results::Attempt> AttemptModel::shownAttempts() const
 
 bool AttemptModel::passes(const AttemptFilter& filter, const results::Attempt& attempt)
 {
-    return results::matches(filter.core, attempt) && (filter.group.isEmpty() || attempt.pupilClass == filter.group);
+    return results::matches(filter.core, attempt) &&
+           (filter.group.isEmpty() || attempt.pupilClass == filter.group);
 }
 
 void AttemptModel::rebuild()
@@ -159,7 +160,8 @@ QVariant AttemptModel::data(const QModelIndex& index, int role) const
             return shown(index.row()).finished ? QStringLiteral("—") : QStringLiteral("не закончена");
         return v;
     }
-    if (role == Qt::TextAlignmentRole && (index.column() == Asked || index.column() == Right || index.column() == Mark))
+    if (role == Qt::TextAlignmentRole &&
+        (index.column() == Asked || index.column() == Right || index.column() == Mark))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole && index.column() == Test)
         return shown(index.row()).testSha256;

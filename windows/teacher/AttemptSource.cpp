@@ -36,10 +36,9 @@ LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database
             l.attempts = store.kept();
             for (results::Attempt& p : results::Outbox(store).pending())
                 l.attempts.push_back(std::move(p));
-            std::stable_sort(l.attempts.begin(), l.attempts.end(),
-                             [](const results::Attempt& x, const results::Attempt& y) {
-                                 return x.started < y.started;
-                             });
+            std::stable_sort(
+                l.attempts.begin(), l.attempts.end(),
+                [](const results::Attempt& x, const results::Attempt& y) { return x.started < y.started; });
             l.source = QStringLiteral("база SQLite %1").arg(s.localFile);
         }
         results::addAnswerTextsOfTests(l.attempts, l.texts);

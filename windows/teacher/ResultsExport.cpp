@@ -77,8 +77,8 @@ void writeXlsx(const AttemptModel& model, const QString& path)
     lxw_format* date = workbook_add_format(book);
     format_set_num_format(date, "yyyy-mm-dd hh:mm");
     for (int c = 0; c < AttemptModel::ColumnCount; ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), AttemptModel::columnTitle(c).toUtf8().constData(),
-                               bold);
+        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
+                               AttemptModel::columnTitle(c).toUtf8().constData(), bold);
     worksheet_set_column(sheet, 0, 0, 17, nullptr);
     worksheet_set_column(sheet, 1, 1, 28, nullptr);
     for (int r = 0; r < model.shownCount(); ++r) {
@@ -88,8 +88,8 @@ void writeXlsx(const AttemptModel& model, const QString& path)
             const QVariant v = model.value(r, c);
             if (c == AttemptModel::Started) {
                 const QDateTime t = v.toDateTime();
-                lxw_datetime d{t.date().year(),     t.date().month(),   t.date().day(),
-                               t.time().hour(),     t.time().minute(),  static_cast<double>(t.time().second())};
+                lxw_datetime d{t.date().year(), t.date().month(),  t.date().day(),
+                               t.time().hour(), t.time().minute(), static_cast<double>(t.time().second())};
                 worksheet_write_datetime(sheet, row, col, &d, date);
             } else if (c == AttemptModel::Asked || c == AttemptModel::Right || c == AttemptModel::Mark) {
                 if (v.isValid())
@@ -105,7 +105,8 @@ void writeXlsx(const AttemptModel& model, const QString& path)
     }
     const lxw_error error = workbook_close(book);
     if (error != LXW_NO_ERROR)
-        throw Exception(QStringLiteral("таблица не записана: %1").arg(QString::fromUtf8(lxw_strerror(error))));
+        throw Exception(
+            QStringLiteral("таблица не записана: %1").arg(QString::fromUtf8(lxw_strerror(error))));
     QFile f(temp);
     if (!f.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("не прочитать %1: %2").arg(temp, f.errorString()));

@@ -11,8 +11,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QDesktopServices>
-#include <QDir>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -23,8 +23,8 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -78,8 +78,8 @@ QString testLabel(const results::Summary& s)
     if (s.testSha256.isEmpty())
         return QStringLiteral("тест не опознан");
     const QString first = s.firstQuestion.simplified();
-    return QStringLiteral("%1 (%2)").arg(first.isEmpty() ? s.folder : QStringLiteral("«%1»").arg(first.left(50)),
-                                         s.testSha256.left(12));
+    return QStringLiteral("%1 (%2)").arg(
+        first.isEmpty() ? s.folder : QStringLiteral("«%1»").arg(first.left(50)), s.testSha256.left(12));
 }
 
 QTableWidgetItem* item(const QString& text, bool number = false)
@@ -106,20 +106,22 @@ AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOp
     QString mark = !a.finished ? QStringLiteral("не закончена")
                    : a.mark    ? QString::number(*a.mark)
                                : QStringLiteral("—");
-    head->setText(QStringLiteral("%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8")
-                      .arg(safeText(a.pupil()),
-                           a.pupilClass.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(safeText(a.pupilClass)),
-                           a.login, a.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
-                           safeText(a.host))
-                      .arg(a.right)
-                      .arg(a.asked)
-                      .arg(mark));
+    head->setText(
+        QStringLiteral("%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8")
+            .arg(safeText(a.pupil()),
+                 a.pupilClass.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(safeText(a.pupilClass)),
+                 a.login, a.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                 safeText(a.host))
+            .arg(a.right)
+            .arg(a.asked)
+            .arg(mark));
     layout->addWidget(head);
     auto* table = new QTableWidget(static_cast<int>(a.questions.size()), 5, this);
     table->setObjectName(QStringLiteral("attemptQuestions"));
     table->setAccessibleName(QStringLiteral("Вопросы попытки"));
-    table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Вопрос"), QStringLiteral("Ответ ученика"),
-                                      QStringLiteral("Правильный ответ"), QStringLiteral("Верно")});
+    table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Вопрос"),
+                                      QStringLiteral("Ответ ученика"), QStringLiteral("Правильный ответ"),
+                                      QStringLiteral("Верно")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -228,7 +230,8 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
     m_view->horizontalHeader()->setStretchLastSection(true);
-    m_view->setColumnWidth(AttemptModel::Started, m_view->fontMetrics().horizontalAdvance(QStringLiteral("2024-09-02 08:00")) + 24);
+    m_view->setColumnWidth(AttemptModel::Started,
+                           m_view->fontMetrics().horizontalAdvance(QStringLiteral("2024-09-02 08:00")) + 24);
     m_view->setColumnWidth(AttemptModel::Pupil, 220);
     split->addWidget(m_view);
 
@@ -326,9 +329,9 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     });
     connect(m_report, &QPushButton::clicked, this, &ResultsPage::openReport);
     connect(m_csv, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Попытки в CSV"),
-                                                          QStringLiteral("results.csv"),
-                                                          QStringLiteral("CSV (*.csv)"));
+        const QString path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Попытки в CSV"), QStringLiteral("results.csv"),
+                                         QStringLiteral("CSV (*.csv)"));
         if (!path.isEmpty())
             exportCsv(path);
     });
@@ -421,7 +424,8 @@ void ResultsPage::fillTests()
     m_test->clear();
     m_test->addItem(QStringLiteral("все"), QString());
     for (const auto& [sha, first] : tests)
-        m_test->addItem(QStringLiteral("«%1» (%2)").arg(safeText(first).simplified().left(40), sha.left(12)), sha);
+        m_test->addItem(QStringLiteral("«%1» (%2)").arg(safeText(first).simplified().left(40), sha.left(12)),
+                        sha);
     m_test->setCurrentIndex(std::max(0, m_test->findData(test)));
 }
 
@@ -603,14 +607,15 @@ bool ResultsPage::openReport()
 {
     if (!m_reports || !m_reports->isValid())
         m_reports = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quiz-report-XXXXXX"));
-    const QString file =
-        m_reports->filePath(QStringLiteral("report-%1.html")
-                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    const QString file = m_reports->filePath(
+        QStringLiteral("report-%1.html")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
     const QByteArray page = results::htmlReport(
-        m_model.shownAttempts(), {m_source, selectionInWords(), QDateTime::currentDateTimeUtc(), results::PupilOrder::Name},
-        m_texts);
+        m_model.shownAttempts(),
+        {m_source, selectionInWords(), QDateTime::currentDateTimeUtc(), results::PupilOrder::Name}, m_texts);
     QFile out(file);
-    if (!m_reports->isValid() || !out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.flush()) {
+    if (!m_reports->isValid() || !out.open(QIODevice::WriteOnly) || out.write(page) != page.size() ||
+        !out.flush()) {
         fail(QStringLiteral("Отчёт не записан в %1: %2").arg(file, out.errorString()));
         return false;
     }

@@ -39,7 +39,8 @@ class AttemptDialog : public QDialog
 {
     Q_OBJECT
 public:
-    AttemptDialog(const results::Attempt& attempt, const results::SummaryOptions& texts, QWidget* parent = nullptr);
+    AttemptDialog(const results::Attempt& attempt, const results::SummaryOptions& texts,
+                  QWidget* parent = nullptr);
 };
 
 class ResultsPage : public QWidget

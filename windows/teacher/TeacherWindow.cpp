@@ -94,7 +94,8 @@ TeacherWindow::TeacherWindow(const QString& path, QWidget* parent)
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pages"));
     pages->addTab(central, QStringLiteral("&Тест"));
-    pages->addTab(new ResultsPage(runtime::installationSettingsPath(), {}, pages), QStringLiteral("&Результаты"));
+    pages->addTab(new ResultsPage(runtime::installationSettingsPath(), {}, pages),
+                  QStringLiteral("&Результаты"));
     setCentralWidget(pages);
 
     buildActions();
