@@ -518,8 +518,16 @@ void ResultsPage::showSection(int index)
         m_marks->replace(m - 2, s.marks[static_cast<size_t>(m)]);
         top = std::max(top, s.marks[static_cast<size_t>(m)]);
     }
-    m_countAxis->setRange(0, top);
-    m_countAxis->setTickCount(std::min(top, 5) + 1);
+    // Whole numbers of attempts on the axis: ticks a step of 1, 2, 5, 10... apart.
+    int step = 1;
+    for (int scale = 1, k = 0; top / step > 5; k = (k + 1) % 3) {
+        step = scale * (k == 0 ? 2 : k == 1 ? 5 : 10);
+        if (k == 2)
+            scale *= 10;
+    }
+    const int end = (top + step - 1) / step * step;
+    m_countAxis->setRange(0, end);
+    m_countAxis->setTickCount(end / step + 1);
 
     m_items->setRowCount(static_cast<int>(s.questions.size()));
     for (size_t i = 0; i < s.questions.size(); ++i) {
