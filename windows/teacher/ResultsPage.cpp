@@ -320,7 +320,7 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     connect(m_test, &QComboBox::currentIndexChanged, this, &ResultsPage::applyFilter);
     connect(m_pupil, &QLineEdit::textChanged, this, &ResultsPage::applyFilter);
     connect(m_section, &QComboBox::currentIndexChanged, this, &ResultsPage::showSection);
-    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { openAttempt(i.row()); });
+    // Enter, or a double click where the style activates on it.
     connect(m_view, &QTableView::activated, this, [this](const QModelIndex& i) { openAttempt(i.row()); });
     connect(m_open, &QPushButton::clicked, this, [this] {
         const QModelIndex i = m_view->currentIndex();
