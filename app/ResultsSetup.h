@@ -2,16 +2,18 @@
 #pragma once
 // Results recording for the running program, made from the installation's settings and given
 // to the quiz window. With recording off nothing is made, and the windows run exactly as they
-// do alone. Start-up pays nothing for it: the database is opened at the first attempt's end,
-// and attempts left pending by an earlier run are sent from the event loop once the main window
-// is up. An attempt still running when the program ends is kept as unfinished: at the
-// application's quit, which a session's end or SIGTERM, SIGHUP or SIGINT bring about.
+// do alone. Start-up pays nothing for it: the recorder is made, and its module loaded, when
+// first needed (attempts left pending by an earlier run are sent once the main window has been
+// painted), and the database is opened at the first attempt's end. An attempt still running when the program
+// ends is kept as unfinished: at the application's quit, which a session's end or SIGTERM, SIGHUP or SIGINT
+// bring about.
 
-#include "core/results/Recorder.h"
+#include "core/results/Recording.h"
 
 #include <functional>
 #include <memory>
 
+class QObject;
 class TAnsForm;
 class QWidget;
 
@@ -20,7 +22,8 @@ namespace app {
 class ResultsSetup
 {
 public:
-    explicit ResultsSetup(results::Settings settings);
+    // In a protected exam (`[exam] judge=`) nothing is recorded here: the judge does it.
+    explicit ResultsSetup(results::Settings settings, bool protectedExam = false);
     ~ResultsSetup();
     ResultsSetup(const ResultsSetup&) = delete;
     ResultsSetup& operator=(const ResultsSetup&) = delete;
@@ -31,10 +34,19 @@ public:
     void sendAfterFirstPaint(QWidget* mainWindow);
     // Keeps an attempt still running as unfinished; safe to call after this object is gone.
     std::function<void()> keepUnfinished() const;
-    results::Recorder* recorder() const { return m_recorder.get(); }
+    // The recorder, made now if it was not yet; null with recording off or its module missing.
+    results::Recording* recorder() const;
+
+    // As the installation's settings say: its results settings, and whether a judge keeps them.
+    static std::unique_ptr<ResultsSetup> fromInstallation();
+
+    // The recorder's making, put off to its first use (ResultsSetup.cpp).
+    struct Lazy;
 
 private:
-    std::shared_ptr<results::Recorder> m_recorder;
+    bool m_askName = false;
+    std::shared_ptr<Lazy> m_lazy;
+    std::unique_ptr<exam::AttemptObserver> m_observer;
     std::unique_ptr<QObject> m_paintWatch;
 };
 

@@ -22,16 +22,17 @@
 namespace app {
 namespace {
 
+// Never destroyed: the hooks may run from exit(), after the statics made since the handler's
+// registration are gone (they are destroyed before it, in reverse order of their making).
 std::vector<std::function<void()>>& shutdownHooks()
 {
-    static std::vector<std::function<void()>> hooks;
-    return hooks;
+    static auto* const hooks = new std::vector<std::function<void()>>;
+    return *hooks;
 }
 bool g_loopRunning = false;
 
 void runShutdownHooks() noexcept
 {
-    g_loopRunning = false;
     for (const auto& hook : shutdownHooks()) {
         try {
             hook();
@@ -43,12 +44,18 @@ void runShutdownHooks() noexcept
     }
 }
 
-// Qt ends the process with exit() when its display connection breaks (the X server went away
-// with the session); the hooks still run then, with the windows as they are.
+// Qt ends the process with exit(1) when its display connection breaks (the X server went away
+// with the session); the hooks still run then, with the windows as they are. The process then
+// ends at once with Qt's code: the rest of exit() would tear down Qt's statics under an
+// application object and windows still alive on main's stack, and threads still running.
 void atExit()
 {
-    if (g_loopRunning)
-        runShutdownHooks();
+    if (!g_loopRunning)
+        return;
+    runShutdownHooks();
+    std::fputs("quiz: the display went away; the program ended.\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 int g_signalPipe[2] = {-1, -1};
@@ -130,11 +137,14 @@ int runEventLoop()
 {
     SessionEnd sessionEnd;
     g_loopRunning = true;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    g_loopRunning = false;
+    return code;
 }
 
 void runHooksAtExit()
 {
+    shutdownHooks();
     std::atexit(atExit);
 }
 

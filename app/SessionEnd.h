@@ -16,7 +16,9 @@ void atShutdown(std::function<void()> hook);
 // The event loop until the main window is closed or the session or the system ends the program
 // (none of the windows' close handlers runs then); returns the loop's exit code.
 int runEventLoop();
-// Qt ends the process with exit() when its display connection breaks: the hooks run then too.
+// Qt ends the process with exit() when its display connection breaks: the hooks run then too,
+// and the process ends with 1. Call it again once something the hooks use has made statics of
+// its own (a database opened): exit() destroys those before any handler registered earlier.
 void runHooksAtExit();
 // The hooks, at the end of a run that returned from its event loop.
 void runShutdownHooksNow() noexcept;

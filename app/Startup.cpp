@@ -174,19 +174,23 @@ int runProgram(int argc, char** argv)
 {
     // Answered before anything of Qt starts, so they need no display.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs("Использование: Quiz [--help | --version]\n"
-                   "Опрос учеников по вопросам с вариантами ответов, с редактором вопросов для\n"
-                   "учителя, который открывается паролем (его задаёт команда quiz-password).\n"
-                   "Вопросы берутся из файла tovi.rec в папке вопросов, которую называют\n"
-                   "настройки компьютера (/etc/xdg/velt/quiz.ini), а без неё — в текущей папке.\n"
-                   "\n"
-                   "  --help     показать эту справку\n"
-                   "  --version  показать версию\n"
-                   "Другие параметры командной строки не учитываются.\n"
-                   "\n"
-                   "Код выхода: 0, когда закрыто главное окно; 1, когда нет дисплея или окна\n"
-                   "не удалось создать.\n",
-                   stdout);
+        // The settings file named is the one this build reads.
+        const QByteArray help =
+            QString::fromUtf8("Использование: Quiz [--help | --version]\n"
+                              "Опрос учеников по вопросам с вариантами ответов, с редактором вопросов для\n"
+                              "учителя, который открывается паролем (его задаёт команда quiz-password).\n"
+                              "Вопросы берутся из файла tovi.rec в папке вопросов, которую называют\n"
+                              "настройки компьютера (%1), а без неё — в текущей папке.\n"
+                              "\n"
+                              "  --help     показать эту справку\n"
+                              "  --version  показать версию\n"
+                              "Другие параметры командной строки не учитываются.\n"
+                              "\n"
+                              "Код выхода: 0, когда закрыто главное окно; 1, когда нет дисплея или окна\n"
+                              "не удалось создать.\n")
+                .arg(runtime::installationSettingsPath())
+                .toUtf8();
+        std::fputs(help.constData(), stdout);
         return 0;
     }
     if (runtime::versionRequested(argc, argv))
@@ -221,11 +225,11 @@ int runProgram(int argc, char** argv)
     }
 
     // Lives past the windows: an attempt still running at the end is kept as unfinished.
-    ResultsSetup recording(results::readSettings(runtime::installationSettingsPath()));
-    recording.attach(AnsForm);
-    recording.sendAfterFirstPaint(MainForm);
+    const std::unique_ptr<ResultsSetup> recording = ResultsSetup::fromInstallation();
+    recording->attach(AnsForm);
+    recording->sendAfterFirstPaint(MainForm);
     // Also when the program ends without its event loop returning (the display went away).
-    atShutdown(recording.keepUnfinished());
+    atShutdown(recording->keepUnfinished());
 
     MainForm->showForm();
     MainForm->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);

@@ -2,6 +2,7 @@
 // quiz-teacher: the teacher's workspace over the class's test, or over the test it is given.
 
 #include "core/questions/QuestionsFolder.h"
+#include "core/runtime/Installation.h"
 #include "core/runtime/Version.h"
 #include "windows/teacher/TeacherWindow.h"
 
@@ -18,12 +19,18 @@ const char* const kHelp =
     "Использование: quiz-teacher [ФАЙЛ]\n"
     "Учительская: вопросы теста таблицей, правка с отменой и повтором, сохранение с копией\n"
     "прежнего теста. Без ФАЙЛА открывает tovi.rec в папке вопросов, которую называют\n"
-    "настройки компьютера (/etc/xdg/velt/quiz.ini), а без неё — в текущей папке.\n"
+    "настройки компьютера (%1), а без неё — в текущей папке.\n"
     "\n"
     "  --help     показать эту справку\n"
     "  --version  показать версию\n"
     "\n"
     "Код выхода: 0, когда окно закрыто; 1, когда нет дисплея; 2, когда параметры неверны.\n";
+
+// The settings file named is the one this build reads.
+QByteArray help()
+{
+    return QString::fromUtf8(kHelp).arg(runtime::installationSettingsPath()).toUtf8();
+}
 
 bool haveDisplay()
 {
@@ -39,13 +46,13 @@ int main(int argc, char* argv[])
 {
     // Answered before anything of Qt starts, so they need no display.
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kHelp, stdout);
+        std::fputs(help().constData(), stdout);
         return 0;
     }
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-teacher");
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::fprintf(stderr, "quiz-teacher: неизвестный параметр %s\n%s", argv[argc - 1], kHelp);
+        std::fprintf(stderr, "quiz-teacher: неизвестный параметр %s\n%s", argv[argc - 1], help().constData());
         return 2;
     }
     if (!haveDisplay()) {

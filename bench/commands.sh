@@ -62,7 +62,12 @@ for run in 1 2 3; do
     rm -f million.rec
     measure "import 1,000,000 questions (new file) #$run" "$tool" import million.txt -o million.rec --allow-many
 done
+# The native export and the Aiken one in interleaved pairs, and their ratio.
 for run in 1 2 3; do
     measure "export 1,000,000 questions (new file) #$run" "$tool" export million.rec -o million-back.txt
+    native=$seconds
     rm -f million-back.txt
+    measure "export --aiken 1,000,000 questions #$run" "$tool" export million.rec --aiken -o million-aiken.txt
+    rm -f million-aiken.txt
+    printf '%-44s %7.2fx\n' "  Aiken against native #$run" "$(echo "$seconds / $native" | bc -l)"
 done

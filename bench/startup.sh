@@ -23,34 +23,46 @@ export QUIZ_BENCH_PROGRAM=$PWD/$build/Quiz
 export QUIZ_BENCH_REFERENCE=$PWD/$build/bench/startup_reference
 export QUIZ_BENCH_PRELOAD=$PWD/$build/bench/libquit_at_first_paint.so
 export QUIZ_BENCH_WORK=$work
+export QUIZ_BENCH_OLD=${OLD_PROGRAM:-}
 
 measure() { # LABEL: pairs of timed runs in the current environment
     python3 - "$1" "$pairs" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, resource, statistics, subprocess, sys, time
 label, pairs = sys.argv[1], int(sys.argv[2])
 env = dict(os.environ, LD_PRELOAD=os.environ["QUIZ_BENCH_PRELOAD"])
 progs = {"program": os.environ["QUIZ_BENCH_PROGRAM"], "reference": os.environ["QUIZ_BENCH_REFERENCE"]}
+if os.environ.get("QUIZ_BENCH_OLD"):
+    progs["old"] = os.environ["QUIZ_BENCH_OLD"]
+cpu = {}
 def run(path):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     done = subprocess.run([path], env=env, cwd=os.environ["QUIZ_BENCH_WORK"],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     took = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
     if done.returncode != 0:
         sys.exit(f"{path} ended with {done.returncode}")
+    cpu.setdefault(path, []).append((after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000)
     return took * 1000
 for p in progs.values():  # warm the caches
     run(p)
 times = {k: [] for k in progs}
-ratios = []
+ratios = {k: [] for k in progs if k != "reference"}
 for i in range(pairs):
-    order = ["program", "reference"] if i % 2 == 0 else ["reference", "program"]
+    order = list(progs)
+    order = order[i % len(order):] + order[:i % len(order)]  # each first in turn
     got = {k: run(progs[k]) for k in order}
     for k in got:
         times[k].append(got[k])
-    ratios.append(got["program"] / got["reference"])
+    for k in ratios:
+        ratios[k].append(got[k] / got["reference"])
 med = statistics.median
-print(f"{label}: program {med(times['program']):.1f} ms, reference {med(times['reference']):.1f} ms "
-      f"(medians of {pairs} pairs); ratio min {min(ratios):.2f} median {med(ratios):.2f} max {max(ratios):.2f}")
+for k in ratios:
+    r = ratios[k]
+    print(f"{label}: {k} {med(times[k]):.1f} ms, reference {med(times['reference']):.1f} ms "
+          f"(medians of {pairs} rounds); ratio min {min(r):.2f} median {med(r):.2f} max {max(r):.2f}; "
+          f"CPU {med(cpu[progs[k]]):.1f} ms against {med(cpu[progs['reference']]):.1f} ms")
 PY
 }
 
@@ -83,3 +95,24 @@ memory() { # LABEL: peak memory of both in the current environment
 }
 QT_QPA_PLATFORM=offscreen memory offscreen
 (unset QT_QPA_PLATFORM WAYLAND_DISPLAY; DISPLAY=$display memory Xvfb)
+if [ -n "$QUIZ_BENCH_OLD" ]; then
+    QT_QPA_PLATFORM=offscreen QUIZ_BENCH_PROGRAM=$QUIZ_BENCH_OLD memory "offscreen, old"
+    (unset QT_QPA_PLATFORM WAYLAND_DISPLAY; QUIZ_BENCH_PROGRAM=$QUIZ_BENCH_OLD DISPLAY=$display memory "Xvfb, old")
+fi
+
+# With INSTRUCTIONS=1: the instructions each one runs to its first paint offscreen (callgrind),
+# a figure that a loaded machine does not move.
+if [ "${INSTRUCTIONS:-}" = 1 ]; then
+    instructions() { # PATH
+        (cd "$work" && QT_QPA_PLATFORM=offscreen LD_PRELOAD=$QUIZ_BENCH_PRELOAD valgrind --tool=callgrind \
+            --callgrind-out-file="$work/cg.out" "$1" >/dev/null 2>&1)
+        callgrind_annotate "$work/cg.out" | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'
+    }
+    reference_ir=$(instructions "$QUIZ_BENCH_REFERENCE")
+    for who in program ${QUIZ_BENCH_OLD:+old}; do
+        path=$QUIZ_BENCH_PROGRAM
+        [ "$who" = old ] && path=$QUIZ_BENCH_OLD
+        awk -v w="$who" -v p="$(instructions "$path")" -v r="$reference_ir" 'BEGIN {
+            printf "instructions to the first paint (offscreen): %s %.1f M, reference %.1f M, ratio %.3f\n", w, p / 1e6, r / 1e6, p / r }'
+    done
+fi

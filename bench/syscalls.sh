@@ -25,3 +25,33 @@ awk '/pressQuestion-begin/ { on = 1; next }
      END { printf "1000 presses of \"Вопрос\", requests on tovi.rec:"
            for (k in n) printf " %s %.3f", k, n[k] / 1000
            printf " per press\n" }' "$out"
+
+# Start-up to the first paint, offscreen: the system requests of the program against the bare Qt
+# program (and an earlier build's, OLD_PROGRAM=path), and the files the program opens that the
+# bare one does not.
+cmake --build "$build" --target Quiz startup_reference quit_at_first_paint >/dev/null
+work=$(mktemp -d)
+trap 'rm -f "$out"; rm -rf "$work"' EXIT
+preload=$PWD/$build/bench/libquit_at_first_paint.so
+startupCalls() { # LABEL PATH
+    (cd "$work" && QT_QPA_PLATFORM=offscreen LD_PRELOAD=$preload strace -f -o "$work/$1.trace" "$2" \
+        >/dev/null 2>"$work/$1.err")
+    (cd "$work" && QT_QPA_PLATFORM=offscreen LD_PRELOAD=$preload strace -f -c -o "$work/$1.count" "$2" \
+        >/dev/null 2>&1)
+    awk -v l="$1" -v e="$(wc -c <"$work/$1.err")" '
+        $NF == "clone3" || $NF == "futex" || $NF == "openat" || $NF == "mmap" { n[$NF] = $4 }
+        $NF == "total" { t = $4 }
+        END { printf "start-up %-9s clone3 %d, futex %d, openat %d, mmap %d, all %d requests; %d bytes on stderr\n",
+              l, n["clone3"], n["futex"], n["openat"], n["mmap"], t, e }' "$work/$1.count"
+    # (a request another thread interrupted shows its result on a later line: taken as opened)
+    grep 'openat(' "$work/$1.trace" | grep -v '= -1 ' | sed -n 's/.*openat([^"]*"\([^"]*\)".*/\1/p' |
+        grep -v "^$work" | sort -u >"$work/$1.files"
+}
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+startupCalls program "$PWD/$build/Quiz"
+[ -n "${OLD_PROGRAM:-}" ] && startupCalls old "$OLD_PROGRAM"
+startupCalls reference "$PWD/$build/bench/startup_reference"
+for who in program ${OLD_PROGRAM:+old}; do
+    echo "opened by the $who, not by the reference:"
+    comm -13 "$work/reference.files" "$work/$who.files" | grep -v "^$PWD/$build" | sed 's/^/  /'
+done

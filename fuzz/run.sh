@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fuzzes the questions text readers and writers with libFuzzer for a while (default 60 s).
+# Fuzzes with libFuzzer for a while (default 60 s a target): the questions text readers and
+# writers (target "text"), the judge's message reader ("judge"), or both ("all", the default).
+# Extra arguments go to libFuzzer (e.g. -runs=10000000).
 # Builds in a folder of its own outside the sources ($QUIZ_FUZZ_DIR, else /tmp/velt-quiz-fuzz),
 # with clang and the address and undefined-behaviour sanitizers; not part of the test command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+which=${2:-all}
+shift $(($# < 2 ? $# : 2))
 out=${QUIZ_FUZZ_DIR:-/tmp/velt-quiz-fuzz}
+case "$which" in
+text | judge | all) ;;
+*)
+    echo "error: the target is text, judge or all, not \"$which\"" >&2
+    exit 2
+    ;;
+esac
 for p in clang libclang-rt-14-dev; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         echo "error: fuzzing needs the Debian packages clang and libclang-rt-14-dev" >&2
@@ -15,13 +26,35 @@ for p in clang libclang-rt-14-dev; do
 done
 cmake -S . -B "$out/build" -DCMAKE_CXX_COMPILER=clang++ -DQUIZ_FUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$out/build" --target text_fuzz -j2 >/dev/null
-mkdir -p "$out/corpus"
-cp examples/questions.txt fuzz/corpus/* "$out/corpus/"
-# The seeds in the other encodings the import detects.
-iconv -c -f UTF-8 -t WINDOWS-1251 examples/questions.txt >"$out/corpus/cp1251.txt"
-iconv -c -f UTF-8 -t KOI8-R examples/questions.txt >"$out/corpus/koi8.txt"
-iconv -c -f UTF-8 -t CP866 examples/questions.txt >"$out/corpus/cp866.txt"
-{ printf '\xff\xfe'; iconv -c -f UTF-8 -t UTF-16LE examples/questions.txt; } >"$out/corpus/utf16.txt"
-"$out/build/text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-    -artifact_prefix="$out/" "$out/corpus"
+
+if [ "$which" != judge ]; then
+    cmake --build "$out/build" --target text_fuzz -j2 >/dev/null
+    mkdir -p "$out/corpus"
+    cp examples/questions.txt fuzz/corpus/* "$out/corpus/"
+    # The seeds in the other encodings the import detects.
+    iconv -c -f UTF-8 -t WINDOWS-1251 examples/questions.txt >"$out/corpus/cp1251.txt"
+    iconv -c -f UTF-8 -t KOI8-R examples/questions.txt >"$out/corpus/koi8.txt"
+    iconv -c -f UTF-8 -t CP866 examples/questions.txt >"$out/corpus/cp866.txt"
+    { printf '\xff\xfe'; iconv -c -f UTF-8 -t UTF-16LE examples/questions.txt; } >"$out/corpus/utf16.txt"
+    "$out/build/text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$out/" "$@" "$out/corpus"
+fi
+
+if [ "$which" != text ]; then
+    cmake --build "$out/build" --target judge_fuzz -j2 >/dev/null
+    seeds="$out/judge-corpus"
+    mkdir -p "$seeds"
+    # A window's session (open, name, next, answer, close) and the judge's replies, one frame each
+    # after a first byte that picks the piece size.
+    printf '\x03\0\0\0\x02\x01\x01\0\0\0\x0a\x01\x05\x04\xd0\x90\xd0\xbd\x02\x37\x42\0\0\0\x02\x01\x02\0\0\0\x03\x01\x03\x02\0\0\0\x02\x01\x04' \
+        >"$seeds/window"
+    { printf '\xff\0\0\0\x04\x01\x81\0\x00\0\0\0\x15\x01\x82\0\x01\0\0\x03abc\0\0\x02ok\x01y\0\0\0\0'
+      printf '\0\0\0\x08\x01\x83\x01\x02\0\x01\0\x01\0\0\0\x07\x01\x84\0\x01\0\x01\x05'
+      printf '\0\0\0\x06\x01\x85\0\x02ok\0\0\0\x03\x01\x86\x04'; } >"$seeds/judge"
+    # Lengths the reader must refuse: none, one past the limit, the largest.
+    printf '\x00\0\0\0\0' >"$seeds/empty"
+    printf '\x00\0\0\x40\x00' >"$seeds/huge"
+    printf '\x00\xff\xff\xff\xff' >"$seeds/largest"
+    "$out/build/judge_fuzz" -max_total_time="$seconds" -max_len=20000 -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$out/judge-" "$@" "$seeds"
+fi

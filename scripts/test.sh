@@ -16,7 +16,7 @@ werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 cmake -S . -B "$build" -DQUIZ_WERROR=$werror >/dev/null
 cmake --build "$build" -j"$(nproc)"
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The tests, twice: as on a computer with the package's settings file and shared folder, and as
+# on one without; each run must leave those exactly as it found them.
+bash tests/support/hermetic-run.sh "$build" -j"$(nproc)"
 bash scripts/package-test.sh

@@ -37,7 +37,9 @@ void TForm::setWindowFont(const QFont& font)
 
 void TForm::showForm()
 {
-    if (isHidden()) {
+    // A window just shown is on top already; raising it is for one that was shown before.
+    const bool wasShown = !isHidden();
+    if (!wasShown) {
         toolkit::guarded([this] { FormShow(); });
         if (!m_shownBefore) {
             m_shownBefore = true;
@@ -47,7 +49,8 @@ void TForm::showForm()
         }
         show();
     }
-    raise();
+    if (wasShown)
+        raise();
     activateWindow();
     // A platform that kept its focus on this window while it was hidden sends no activation
     // when it is shown again; make the window the active one here.

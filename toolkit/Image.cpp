@@ -19,8 +19,6 @@ TImage::TImage(QWidget* parent) : QWidget(parent)
 
 void TImage::setPicture(const QImage& picture)
 {
-    if (m_preparing.valid())
-        m_preparing.wait();
     m_preparing = {};
     m_picture = picture;
     m_resource.clear();
@@ -37,7 +35,9 @@ void TImage::setPictureResource(const QString& path)
     const QSize box = size();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
-    m_preparing = std::async(std::launch::async, [path, box, ratio] {
+    // Decoded when first asked for, on this thread: a thread of its own costs more to start than
+    // the small picture takes to decode.
+    m_preparing = std::async(std::launch::deferred, [path, box, ratio] {
         Prepared ready;
         ready.picture = toolkit::loadJpegResource(path);
         ready.denseRead = ratio > 1;

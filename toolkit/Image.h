@@ -14,11 +14,11 @@ class TImage : public QWidget
 public:
     explicit TImage(QWidget* parent = nullptr);
     void setPicture(const QImage& picture);
-    // A JPEG picture of the resources, decoded and stretched to the box on another thread while
-    // the program goes on starting. On a screen of more than one device pixel per pixel its
-    // drawing for twice the density, when there is one, is stretched instead.
+    // A JPEG picture of the resources, decoded and stretched to the box when first asked for. On a screen of
+    // more than one device pixel per pixel its drawing for twice the density, when there is one, is stretched
+    // instead.
     void setPictureResource(const QString& path);
-    // Waits for a picture still being decoded; its failure comes out here (Exception).
+    // Decodes a picture not decoded yet; its failure comes out here (Exception).
     const QImage& picture() const;
 
 protected:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "toolkit/Resources.h"
 
+#include "toolkit/Bitmap.h"
 #include "toolkit/Desktop.h"
 #include "toolkit/Jpeg.h"
 
@@ -11,7 +12,6 @@
 #include <QImageReader>
 #include <QPalette>
 #include <cmath>
-#include <future>
 
 QColor clBtnFace()
 {
@@ -46,10 +46,13 @@ constexpr StandIn kStandIns[] = {
 QFont toolkit::pixelFont(const QString& family, int pixelHeight, bool bold)
 {
     // A family this system lacks is asked for by its stand-in's name at once: looking for the
-    // missing one and its fallbacks first costs a millisecond for each face at start-up.
+    // missing one and its fallbacks first costs a millisecond for each face at start-up. Looked
+    // up among the installed families: hasFamily() would first have the font configuration
+    // resolve the name as an alias, which costs more than all the windows' making.
     QString shown = family;
     for (const StandIn& s : kStandIns) {
-        if (family == QLatin1String(s.named) && !QFontDatabase::hasFamily(family))
+        if (family == QLatin1String(s.named) &&
+            !QFontDatabase::families().contains(family, Qt::CaseInsensitive))
             shown = QString::fromLatin1(s.debian);
     }
     QFont font(shown);
@@ -64,33 +67,24 @@ void toolkit::installFontFallbacks()
         QFont::insertSubstitution(QString::fromLatin1(s.named), QString::fromLatin1(s.debian));
 }
 
-namespace {
-std::shared_future<QImage>& programIconImage()
-{
-    static std::shared_future<QImage> image;
-    return image;
-}
-} // namespace
-
-void toolkit::prepareProgramIcon()
-{
-    if (!programIconImage().valid())
-        programIconImage() = std::async(std::launch::async, [] {
-                                 return readResource(QStringLiteral(":/pictures/icon.ico"));
-                             }).share();
-}
-
 const QIcon& toolkit::programIcon()
 {
-    prepareProgramIcon();
-    static const QIcon icon(QPixmap::fromImage(programIconImage().get()));
+    static const QIcon icon(QPixmap::fromImage(readResource(QStringLiteral(":/pictures/icon.ico"))));
     return icon;
 }
 
 QImage toolkit::readResource(const QString& path)
 {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"bmp" || suffix == u"ico") {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        return suffix == u"bmp" ? decodeBmp(bytes) : decodeIco(bytes);
+    }
     // Left to find the format itself, Qt asks every image plugin about the data (and loads them).
-    QImageReader reader(path, QFileInfo(path).suffix().toLower().toLatin1());
+    QImageReader reader(path, suffix.toLatin1());
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }

@@ -26,9 +26,7 @@ double contrastRatio(const QColor& a, const QColor& b);
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
 // Families the layouts name that a Linux desktop lacks, mapped to Debian's Cyrillic fonts.
 void installFontFallbacks();
-// The program's icon, decoded once and shared by every window that shows it; the decoding can
-// be started early on another thread, and programIcon() waits for it.
-void prepareProgramIcon();
+// The program's icon, decoded once and shared by every window that shows it.
 const QIcon& programIcon();
 // A picture of the resources read in the format its name gives, with no other format tried.
 QImage readResource(const QString& path);

@@ -34,31 +34,6 @@ const char* const kRestoreHelp =
     "не совпадает с копией, само сохраняется как новая копия ФАЙЛ.1, так что и его можно вернуть.\n"
     "Пока файл открыт в редакторе вопросов, восстановить его нельзя.\n";
 
-// The positional arguments, or nothing when the command ends here (help asked for, or a misuse);
-// `exitCode` then says how.
-bool parse(const QStringList& args, const char* help, int minCount, int maxCount, QStringList* positional,
-           int* exitCode)
-{
-    bool bad = false;
-    for (const QString& a : args) {
-        if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
-            std::fputs(help, stdout);
-            *exitCode = kOk;
-            return false;
-        }
-        if (a.startsWith(u'-'))
-            bad = true;
-        else
-            *positional << a;
-    }
-    if (bad || positional->size() < minCount || positional->size() > maxCount) {
-        std::fputs(help, stderr);
-        *exitCode = kUsage;
-        return false;
-    }
-    return true;
-}
-
 QString questionsCount(qint64 size)
 {
     QString text = QStringLiteral("вопросов: %1").arg(size / kRecordSize);
@@ -97,10 +72,11 @@ struct Descriptor
 
 int listBackups(const QStringList& args)
 {
-    QStringList positional;
-    int exitCode = kOk;
-    if (!parse(args, kBackupsHelp, 0, 1, &positional, &exitCode))
-        return exitCode;
+    QCommandLineParser parser;
+    const Arguments a = parseArguments(parser, args, QString::fromUtf8(kBackupsHelp), 0, 1);
+    if (a.exitNow)
+        return *a.exitNow;
+    const QStringList& positional = a.positional;
     const QString file = positional.value(0, questions::questionsFileName());
     const std::vector<questions::Backup> backups = questions::backupsOf(file);
     if (backups.empty()) {
@@ -121,10 +97,11 @@ int listBackups(const QStringList& args)
 
 int restoreBackup(const QStringList& args)
 {
-    QStringList positional;
-    int exitCode = kOk;
-    if (!parse(args, kRestoreHelp, 1, 2, &positional, &exitCode))
-        return exitCode;
+    QCommandLineParser parser;
+    const Arguments a = parseArguments(parser, args, QString::fromUtf8(kRestoreHelp), 1, 2);
+    if (a.exitNow)
+        return *a.exitNow;
+    const QStringList& positional = a.positional;
     bool isNumber = false;
     const int number = positional[0].toInt(&isNumber);
     if (!isNumber || number < 1 || number > questions::kBackupLimit) {

@@ -10,6 +10,7 @@
 #include "core/runtime/Installation.h"
 #include "core/runtime/Version.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
@@ -102,24 +103,32 @@ int main(int argc, char** argv)
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-password");
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
     const QString settingsFile = runtime::installationSettingsPath();
+    // One of these options, once, or none.
+    QCommandLineParser parser;
+    parser.addOptions({QCommandLineOption(QStringLiteral("help")),
+                       QCommandLineOption(QStringLiteral("is-set")),
+                       QCommandLineOption(QStringLiteral("random"))});
+    // Every argument must be one of them ("--" too is none).
+    const QStringList arguments = QCoreApplication::arguments();
+    if (!parser.parse(arguments) || parser.optionNames().size() != arguments.size() - 1 ||
+        parser.optionNames().size() > 1) {
+        usage(stderr, settingsFile);
+        return kUsage;
+    }
+    const QString chosen = parser.optionNames().value(0);
     try {
-        if (args == QStringList{QStringLiteral("--help")}) {
+        if (chosen == QStringLiteral("help")) {
             usage(stdout, settingsFile);
             return kOk;
         }
-        if (args == QStringList{QStringLiteral("--is-set")})
+        if (chosen == QStringLiteral("is-set"))
             return passwords::passwordIsSet(settingsFile) ? kOk : kRefused;
-        if (args == QStringList{QStringLiteral("--random")}) {
+        if (chosen == QStringLiteral("random")) {
             const QString password = passwords::randomPassphrase();
             passwords::storePassword(settingsFile, password);
             std::printf("%s\n", password.toLatin1().constData());
             return kOk;
-        }
-        if (!args.isEmpty()) {
-            usage(stderr, settingsFile);
-            return kUsage;
         }
 
         std::string first, second;

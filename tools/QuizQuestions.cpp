@@ -4,6 +4,7 @@
 // questions file, or the other way round, and can check what the quiz would meet in a file.
 // Exit codes: 0 done, 1 bad input (nothing written), 2 wrong usage.
 
+#include "core/questions/Backups.h"
 #include "core/questions/InputFile.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/questions/RecordBlocks.h"
@@ -22,7 +23,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -67,7 +67,8 @@ const char* const kImportHelp =
     "определяются сами; концы строк LF, CRLF или CR.\n"
     "\n"
     "Без --skip-bad при любой ошибке ничего не записывается; файл заменяется только\n"
-    "целиком и только когда записан хотя бы один вопрос.\n"
+    "целиком и только когда записан хотя бы один вопрос. Прежний тест остаётся копией 1\n"
+    "(quiz-questions backups), и quiz-questions restore 1 возвращает его.\n"
     "  --skip-bad     записать хорошие вопросы, а о плохих сообщить\n"
     "  --allow-cut    сохранить первые 70 знаков слишком длинного ответа, а не отказать\n"
     "  --allow-many   записать больше 65 535 вопросов (опрос считает только до 65 535)\n"
@@ -97,55 +98,18 @@ void writeAll(int fd, const char* data, qint64 size)
         throw Exception(QStringLiteral("не записать вывод: %1").arg(runtime::systemCause(err)));
 }
 
-struct Args
-{
-    QStringList positional;
-    QString output;
-    QString encoding;
-    QString format;
-    QStringList flags;
-    bool has(const char* flag) const { return flags.contains(QString::fromLatin1(flag)); }
-    // Set when the command ends before its work: it asked for help, or was called wrongly.
-    std::optional<int> exitNow;
-};
-
-Args parseArgs(const QStringList& list, const char* help, int minFiles, int maxFiles,
-               const QStringList& flags, const QStringList& valued)
-{
-    Args a;
-    bool bad = false, help_ = false;
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& s = list[i];
-        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
-            help_ = true;
-        } else if (flags.contains(s)) {
-            a.flags << s;
-        } else if (valued.contains(s) && i + 1 < list.size()) {
-            const QString value = list[++i];
-            (s == QStringLiteral("-o")           ? a.output
-             : s == QStringLiteral("--encoding") ? a.encoding
-                                                 : a.format) = value;
-        } else if (s.startsWith(u'-') && s != QStringLiteral("-")) {
-            bad = true;
-        } else {
-            a.positional << s;
-        }
-    }
-    if (help_) {
-        std::fputs(help, stdout);
-        a.exitNow = kOk;
-    } else if (bad || a.positional.size() < minFiles || a.positional.size() > maxFiles) {
-        std::fputs(help, stderr);
-        a.exitNow = kUsage;
-    }
-    return a;
-}
-
 // Opens what a command reads; a refusal is reported and ends the command.
 std::unique_ptr<questions::InputFile> openInput(const QString& path)
 {
     try {
         return std::make_unique<questions::InputFile>(path);
+    } catch (const EInOutError& e) {
+        // In a protected exam pupils meet this on the class's test: say it plainly.
+        const QString why = e.code() == runtime::IoCode::AccessDenied
+                                ? QStringLiteral("нет доступа (%1)").arg(e.message())
+                                : e.message();
+        print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, why));
+        return nullptr;
     } catch (const Exception& e) {
         print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, e.message()));
         return nullptr;
@@ -179,33 +143,40 @@ private:
 
 int importText(const QStringList& list)
 {
-    const Args a = parseArgs(
-        list, kImportHelp, 1, 1,
-        {QStringLiteral("--skip-bad"), QStringLiteral("--allow-cut"), QStringLiteral("--allow-many")},
-        {QStringLiteral("-o"), QStringLiteral("--encoding"), QStringLiteral("--format")});
+    QCommandLineParser parser;
+    parser.addOptions(
+        {tools::option({QStringLiteral("skip-bad")}), tools::option({QStringLiteral("allow-cut")}),
+         tools::option({QStringLiteral("allow-many")}), tools::option({QStringLiteral("o")}, "ФАЙЛ"),
+         tools::option({QStringLiteral("encoding")}, "КОДИРОВКА"),
+         tools::option({QStringLiteral("format")}, "ВИД")});
+    const tools::Arguments a =
+        tools::parseArguments(parser, list, QString::fromUtf8(kImportHelp), 1, 1, true);
     if (a.exitNow)
         return *a.exitNow;
     ImportOptions options;
-    options.skipBad = a.has("--skip-bad");
-    options.allowCut = a.has("--allow-cut");
-    options.allowMany = a.has("--allow-many");
-    if (!a.encoding.isEmpty() && !(options.encoding = encodingNamed(a.encoding))) {
+    options.skipBad = parser.isSet(QStringLiteral("skip-bad"));
+    options.allowCut = parser.isSet(QStringLiteral("allow-cut"));
+    options.allowMany = parser.isSet(QStringLiteral("allow-many"));
+    const QString encoding = parser.value(QStringLiteral("encoding"));
+    const QString format = parser.value(QStringLiteral("format"));
+    const QString output = parser.value(QStringLiteral("o"));
+    if (!encoding.isEmpty() && !(options.encoding = encodingNamed(encoding))) {
         print(stderr, QStringLiteral("quiz-questions: кодировка «%1» неизвестна; знакомы: %2\n")
-                          .arg(a.encoding, encodingNames()));
+                          .arg(encoding, encodingNames()));
         return kUsage;
     }
-    if (!a.format.isEmpty()) {
-        const auto form = textFormNamed(a.format);
+    if (!format.isEmpty()) {
+        const auto form = textFormNamed(format);
         if (!form) {
             print(stderr,
                   QStringLiteral("quiz-questions: вид текста «%1» неизвестен; знакомы: text, aiken, gift\n")
-                      .arg(a.format));
+                      .arg(format));
             return kUsage;
         }
         options.form = *form;
     }
     const QString source = a.positional[0];
-    const QString target = a.output.isEmpty() ? questions::questionsFileName() : a.output;
+    const QString target = output.isEmpty() ? questions::questionsFileName() : output;
     questions::refuseSameFile(source, target);
     const auto in = openInput(source);
     if (!in)
@@ -245,10 +216,20 @@ int importText(const QStringList& list)
         return kBadInput;
     }
     out.finish();
+    // The test it replaces is kept as the newest copy, as the editor keeps it, so that `restore 1`
+    // undoes a wrong import; an empty or absent test leaves nothing to keep.
+    writer.flush();
+    const int old = writer.oldFile();
+    const bool keep = old >= 0 && ::lseek(old, 0, SEEK_END) > 0;
+    if (keep)
+        questions::keepBackup(writer.resolvedTarget(), old);
     writer.commit();
     print(stdout, QStringLiteral("Записано вопросов: %1 в %2%3\n")
                       .arg(s.imported)
                       .arg(target, s.bad + s.unsupported > 0 ? QStringLiteral("; ") + skipped : QString()));
+    if (keep)
+        print(stdout, QStringLiteral("Прежний тест сохранён копией 1 (quiz-questions backups; вернуть: "
+                                     "quiz-questions restore 1)\n"));
     return kOk;
 }
 
@@ -264,20 +245,25 @@ private:
 
 int exportText(const QStringList& list)
 {
-    const Args a =
-        parseArgs(list, kExportHelp, 0, 1, {QStringLiteral("--aiken"), QStringLiteral("--skip-bad")},
-                  {QStringLiteral("-o")});
+    QCommandLineParser parser;
+    parser.addOptions({tools::option({QStringLiteral("aiken")}), tools::option({QStringLiteral("skip-bad")}),
+                       tools::option({QStringLiteral("o")}, "ТЕКСТ")});
+    const tools::Arguments a =
+        tools::parseArguments(parser, list, QString::fromUtf8(kExportHelp), 0, 1, true);
     if (a.exitNow)
         return *a.exitNow;
+    const QString output = parser.value(QStringLiteral("o"));
+    const bool aikenText = parser.isSet(QStringLiteral("aiken"));
+    const bool skipBad = parser.isSet(QStringLiteral("skip-bad"));
     const QString source = a.positional.value(0, questions::questionsFileName());
-    if (!a.output.isEmpty())
-        questions::refuseSameFile(source, a.output);
+    if (!output.isEmpty())
+        questions::refuseSameFile(source, output);
     const auto in = openInput(source);
     if (!in)
         return kBadInput;
     std::unique_ptr<questions::ReplacingWriter> writer;
-    if (!a.output.isEmpty())
-        writer = std::make_unique<questions::ReplacingWriter>(a.output);
+    if (!output.isEmpty())
+        writer = std::make_unique<questions::ReplacingWriter>(output);
     questions::BlockWriter out(
         [&writer](const char* data, qint64 size) {
             if (writer)
@@ -289,18 +275,18 @@ int exportText(const QStringList& list)
     ExportPrinter printer(source);
     const NativeText native;
     const Aiken aiken;
-    const ExportSummary s = exportRecords(
-        *in, a.has("--aiken") ? static_cast<const QuestionFormat&>(aiken) : native, out, printer);
+    const ExportSummary s =
+        exportRecords(*in, aikenText ? static_cast<const QuestionFormat&>(aiken) : native, out, printer);
     out.finish();
     if (s.trailingBytes > 0)
         print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n")
                           .arg(source)
                           .arg(s.trailingBytes));
-    if (s.refused > 0 && !a.has("--skip-bad")) {
+    if (s.refused > 0 && !skipBad) {
         print(stderr, QStringLiteral("Вопросов, которые нельзя записать в Aiken: %1. %2 (--skip-bad запишет "
                                      "остальные).\n")
                           .arg(s.refused)
-                          .arg(writer ? QStringLiteral("Файл %1 не изменён.").arg(a.output)
+                          .arg(writer ? QStringLiteral("Файл %1 не изменён.").arg(output)
                                       : QStringLiteral("Они не выведены.")));
         return kBadInput;
     }
@@ -326,7 +312,8 @@ private:
 
 int checkFile(const QStringList& list)
 {
-    const Args a = parseArgs(list, kCheckHelp, 0, 1, {}, {});
+    QCommandLineParser parser;
+    const tools::Arguments a = tools::parseArguments(parser, list, QString::fromUtf8(kCheckHelp), 0, 1, true);
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional.value(0, questions::questionsFileName());

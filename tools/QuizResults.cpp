@@ -3,6 +3,7 @@
 // the installation sends results there, otherwise the local database. Exit codes: 0 done,
 // 1 failed, 2 wrong usage.
 
+#include "core/judge/ExamSettings.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/questions/ReplacingWriter.h"
 #include "core/results/AnswerTexts.h"
@@ -18,10 +19,19 @@
 #include "tools/Command.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QStringEncoder>
+#include <QTemporaryFile>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -40,6 +50,7 @@ const char* const kMainHelp =
     "  send                            отправить ждущие попытки на сервер сейчас\n"
     "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
     "                                  ответами учеников и надёжностью теста\n"
+    "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
 
@@ -61,7 +72,8 @@ const char* const kFilterHelp =
 
 const char* const kListHelp = "Использование: quiz-results list [ОТБОР] [ИСТОЧНИК]\n"
                               "Выводит попытки по порядку начала: когда, кто, компьютер, сколько задано "
-                              "вопросов,\nсколько верных ответов и оценку.\n";
+                              "вопросов,\nсколько верных ответов и оценку. Ученик и компьютер длиннее 60 "
+                              "знаков\nобрезаются знаком «…».\n";
 
 const char* const kExportHelp =
     "Использование: quiz-results export --csv [-o ФАЙЛ] [--answers] [--separator ЗНАК] [ОТБОР] [ИСТОЧНИК]\n"
@@ -93,6 +105,15 @@ const char* const kReportHelp =
     "  --test ФАЙЛ         только тест этого файла вопросов; тексты ответов берутся из него\n"
     "  --sort ПОРЯДОК      ученики: name — по классу и имени (по умолчанию), mark — с низших\n"
     "                      оценок, time — по времени начала\n";
+
+const char* const kGrantHelp =
+    "Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings "
+    "ФАЙЛ]\n"
+    "Даёт ученику ещё одну попытку на тесте сверх предела [exam] attempts службы проверки.\n"
+    "Тест узнаётся по содержимому файла вопросов (по умолчанию — файл из настроек установки).\n"
+    "  --questions ФАЙЛ    файл вопросов теста\n"
+    "  --database ФАЙЛ     база службы проверки (по умолчанию /var/lib/velt-quiz/judge/results.sqlite)\n"
+    "  --settings ФАЙЛ     другой файл настроек вместо файла установки\n";
 
 struct Args
 {
@@ -128,49 +149,65 @@ QDateTime dayStart(const QString& text, bool* ok)
 
 Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
 {
+    QCommandLineParser parser;
+    parser.addOption(tools::option({QStringLiteral("settings")}, "ФАЙЛ"));
+    if (allowed & kOutput)
+        parser.addOption(tools::option({QStringLiteral("o")}, "ФАЙЛ"));
+    if (allowed & kSource)
+        parser.addOptions({tools::option({QStringLiteral("database")}, "ФАЙЛ"),
+                           tools::option({QStringLiteral("server")}, "СТРОКА")});
+    if (allowed & kCsv)
+        parser.addOptions({tools::option({QStringLiteral("csv")}), tools::option({QStringLiteral("answers")}),
+                           tools::option({QStringLiteral("separator")}, "ЗНАК")});
+    if (allowed & kReport)
+        parser.addOptions({tools::option({QStringLiteral("test")}, "ОТПЕЧАТОК"),
+                           tools::option({QStringLiteral("sort")}, "ПОРЯДОК")});
+    if (allowed & kFilter)
+        parser.addOptions({tools::option({QStringLiteral("from")}, "ДАТА"),
+                           tools::option({QStringLiteral("to")}, "ДАТА"),
+                           tools::option({QStringLiteral("pupil")}, "ТЕКСТ"),
+                           tools::option({QStringLiteral("folder")}, "ТЕКСТ")});
+    const tools::Arguments parsed = tools::parseArguments(parser, list, help, 0, 0);
     Args a;
-    bool bad = false, wantHelp = false;
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& s = list[i];
-        const bool hasValue = i + 1 < list.size();
-        auto takes = [&](unsigned option, const char* name) {
-            return (allowed & option) && s == QLatin1StringView(name) && hasValue;
-        };
-        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
-            wantHelp = true;
-        } else if (takes(kOutput, "-o")) {
-            a.output = list[++i];
-        } else if (takes(kSource, "--database")) {
-            a.database = list[++i];
-        } else if (takes(kSource, "--server")) {
-            a.server = list[++i];
-        } else if (s == QStringLiteral("--settings") && hasValue) {
-            a.settingsFile = list[++i];
-        } else if ((allowed & kCsv) && s == QStringLiteral("--csv")) {
+    a.exitNow = parsed.exitNow;
+    if (a.exitNow)
+        return a;
+    bool bad = false;
+    // In the order given, so that the report names the selection as the teacher wrote it; an
+    // option given twice counts with its last value.
+    QHash<QString, qsizetype> seen;
+    for (const QString& name : parser.optionNames()) {
+        const QString value = parser.values(name).value(seen[name]++);
+        if (name == QStringLiteral("o")) {
+            a.output = value;
+        } else if (name == QStringLiteral("database")) {
+            a.database = value;
+        } else if (name == QStringLiteral("server")) {
+            a.server = value;
+        } else if (name == QStringLiteral("settings")) {
+            a.settingsFile = value;
+        } else if (name == QStringLiteral("csv")) {
             a.csv = true;
-        } else if ((allowed & kCsv) && s == QStringLiteral("--answers")) {
+        } else if (name == QStringLiteral("answers")) {
             a.answers = true;
-        } else if (takes(kCsv, "--separator")) {
-            const QString v = list[++i];
-            a.separator = v == QStringLiteral("tab") ? QStringLiteral("\t") : v;
+        } else if (name == QStringLiteral("separator")) {
+            a.separator = value == QStringLiteral("tab") ? QStringLiteral("\t") : value;
             bad |= a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
                    a.separator != QStringLiteral("\t");
-        } else if (takes(kReport, "--test")) {
-            a.test = list[++i];
-        } else if (takes(kReport, "--sort")) {
-            const QString v = list[++i];
-            if (v == QStringLiteral("name"))
+        } else if (name == QStringLiteral("test")) {
+            a.test = value;
+        } else if (name == QStringLiteral("sort")) {
+            if (value == QStringLiteral("name"))
                 a.order = results::PupilOrder::Name;
-            else if (v == QStringLiteral("mark"))
+            else if (value == QStringLiteral("mark"))
                 a.order = results::PupilOrder::Mark;
-            else if (v == QStringLiteral("time"))
+            else if (value == QStringLiteral("time"))
                 a.order = results::PupilOrder::Time;
             else
                 bad = true;
-        } else if (takes(kFilter, "--from") || takes(kFilter, "--to")) {
+        } else if (name == QStringLiteral("from") || name == QStringLiteral("to")) {
             bool ok = false;
-            const bool from = s == QStringLiteral("--from");
-            const QString value = list[++i];
+            const bool from = name == QStringLiteral("from");
             const QDateTime t = dayStart(value, &ok);
             if (from)
                 a.filter.from = t;
@@ -179,20 +216,15 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             bad |= !ok;
             a.selection << QStringLiteral("%1 %2").arg(from ? QStringLiteral("с") : QStringLiteral("по"),
                                                        value);
-        } else if (takes(kFilter, "--pupil")) {
-            a.filter.pupil = list[++i];
+        } else if (name == QStringLiteral("pupil")) {
+            a.filter.pupil = value;
             a.selection << QStringLiteral("ученик «%1»").arg(a.filter.pupil);
-        } else if (takes(kFilter, "--folder")) {
-            a.filter.folder = list[++i];
+        } else if (name == QStringLiteral("folder")) {
+            a.filter.folder = value;
             a.selection << QStringLiteral("папка «%1»").arg(a.filter.folder);
-        } else {
-            bad = true;
         }
     }
-    if (wantHelp) {
-        print(stdout, help);
-        a.exitNow = kOk;
-    } else if (bad) {
+    if (bad) {
         print(stderr, help);
         a.exitNow = kUsage;
     }
@@ -222,16 +254,26 @@ results::Settings settingsFor(const Args& a)
     return s;
 }
 
+// The attempts a command goes over, read from the store as they are gone over.
 struct Loaded
 {
-    std::vector<results::Attempt> attempts;
+    std::unique_ptr<results::LocalStore> local;
+    std::unique_ptr<results::ServerStore> server;
+    std::unique_ptr<results::AttemptSource> stored;
+    std::unique_ptr<results::FilteredSource> attempts;
     QString source;
+    // A judge records this installation's attempts (or some of these): what it did not record
+    // is marked, since its figures are only what a pupil's program said.
+    bool judged = false;
 };
 
 Loaded load(const Args& a)
 {
     const results::Settings s = settingsFor(a);
     Loaded l;
+    l.judged = !judge::readExamSettings(a.settingsFile.isEmpty() ? runtime::installationSettingsPath()
+                                                                 : a.settingsFile)
+                    .judge.isEmpty();
     QString server = a.server;
     if (server.isEmpty() && a.database.isEmpty() && s.store == results::StoreKind::Postgresql)
         server = s.connection;
@@ -244,55 +286,104 @@ Loaded load(const Args& a)
         if (hadPassword)
             print(stderr, QStringLiteral("quiz-results: пароль в строке подключения не используется; "
                                          "храните его в ~/.pgpass\n"));
-        results::ServerStore store(conninfo);
-        l.attempts = store.attempts();
+        l.server = std::make_unique<results::ServerStore>(conninfo);
+        l.stored = l.server->attemptSource();
         l.source = QStringLiteral("сервер PostgreSQL (%1)").arg(conninfo);
     } else {
         if (!QFile::exists(s.localFile))
             throw Exception(QStringLiteral("нет базы результатов %1: на этом компьютере под этой учётной "
                                            "записью ещё никто не закончил опрос")
                                 .arg(s.localFile));
-        results::LocalStore store(s.localFile);
-        l.attempts = store.kept();
-        for (results::Attempt& p : results::Outbox(store).pending())
-            l.attempts.push_back(std::move(p));
-        std::stable_sort(
-            l.attempts.begin(), l.attempts.end(),
-            [](const results::Attempt& x, const results::Attempt& y) { return x.started < y.started; });
+        l.local = std::make_unique<results::LocalStore>(s.localFile);
+        l.stored = l.local->attemptSource();
         l.source = QStringLiteral("база SQLite %1").arg(s.localFile);
     }
-    l.attempts = results::filtered(std::move(l.attempts), a.filter);
+    l.attempts = std::make_unique<results::FilteredSource>(*l.stored, a.filter);
     return l;
 }
 
-// Puts `bytes` in `path`'s place only when they are whole, as quiz-questions writes: never over a
-// device or a FIFO, nor through a link another account may have put.
-bool writeOutput(const QString& path, const QByteArray& bytes)
+// Where a command's output goes: the screen, or a file put in its place only once it is whole,
+// as quiz-questions writes: never over a device or a FIFO, nor through a link another account
+// may have put.
+class Output
 {
-    try {
-        questions::ReplacingWriter out(path, questions::ReplacingWriter::Locking::None);
-        out.write(bytes);
-        out.commit();
-        return true;
-    } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-results: %1\n").arg(e.message()));
+public:
+    explicit Output(const QString& file) : m_file(file)
+    {
+        if (file.isEmpty())
+            return;
+        try {
+            m_writer =
+                std::make_unique<questions::ReplacingWriter>(file, questions::ReplacingWriter::Locking::None);
+        } catch (const Exception& e) {
+            m_failure = e.message();
+        }
+    }
+    // False, with the message printed, when the file cannot be written.
+    bool ready() const { return m_file.isEmpty() || m_writer || refused(); }
+    void write(QByteArrayView bytes)
+    {
+        if (m_file.isEmpty()) {
+            std::fwrite(bytes.data(), 1, static_cast<size_t>(bytes.size()), stdout);
+            return;
+        }
+        if (!m_writer || !m_failure.isEmpty())
+            return;
+        try {
+            m_writer->write(bytes.data(), bytes.size());
+        } catch (const Exception& e) {
+            m_failure = e.message();
+        }
+    }
+    bool commit()
+    {
+        if (m_file.isEmpty())
+            return true;
+        if (m_writer && m_failure.isEmpty()) {
+            try {
+                m_writer->commit();
+                return true;
+            } catch (const Exception& e) {
+                m_failure = e.message();
+            }
+        }
+        return refused();
+    }
+
+private:
+    bool refused() const
+    {
+        print(stderr, QStringLiteral("quiz-results: %1\n").arg(m_failure));
         return false;
     }
-}
+
+    QString m_file;
+    std::unique_ptr<questions::ReplacingWriter> m_writer;
+    QString m_failure;
+};
 
 // What a pupil typed, as the teacher's terminal may show it: a control character (an escape
 // sequence could rewrite the screen or the window's title) or a direction override (which could
 // turn a row's text around) is written as its code, \x{1B}.
 QString shown(const QString& text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
+    const auto needsCode = [](QChar c) {
         const char16_t u = c.unicode();
         const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
                                u == 0x200F || u == 0x061C;
-        if (c.category() == QChar::Other_Control || direction)
-            out += QStringLiteral("\\x{%1}").arg(QString::number(u, 16).toUpper().rightJustified(2, u'0'));
+        // The control characters (Unicode's Cc) are exactly these two ranges.
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        return control || direction;
+    };
+    // Most texts have none: they are given back as they are, without a copy.
+    if (std::none_of(text.begin(), text.end(), needsCode))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (needsCode(c))
+            out += QStringLiteral("\\x{%1}").arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0'));
         else
             out += c;
     }
@@ -311,6 +402,155 @@ QString localTime(const QDateTime& t)
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+// "yyyy-MM-dd HH:mm" in local time, as localTime() gives it, through the C library's zone
+// tables, which Qt's conversion also uses: Qt's conversion and formatter would cost more than
+// reading the row.
+qsizetype localMinute(const QDateTime& t, char (&out)[16])
+{
+    const qint64 ms = t.isValid() ? t.toMSecsSinceEpoch() : 0;
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+    std::tm local{};
+    if (t.isValid() && localtime_r(&seconds, &local) && local.tm_year + 1900 >= 1 &&
+        local.tm_year + 1900 <= 9999) {
+        char* p = out;
+        auto put = [&](int v, int digits, char after) {
+            for (int i = digits - 1; i >= 0; --i, v /= 10)
+                p[i] = static_cast<char>('0' + v % 10);
+            p += digits;
+            if (after)
+                *p++ = after;
+        };
+        put(local.tm_year + 1900, 4, '-');
+        put(local.tm_mon + 1, 2, '-');
+        put(local.tm_mday, 2, ' ');
+        put(local.tm_hour, 2, ':');
+        put(local.tm_min, 2, 0);
+        return 16;
+    }
+    const QByteArray text = localTime(t).toLatin1();
+    const qsizetype n = std::min<qsizetype>(text.size(), 16);
+    std::memcpy(out, text.constData(), static_cast<size_t>(n));
+    return n;
+}
+
+// The decimal digits of `v` into `out`; returns how many.
+int decimal(int v, char (&out)[12])
+{
+    char digits[12];
+    int n = 0;
+    unsigned u = v < 0 ? 0U - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    int at = 0;
+    if (v < 0)
+        out[at++] = '-';
+    while (n)
+        out[at++] = digits[--n];
+    return at;
+}
+
+// A cell of the list is cut at this many characters: a forged name of a megabyte would pad every
+// row to its width.
+constexpr qsizetype kListCellWidth = 60;
+// The widest a cut cell can be once its codes are shown, \x{202E} for one character.
+constexpr qsizetype kListCellMost = kListCellWidth * 8;
+constexpr int kListColumns = 6;
+
+// A cell as UTF-8 with its width in UTF-16 units, as QString::size() counts it.
+struct ListCell
+{
+    QByteArrayView bytes;
+    qsizetype width = 0;
+};
+using ListRow = std::array<ListCell, kListColumns>;
+
+// The list's rows as UTF-8, kept until the columns' widths are known: in memory up to a few
+// megabytes, beyond that in a temporary file that only the account can read.
+class HeldRows
+{
+public:
+    void add(const ListRow& row)
+    {
+        if (m_buffer.capacity() < kInMemory + kRowMost)
+            m_buffer.reserve(static_cast<size_t>(kInMemory + kRowMost));
+        for (const ListCell& c : row) {
+            // Cells are capped: a width and a size fit in 16 bits each.
+            const quint16 head[2] = {static_cast<quint16>(c.width), static_cast<quint16>(c.bytes.size())};
+            m_buffer.append(reinterpret_cast<const char*>(head), sizeof head);
+            m_buffer.append(c.bytes.data(), static_cast<size_t>(c.bytes.size()));
+        }
+        if (static_cast<qsizetype>(m_buffer.size()) >= kInMemory)
+            spill();
+    }
+    static constexpr qsizetype kRowMost = kListColumns * (4 + kListCellMost);
+    // Calls `row` with each row in the order added; its cells are valid during the call.
+    template <typename F> void replay(F row)
+    {
+        if (!m_file) {
+            parse(m_buffer, row);
+            return;
+        }
+        spill();
+        m_file->seek(0);
+        QByteArray chunk;
+        while (!(chunk = m_file->read(1024 * 1024)).isEmpty()) {
+            m_rest.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+            m_rest = parse(m_rest, row);
+        }
+    }
+
+private:
+    // A hundred thousand rows stay in memory; the buffer is reserved whole so that it never
+    // doubles.
+    static constexpr qsizetype kInMemory = 16 * 1024 * 1024;
+
+    void spill()
+    {
+        if (!m_file) {
+            m_file = std::make_unique<QTemporaryFile>();
+            if (!m_file->open())
+                throw Exception(QStringLiteral("не создать временный файл: %1").arg(m_file->errorString()));
+        }
+        if (m_file->write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) !=
+            static_cast<qint64>(m_buffer.size()))
+            throw Exception(QStringLiteral("не записать временный файл: %1").arg(m_file->errorString()));
+        m_buffer.clear();
+    }
+    // Gives every whole row in `bytes`; returns what is left of a row cut by the chunk's end.
+    template <typename F> static std::string parse(const std::string& bytes, F& row)
+    {
+        const qsizetype size = static_cast<qsizetype>(bytes.size());
+        ListRow cells;
+        qsizetype at = 0;
+        for (;;) {
+            qsizetype p = at;
+            int c = 0;
+            for (; c < kListColumns; ++c) {
+                quint16 head[2];
+                if (size - p < static_cast<qsizetype>(sizeof head))
+                    break;
+                std::memcpy(head, bytes.data() + p, sizeof head);
+                p += sizeof head;
+                if (size - p < head[1])
+                    break;
+                cells[static_cast<size_t>(c)] = {QByteArrayView(bytes.data() + p, head[1]), head[0]};
+                p += head[1];
+            }
+            if (c < kListColumns)
+                return bytes.substr(static_cast<size_t>(at));
+            row(cells);
+            at = p;
+        }
+    }
+
+    // Standard strings: QByteArray's append costs more per call than the rest of a row.
+    std::string m_buffer;
+    std::string m_rest;
+    std::unique_ptr<QTemporaryFile> m_file;
+};
+
 int listAttempts(const QStringList& list)
 {
     const unsigned options = kFilter | kSource;
@@ -318,48 +558,177 @@ int listAttempts(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     const Loaded l = load(a);
-    struct Row
-    {
-        QStringList cells;
-    };
-    std::vector<QStringList> rows;
-    rows.push_back({QStringLiteral("Когда"), QStringLiteral("Ученик"), QStringLiteral("Компьютер"),
-                    QStringLiteral("Задано"), QStringLiteral("Верно"), QStringLiteral("Оценка")});
-    for (const results::Attempt& x : l.attempts) {
+    tzset();
+    const std::array<QString, kListColumns> header{QStringLiteral("Когда"),     QStringLiteral("Ученик"),
+                                                   QStringLiteral("Компьютер"), QStringLiteral("Задано"),
+                                                   QStringLiteral("Верно"),     QStringLiteral("Оценка")};
+    std::array<QByteArray, kListColumns> headerBytes;
+    ListRow headerRow;
+    std::array<qsizetype, kListColumns> widths{};
+    for (size_t c = 0; c < kListColumns; ++c) {
+        headerBytes[c] = header[c].toUtf8();
+        headerRow[c] = {headerBytes[c], header[c].size()};
+        widths[c] = header[c].size();
+    }
+    const QByteArray unfinished = markText(results::Attempt()).toUtf8();
+    const QByteArray noMark = QStringLiteral("—").toUtf8();
+    HeldRows rows;
+    qsizetype count = 0;
+    // Which rows a judge recorded: known for all only once they are read, and shown after the
+    // last cell, which nothing follows, so the widths stand.
+    std::vector<bool> byJudge;
+    bool judged = l.judged;
+    l.attempts->visit(false, [&](const results::Attempt& x) {
+        byJudge.push_back(results::recordedByJudge(x));
+        judged = judged || byJudge.back();
         QString who = x.pupil();
-        if (!x.pupilClass.isEmpty())
-            who += QStringLiteral(" (%1)").arg(x.pupilClass);
-        if (who != x.login)
-            who += QStringLiteral(" [%1]").arg(x.login);
-        rows.push_back({localTime(x.started), shown(who), shown(x.host), QString::number(x.asked),
-                        QString::number(x.right), markText(x)});
-    }
-    std::vector<qsizetype> widths(6, 0);
-    for (const QStringList& r : rows)
-        for (int c = 0; c < 6; ++c)
-            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], r[c].size());
-    for (const QStringList& r : rows) {
-        QString line;
-        for (int c = 0; c < 6; ++c) {
-            const qsizetype w = widths[static_cast<size_t>(c)];
-            line += (c >= 3 && c <= 4) ? r[c].rightJustified(w) : r[c].leftJustified(w);
-            line += c < 5 ? QStringLiteral("  ") : QString();
+        if (!x.pupilClass.isEmpty()) {
+            who += QLatin1StringView(" (");
+            who += x.pupilClass;
+            who += u')';
         }
-        print(stdout, line.trimmed() + u'\n');
-    }
-    print(stdout, QStringLiteral("Попыток: %1\n").arg(l.attempts.size()));
+        if (who != x.login) {
+            who += QLatin1StringView(" [");
+            who += x.login;
+            who += u']';
+        }
+        // Cut first, then its codes shown: a cut never falls inside a code.
+        who = shown(results::cutText(who, kListCellWidth));
+        const QString host = shown(results::cutText(x.host, kListCellWidth));
+        const QByteArray whoBytes = who.toUtf8(), hostBytes = host.toUtf8();
+        char when[16];
+        const qsizetype whenSize = localMinute(x.started, when);
+        char numbers[2][12];
+        const int asked = decimal(x.asked, numbers[0]);
+        const int right = decimal(x.right, numbers[1]);
+        char mark[12];
+        QByteArrayView markBytes;
+        qsizetype markWidth = 1;
+        if (!x.finished) {
+            markBytes = unfinished;
+            markWidth = markText(x).size();
+        } else if (x.mark) {
+            markWidth = decimal(*x.mark, mark);
+            markBytes = QByteArrayView(mark, markWidth);
+        } else {
+            markBytes = noMark;
+        }
+        const ListRow cells{ListCell{QByteArrayView(when, whenSize), whenSize},
+                            ListCell{whoBytes, who.size()},
+                            ListCell{hostBytes, host.size()},
+                            ListCell{QByteArrayView(numbers[0], asked), asked},
+                            ListCell{QByteArrayView(numbers[1], right), right},
+                            ListCell{markBytes, markWidth}};
+        for (size_t c = 0; c < kListColumns; ++c)
+            widths[c] = std::max(widths[c], cells[c].width);
+        rows.add(cells);
+        ++count;
+    });
+
+    // Columns apart by two blanks, the numbers to the right; nothing after the last cell.
+    std::string out;
+    const std::string blanks(kListCellMost + 2, ' ');
+    const QByteArray unchecked = QStringLiteral("  ").toUtf8() + results::uncheckedText().toUtf8();
+    auto printRow = [&](const ListRow& r, bool markUnchecked) {
+        for (size_t c = 0; c < kListColumns; ++c) {
+            const qsizetype pad = widths[c] - r[c].width;
+            const bool right = c >= 3 && c <= 4;
+            // No cell is wider than kListCellMost, nor than its header.
+            if (right)
+                out.append(blanks, 0, static_cast<size_t>(pad));
+            out.append(r[c].bytes.data(), static_cast<size_t>(r[c].bytes.size()));
+            if (c + 1 < kListColumns)
+                out.append(blanks, 0, static_cast<size_t>(right ? 2 : pad + 2));
+        }
+        if (markUnchecked)
+            out.append(unchecked.constData(), static_cast<size_t>(unchecked.size()));
+        out += '\n';
+        if (out.size() >= 64 * 1024) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    };
+    printRow(headerRow, false);
+    size_t at = 0;
+    rows.replay([&](const ListRow& r) { printRow(r, judged && !byJudge[at++]); });
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    print(stdout, QStringLiteral("Попыток: %1\n").arg(count));
     return kOk;
 }
 
-QString csvCell(QString v, const QString& separator)
+// CSV rows as UTF-8, written out in blocks of some kilobytes as they are made. Each cell is
+// converted once into the block and looked at there: QString's searches and copies per cell cost
+// more than reading the row.
+class CsvRows
 {
-    // A cell a spreadsheet would take for a formula is kept as text.
-    if (!v.isEmpty() && QStringLiteral("=+-@\t\r").contains(v.front()))
-        v.prepend(u'\'');
-    if (v.contains(separator) || v.contains(u'"') || v.contains(u'\n') || v.contains(u'\r'))
-        v = u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return v;
-}
+public:
+    CsvRows(char separator, Output& out) : m_separator(separator), m_out(out)
+    {
+        m_block.reserve(kBlock + 4096);
+    }
+    void text(QStringView v)
+    {
+        m_scratch.resize(static_cast<size_t>(m_encoder.requiredSpace(v.size())));
+        const char* end = m_encoder.appendToBuffer(m_scratch.data(), v);
+        cell(m_scratch.data(), static_cast<size_t>(end - m_scratch.data()));
+    }
+    void latin1(QByteArrayView v) { cell(v.data(), static_cast<size_t>(v.size())); }
+    void number(int v)
+    {
+        char digits[12];
+        cell(digits, static_cast<size_t>(decimal(v, digits)));
+    }
+    void end()
+    {
+        m_block += "\r\n";
+        m_cells = 0;
+        if (m_block.size() >= kBlock)
+            flush();
+    }
+    void flush()
+    {
+        m_out.write(QByteArrayView(m_block.data(), static_cast<qsizetype>(m_block.size())));
+        m_block.clear();
+    }
+
+private:
+    static constexpr size_t kBlock = 64 * 1024;
+
+    void cell(const char* p, size_t n)
+    {
+        if (m_cells++ > 0)
+            m_block += m_separator;
+        if (n == 0)
+            return;
+        // A cell a spreadsheet would take for a formula (a tab or a carriage return first is one
+        // to some) is kept as text.
+        const bool formula = p[0] != '\0' && std::strchr("=+-@\t\r", p[0]);
+        bool quote = false;
+        for (size_t i = 0; i < n && !quote; ++i)
+            quote = p[i] == m_separator || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
+        if (quote)
+            m_block += '"';
+        if (formula)
+            m_block += '\'';
+        if (!quote) {
+            m_block.append(p, n);
+            return;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            if (p[i] == '"')
+                m_block += '"';
+            m_block += p[i];
+        }
+        m_block += '"';
+    }
+
+    char m_separator;
+    Output& m_out;
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    std::string m_block;
+    std::string m_scratch;
+    int m_cells = 0;
+};
 
 int exportCsv(const QStringList& list)
 {
@@ -372,46 +741,73 @@ int exportCsv(const QStringList& list)
         return kUsage;
     }
     const Loaded l = load(a);
-    QString text;
-    auto row = [&](const QStringList& cells) {
-        QStringList out;
-        for (const QString& c : cells)
-            out << csvCell(c, a.separator);
-        text += out.join(a.separator) + QStringLiteral("\r\n");
-    };
-    if (a.answers) {
-        row({QStringLiteral("попытка"), QStringLiteral("начало (UTC)"), QStringLiteral("учётная запись"),
-             QStringLiteral("ученик"), QStringLiteral("класс"), QStringLiteral("№ вопроса"),
-             QStringLiteral("№ записи"), QStringLiteral("хэш записи"), QStringLiteral("первая строка"),
-             QStringLiteral("правильный ответ"), QStringLiteral("ответ"), QStringLiteral("верно")});
-        for (const results::Attempt& x : l.attempts)
-            for (const results::AskedQuestion& q : x.questions)
-                row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), x.login, x.pupil(),
-                     x.pupilClass, QString::number(q.seq), QString::number(q.recordNo), q.recordHash,
-                     q.firstLine, QString::number(q.rightAnswer),
-                     q.answer ? QString::number(q.answer) : QString(),
-                     q.right ? QStringLiteral("1") : QStringLiteral("0")});
-    } else {
-        row({QStringLiteral("попытка"), QStringLiteral("начало (UTC)"), QStringLiteral("конец (UTC)"),
-             QStringLiteral("учётная запись"), QStringLiteral("полное имя"), QStringLiteral("ученик"),
-             QStringLiteral("класс"), QStringLiteral("компьютер"), QStringLiteral("папка вопросов"),
-             QStringLiteral("отпечаток вопросов"), QStringLiteral("задано"), QStringLiteral("верно"),
-             QStringLiteral("оценка"), QStringLiteral("закончена")});
-        for (const results::Attempt& x : l.attempts)
-            row({x.id.toString(QUuid::WithoutBraces), results::isoTime(x.started), results::isoTime(x.ended),
-                 x.login, x.fullName, x.pupilName, x.pupilClass, x.host, x.questionsFolder, x.fingerprint,
-                 QString::number(x.asked), QString::number(x.right),
-                 x.mark ? QString::number(*x.mark) : QString(),
-                 x.finished ? QStringLiteral("1") : QStringLiteral("0")});
-    }
-    const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
-    if (a.output.isEmpty()) {
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-        return kOk;
-    }
-    if (!writeOutput(a.output, bytes))
+    Output out(a.output);
+    if (!out.ready())
         return kFailed;
-    print(stderr, QStringLiteral("Записано попыток: %1 в %2\n").arg(l.attempts.size()).arg(a.output));
+    CsvRows csv(a.separator.front().toLatin1(), out);
+    auto header = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            csv.text(QString::fromUtf8(name));
+        csv.end();
+    };
+    out.write(QByteArrayView("\xEF\xBB\xBF", 3));
+    qsizetype count = 0;
+    if (a.answers) {
+        header({"попытка", "начало (UTC)", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
+                "хэш записи", "первая строка", "правильный ответ", "ответ", "верно"});
+        l.attempts->visit(true, [&](const results::Attempt& x) {
+            ++count;
+            const QByteArray id = x.id.toByteArray(QUuid::WithoutBraces);
+            const QByteArray started = results::isoTime(x.started).toLatin1();
+            const QString pupil = x.pupil();
+            for (const results::AskedQuestion& q : x.questions) {
+                csv.latin1(id);
+                csv.latin1(started);
+                csv.text(x.login);
+                csv.text(pupil);
+                csv.text(x.pupilClass);
+                csv.number(q.seq);
+                csv.number(q.recordNo);
+                csv.text(q.recordHash);
+                csv.text(q.firstLine);
+                csv.number(q.rightAnswer);
+                if (q.answer)
+                    csv.number(q.answer);
+                else
+                    csv.latin1({});
+                csv.latin1(q.right ? "1" : "0");
+                csv.end();
+            }
+        });
+    } else {
+        header({"попытка", "начало (UTC)", "конец (UTC)", "учётная запись", "полное имя", "ученик", "класс",
+                "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
+                "отпечаток теста", "записал"});
+        l.attempts->visit(false, [&](const results::Attempt& x) {
+            ++count;
+            csv.latin1(x.id.toByteArray(QUuid::WithoutBraces));
+            csv.latin1(results::isoTime(x.started).toLatin1());
+            csv.latin1(results::isoTime(x.ended).toLatin1());
+            for (const QString* v : {&x.login, &x.fullName, &x.pupilName, &x.pupilClass, &x.host,
+                                     &x.questionsFolder, &x.fingerprint})
+                csv.text(*v);
+            csv.number(x.asked);
+            csv.number(x.right);
+            if (x.mark)
+                csv.number(*x.mark);
+            else
+                csv.latin1({});
+            csv.latin1(x.finished ? "1" : "0");
+            csv.text(x.testSha256);
+            csv.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
+            csv.end();
+        });
+    }
+    csv.flush();
+    if (!out.commit())
+        return kFailed;
+    if (!a.output.isEmpty())
+        print(stderr, QStringLiteral("Записано попыток: %1 в %2\n").arg(count).arg(a.output));
     return kOk;
 }
 
@@ -523,7 +919,11 @@ int writeReport(const QStringList& list)
         }
     }
     const Loaded l = load(a);
-    if (!a.test.isEmpty() && l.attempts.empty()) {
+    // The report's sections hold their pupils and figures whole, so its attempts are read into
+    // memory, unlike the list's and the export's.
+    std::vector<results::Attempt> attempts;
+    l.attempts->visit(true, [&](const results::Attempt& x) { attempts.push_back(x); });
+    if (!a.test.isEmpty() && attempts.empty()) {
         print(stderr, QStringLiteral("quiz-results: попыток теста %1 нет%2; отчёт не записан\n")
                           .arg(a.filter.test, testFile.isEmpty()
                                                   ? QString()
@@ -535,16 +935,76 @@ int writeReport(const QStringList& list)
     // Answer texts: from the file named, else from each test's own file where it is still the
     // same file it was.
     if (testFile.isEmpty())
-        results::addAnswerTextsOfTests(l.attempts, summary);
+        results::addAnswerTextsOfTests(attempts, summary);
     else
         results::addAnswerTexts(testFile, a.filter.test, summary);
-    const QByteArray page = results::htmlReport(
-        l.attempts,
-        {l.source, a.selection.join(QStringLiteral(", ")), QDateTime::currentDateTimeUtc(), a.order},
-        summary);
-    if (!writeOutput(a.output, page))
+    Output out(a.output);
+    if (!out.ready())
         return kFailed;
-    print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(l.attempts.size()));
+    // The attempts go once their figures are made, before the page is.
+    const qsizetype count = static_cast<qsizetype>(attempts.size());
+    summary.order = a.order;
+    const std::vector<results::Summary> sections = results::summariseByTest(attempts, summary);
+    std::vector<results::Attempt>().swap(attempts);
+    out.write(results::htmlReport(sections, {l.source, a.selection.join(QStringLiteral(", ")),
+                                             QDateTime::currentDateTimeUtc(), a.order, l.judged}));
+    if (!out.commit())
+        return kFailed;
+    print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(count));
+    return kOk;
+}
+
+int grantAttempt(const QStringList& list)
+{
+    QString login, questionsFile, settingsFile = runtime::installationSettingsPath();
+    QString database = QStringLiteral("/var/lib/velt-quiz/judge/results.sqlite");
+    bool bad = false;
+    for (int i = 0; i < list.size(); ++i) {
+        const QString& s = list[i];
+        const bool hasValue = i + 1 < list.size();
+        if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
+            print(stdout, QString::fromUtf8(kGrantHelp));
+            return kOk;
+        } else if (s == QStringLiteral("--questions") && hasValue) {
+            questionsFile = list[++i];
+        } else if (s == QStringLiteral("--database") && hasValue) {
+            database = list[++i];
+        } else if (s == QStringLiteral("--settings") && hasValue) {
+            settingsFile = list[++i];
+        } else if (login.isEmpty() && !s.startsWith(u'-') && !s.trimmed().isEmpty()) {
+            login = s;
+        } else {
+            bad = true;
+        }
+    }
+    if (bad || login.isEmpty()) {
+        print(stderr, QString::fromUtf8(kGrantHelp));
+        return kUsage;
+    }
+    if (questionsFile.isEmpty())
+        questionsFile = questions::questionsFileName(settingsFile);
+    QFile test(questionsFile);
+    if (!test.open(QIODevice::ReadOnly)) {
+        print(stderr,
+              QStringLiteral("quiz-results: не прочитать %1: %2\n").arg(questionsFile, test.errorString()));
+        return kFailed;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&test)) {
+        print(stderr, QStringLiteral("quiz-results: не прочитать %1\n").arg(questionsFile));
+        return kFailed;
+    }
+    const QString sha = QString::fromLatin1(hash.result().toHex());
+    if (!QFile::exists(database)) {
+        print(stderr, QStringLiteral("quiz-results: базы службы проверки %1 нет\n").arg(database));
+        return kFailed;
+    }
+    results::LocalStore store(database);
+    store.grant(login, sha);
+    print(stdout, QStringLiteral("%1: попыток на этом тесте %2, дано сверх предела %3\n")
+                      .arg(login)
+                      .arg(store.attemptsOn(login, sha))
+                      .arg(store.grantsOn(login, sha)));
     return kOk;
 }
 
@@ -560,6 +1020,7 @@ int main(int argc, char** argv)
                                  {"export", exportCsv},
                                  {"status", showStatus},
                                  {"send", sendNow},
-                                 {"report", writeReport}},
+                                 {"report", writeReport},
+                                 {"grant", grantAttempt}},
                                 kMainHelp);
 }

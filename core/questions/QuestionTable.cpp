@@ -222,9 +222,10 @@ FileStamp saveTable(const QString& path, const QuestionTable& table, const FileS
     const FileStamp now = exists ? stampOfStat(st) : FileStamp{};
     if (!(now == opened))
         throw ChangedOnDisk(path);
+    writer.write(table.bytes());
+    writer.flush(); // a full disk refuses the new test before the copies move
     if (exists)
         keepBackup(writer.resolvedTarget(), old);
-    writer.write(table.bytes());
     writer.commit();
     return stampOf(path);
 }

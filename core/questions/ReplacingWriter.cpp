@@ -373,11 +373,17 @@ void ReplacingWriter::write(const char* data, qint64 size)
         s.buffer.append(data, size);
 }
 
-void ReplacingWriter::commit()
+void ReplacingWriter::flush()
 {
     State& s = *m_state;
     writeAll(s.file.fd(), s.buffer.constData(), s.buffer.size(), m_target);
     s.buffer.resize(0);
+}
+
+void ReplacingWriter::commit()
+{
+    State& s = *m_state;
+    flush();
     try {
         s.file.publish(s.entry.name());
     } catch (const std::system_error& e) {

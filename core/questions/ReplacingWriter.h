@@ -74,6 +74,9 @@ public:
     // Appends to the new version; fails naming the real cause.
     void write(const char* data, qint64 size);
     void write(const QByteArray& bytes) { write(bytes.constData(), bytes.size()); }
+    // Hands what is held back to the new version, so that a refusal (a full disk, a file-size
+    // limit) comes now, before anything else is done on the strength of it.
+    void flush();
     // Puts the new version, flushed to disk, in the target's place.
     void commit();
 

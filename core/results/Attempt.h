@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct Attempt
     // SHA-256 of the whole questions file when the attempt started, lowercase hex: which test it
     // was. Empty for attempts kept before it was recorded, or when the file could not be read.
     QString testSha256;
+    // Who recorded the attempt: the judge names itself ("quiz-judge@host"); empty for the
+    // pupil's own program, whose figures no one checked.
+    QString recordedBy;
     int asked = 0;
     int right = 0;
     std::optional<int> mark; // none when unfinished or when the file had no questions
@@ -48,6 +52,11 @@ struct Attempt
     // The name to show for the pupil: the typed one, else the account's full name, else the login.
     QString pupil() const;
 };
+
+// Whether a judge recorded the attempt (its figures checked by the service that alone read the
+// test), and the mark the teachers' listings give an attempt that no judge recorded.
+bool recordedByJudge(const Attempt& attempt);
+QString uncheckedText();
 
 QString recordHash(QByteArrayView record);
 QString sequenceHash(const std::vector<AskedQuestion>& questions);
@@ -64,11 +73,51 @@ struct Filter
     QString test;   // the test's SHA-256, exactly
 };
 
+// The longest texts an attempt keeps, in characters. Nothing the quiz writes comes near them
+// (a name typed is at most 80, a question line 70); they bound what a forged attempt can make a
+// teacher's command read, print or hold. The server's schema checks the same numbers.
+constexpr qsizetype kMaxNameLength = 256;    // login, full name, host, typed name and class
+constexpr qsizetype kMaxFolderLength = 4096; // the questions folder, a path
+constexpr qsizetype kMaxHashLength = 64;     // fingerprint and record hash, hex
+constexpr qsizetype kMaxLineLength = 256;    // a question's first line
+// The most questions an attempt asks: the quiz counts them in 16 bits. Answer rows past it are
+// not kept, so that one forged attempt cannot fill the memory of a teacher's command.
+constexpr size_t kMaxAskedQuestions = 65535;
+
+// The text cut to `max` characters, its last one "…", when it is longer.
+QString cutText(const QString& text, qsizetype max);
+// The attempt with every text cut to its limit, as the stores write it.
+Attempt bounded(Attempt attempt);
+
+// Attempts in order, gone over as often as asked without holding them all in memory.
+class AttemptSource
+{
+public:
+    using Visitor = std::function<void(const Attempt&)>;
+    virtual ~AttemptSource() = default;
+    // Calls `visit` for each attempt in order. Without answers, a source may leave each
+    // attempt's questions empty, which spares reading them.
+    virtual void visit(bool withAnswers, const Visitor& visit) = 0;
+};
+
+// Those attempts of another source that match a filter.
+class FilteredSource : public AttemptSource
+{
+public:
+    FilteredSource(AttemptSource& source, const Filter& filter) : m_source(source), m_filter(filter) {}
+    void visit(bool withAnswers, const Visitor& visit) override;
+
+private:
+    AttemptSource& m_source;
+    Filter m_filter;
+};
+
 bool matches(const Filter& filter, const Attempt& attempt);
 std::vector<Attempt> filtered(std::vector<Attempt> attempts, const Filter& filter);
 
 // Times as the stores keep them: ISO 8601 in UTC with milliseconds.
 QString isoTime(const QDateTime& t);
 QDateTime fromIsoTime(const QString& text);
+QDateTime fromIsoTime(QByteArrayView latin1);
 
 } // namespace results

@@ -63,6 +63,7 @@ QUIZ_FORWARD(postgres, char*, PQerrorMessage, (const PGconn* conn), (conn))
 QUIZ_FORWARD(postgres, int, PQntuples, (const PGresult* res), (res))
 QUIZ_FORWARD(postgres, char*, PQgetvalue, (const PGresult* res, int row, int column), (res, row, column))
 QUIZ_FORWARD(postgres, int, PQgetlength, (const PGresult* res, int row, int column), (res, row, column))
+QUIZ_FORWARD(postgres, int, PQgetisnull, (const PGresult* res, int row, int column), (res, row, column))
 QUIZ_FORWARD(postgres, void, PQclear, (PGresult * res), (res))
 
 QUIZ_FORWARD(sqlite, int, sqlite3_prepare_v2,
@@ -75,3 +76,8 @@ QUIZ_FORWARD(sqlite, int, sqlite3_column_int, (sqlite3_stmt * statement, int col
 QUIZ_FORWARD(sqlite, int, sqlite3_column_bytes, (sqlite3_stmt * statement, int column), (statement, column))
 QUIZ_FORWARD(sqlite, const unsigned char*, sqlite3_column_text, (sqlite3_stmt * statement, int column),
              (statement, column))
+QUIZ_FORWARD(sqlite, int, sqlite3_column_type, (sqlite3_stmt * statement, int column), (statement, column))
+QUIZ_FORWARD(sqlite, int, sqlite3_reset, (sqlite3_stmt * statement), (statement))
+QUIZ_FORWARD(sqlite, int, sqlite3_bind_text,
+             (sqlite3_stmt * statement, int index, const char* text, int bytes, void (*destructor)(void*)),
+             (statement, index, text, bytes, destructor))

@@ -23,13 +23,53 @@ QString plainTime(const QString& column)
     return column;
 }
 
-QByteArrayView columnBytes(sqlite3_stmt* statement, int column)
+class SqliteCursor : public sqlrows::RowCursor
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QByteArrayView(text, text ? sqlite3_column_bytes(statement, column) : 0);
-}
+public:
+    SqliteCursor(sqlite3* db, const QByteArray& sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr) !=
+            SQLITE_OK)
+            fail();
+    }
+    ~SqliteCursor() override { sqlite3_finalize(m_statement); }
+    SqliteCursor(const SqliteCursor&) = delete;
+    SqliteCursor& operator=(const SqliteCursor&) = delete;
 
-void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVisitor& visit)
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    QByteArrayView text(int column) const override
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QByteArrayView(t, t ? sqlite3_column_bytes(m_statement, column) : 0);
+    }
+    int integer(int column) const override { return sqlite3_column_int(m_statement, column); }
+    bool isNull(int column) const override { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    void rerun(QByteArrayView value) override
+    {
+        sqlite3_reset(m_statement);
+        if (sqlite3_bind_text(m_statement, 1, value.data(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT) != SQLITE_OK)
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail()
+    {
+        throw Exception(QStringLiteral("reading attempts: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+    }
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+std::unique_ptr<sqlrows::RowCursor> openCursor(QSqlDatabase& db, const QByteArray& sql)
 {
     const QVariant handle = db.driver()->handle();
     sqlite3* native = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
@@ -37,31 +77,18 @@ void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVi
                           : nullptr;
     if (!native)
         throw Exception(QStringLiteral("the SQLite connection is not open"));
-    const QByteArray sql = QByteArray("SELECT ") + sqlrows::kAnswerScan + " FROM " + table.toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(native, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) !=
-        SQLITE_OK)
-        throw Exception(QStringLiteral("reading answers: %1").arg(QString::fromUtf8(sqlite3_errmsg(native))));
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(statement, sqlite3_finalize);
-    int rc;
-    sqlrows::AnswerRow row;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        row.attemptId = columnBytes(statement, 0);
-        row.seq = sqlite3_column_int(statement, 1);
-        row.recordNo = sqlite3_column_int(statement, 2);
-        row.recordHash = columnBytes(statement, 3);
-        row.firstLine = columnBytes(statement, 4);
-        row.rightAnswer = sqlite3_column_int(statement, 5);
-        row.answer = sqlite3_column_int(statement, 6);
-        row.right = sqlite3_column_int(statement, 7) != 0;
-        visit(row);
-    }
-    if (rc != SQLITE_DONE)
-        throw Exception(QStringLiteral("reading answers: %1").arg(QString::fromUtf8(sqlite3_errmsg(native))));
+    return std::make_unique<SqliteCursor>(native, sql);
 }
 
-const sqlrows::Dialect kDialect{
-    QStringLiteral("attempts"), QStringLiteral("answers"), QString(), plainTime, plainTime, scanAnswers};
+const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
+                                QStringLiteral("answers"),
+                                QString(),
+                                plainTime,
+                                plainTime,
+                                openCursor,
+                                true,
+                                QStringLiteral("BEGIN"),
+                                true};
 
 // Each entry brings the schema from its index to the next version. Later versions append to
 // this list and never change what is already in it.
@@ -87,8 +114,15 @@ const std::vector<std::vector<const char*>> kMigrations = {
     },
     // Which test an attempt was: the SHA-256 of the whole questions file. Older rows have none.
     {"ALTER TABLE attempts ADD COLUMN test_sha256 TEXT"},
+    {
+        // The judge's store: who recorded the attempt, and the further attempts a teacher
+        // granted beyond the installation's limit.
+        "ALTER TABLE attempts ADD COLUMN recorded_by TEXT",
+        "CREATE INDEX attempts_by_test ON attempts (login, test_sha256)",
+        "CREATE TABLE grants (login TEXT NOT NULL, test_sha256 TEXT NOT NULL, granted_at TEXT NOT NULL)",
+    },
 };
-static_assert(LocalStore::kSchemaVersion == 2, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 3, "one migration per version");
 
 } // namespace
 
@@ -186,6 +220,15 @@ std::vector<Attempt> LocalStore::kept()
     return sqlrows::readAttempts(db, kDialect, QStringLiteral("state = 'kept'"));
 }
 
+std::unique_ptr<AttemptSource> LocalStore::attemptSource()
+{
+    // Sorted as by start alone over the kept and then the pending ones.
+    sqlrows::Scan scan;
+    scan.where = QStringLiteral("state IN ('kept', 'pending')");
+    scan.order = QStringLiteral("started_at, state = 'pending'");
+    return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, scan);
+}
+
 int LocalStore::keptCount()
 {
     return count(QStringLiteral("kept"));
@@ -201,6 +244,39 @@ int LocalStore::count(const QString& state)
     if (!q.next())
         throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
     return q.value(0).toInt();
+}
+
+int LocalStore::attemptsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+int LocalStore::grantsOn(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM grants WHERE login = ? AND test_sha256 = ?"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    exec(q, "counting granted attempts");
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+void LocalStore::grant(const QString& login, const QString& testSha256)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO grants (login, test_sha256, granted_at) VALUES (?, ?, ?)"));
+    q.addBindValue(login);
+    q.addBindValue(testSha256);
+    q.addBindValue(isoTime(QDateTime::currentDateTimeUtc()));
+    exec(q, "granting an attempt");
 }
 
 void LocalStore::noteFailure(const QString& message)

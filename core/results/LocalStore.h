@@ -10,6 +10,7 @@
 #include "core/results/Attempt.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace results {
@@ -28,7 +29,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, or when the file was made by a newer program (it is then left untouched).
@@ -46,6 +47,15 @@ public:
     // Attempts kept for good, oldest first.
     std::vector<Attempt> kept();
     int keptCount();
+    // Every attempt here, kept or pending, by start, read as it is gone over; the source must
+    // not outlive the store.
+    std::unique_ptr<AttemptSource> attemptSource();
+
+    // The attempts limit of a protected exam: attempts kept by `login` on the test with this
+    // fingerprint, and the further attempts a teacher granted there.
+    int attemptsOn(const QString& login, const QString& testSha256);
+    int grantsOn(const QString& login, const QString& testSha256);
+    void grant(const QString& login, const QString& testSha256);
 
     void noteFailure(const QString& message);
     FailureSummary failures();

@@ -30,6 +30,13 @@ int Outbox::pendingCount()
 void Outbox::forget(const QUuid& id)
 {
     QSqlDatabase db = QSqlDatabase::database(m_store.m_connection, false);
+    // A judge's store is its own record of every attempt (the attempts limit counts them there,
+    // teachers read it): what it sent stays, kept.
+    QSqlQuery keep(db);
+    keep.prepare(QStringLiteral(
+        "UPDATE attempts SET state = 'kept' WHERE id = ? AND state = 'pending' AND recorded_by IS NOT NULL"));
+    keep.addBindValue(id.toString(QUuid::WithoutBraces));
+    sqlrows::exec(keep, "keeping a sent attempt");
     QSqlQuery q(db);
     q.prepare(QStringLiteral("DELETE FROM attempts WHERE id = ? AND state = 'pending'"));
     q.addBindValue(id.toString(QUuid::WithoutBraces));

@@ -22,7 +22,7 @@ public:
     void add(const Attempt& attempt);
     std::vector<Attempt> pending();
     int pendingCount();
-    // Forgets a pending attempt once the server has it.
+    // Forgets a pending attempt once the server has it; a judge's attempt is kept instead.
     void forget(const QUuid& id);
     // Sends every pending attempt, oldest first. Returns how many were sent; a failure is noted
     // in the local store and thrown.

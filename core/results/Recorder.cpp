@@ -30,8 +30,12 @@ Identity currentIdentity()
     return who;
 }
 
-Recorder::Recorder(Settings settings, Identity identity)
-    : m_settings(std::move(settings)), m_identity(std::move(identity))
+Recorder::Recorder(Settings settings, Identity identity) : Recorder(std::move(settings))
+{
+    m_identity = std::move(identity);
+}
+
+Recorder::Recorder(Settings settings) : m_settings(std::move(settings))
 {
     for (const QString& w : m_settings.warnings)
         qWarning("quiz: settings: %s", qPrintable(w));
@@ -45,6 +49,8 @@ Recorder::~Recorder()
 bool Recorder::attemptStarted(const QString& questionsFile) noexcept
 {
     try {
+        if (!m_identity)
+            m_identity = currentIdentity();
         // The name first: the attempt begins with its first question, which the program's end
         // while the dialog is open never shows.
         PupilAnswer typed;
@@ -56,9 +62,9 @@ bool Recorder::attemptStarted(const QString& questionsFile) noexcept
         }
         Attempt a;
         a.id = QUuid::createUuid();
-        a.login = m_identity.login;
-        a.fullName = m_identity.fullName;
-        a.host = m_identity.host;
+        a.login = m_identity->login;
+        a.fullName = m_identity->fullName;
+        a.host = m_identity->host;
         a.started = QDateTime::currentDateTimeUtc();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
         a.testSha256 = fileSha256(questionsFile);

@@ -6,8 +6,8 @@
 // window: it is logged (standard error) and, where the local database works, counted there for
 // "quiz-results status".
 
-#include "core/exam/AttemptObserver.h"
 #include "core/results/Attempt.h"
+#include "core/results/Recording.h"
 #include "core/results/Settings.h"
 
 #include <QString>
@@ -31,42 +31,30 @@ struct Identity
 };
 Identity currentIdentity();
 
-struct PupilName
-{
-    QString name;
-    QString group; // the class
-};
-
-struct PupilAnswer
-{
-    std::optional<PupilName> name; // none: the dialog was closed without one
-    bool programEnding = false;    // the program ended while it asked: no attempt begins
-};
-
-class Recorder : public exam::AttemptObserver
+class Recorder : public Recording
 {
 public:
-    explicit Recorder(Settings settings, Identity identity = currentIdentity());
+    // Without an identity the account's is looked up at the first attempt's start, not at the
+    // program's.
+    explicit Recorder(Settings settings);
+    Recorder(Settings settings, Identity identity);
     ~Recorder() override;
 
     // Asked at the start of each attempt when the settings say so; no name (the pupil closed the
     // dialog) or the program's end means no attempt: nothing is recorded and no question taken.
-    void setPupilAsker(std::function<PupilAnswer()> ask) { m_askPupil = std::move(ask); }
+    void setPupilAsker(std::function<PupilAnswer()> ask) override { m_askPupil = std::move(ask); }
 
     bool attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
     void questionAnswered(int answer, bool right) noexcept override;
     void attemptFinished(int asked, int right, int mark) noexcept override;
 
-    // At exit: an attempt still running is kept as unfinished, and a send is tried once more.
-    void finishUnfinished() noexcept;
-    // Sends what earlier runs left pending; the program calls it once the main window is up.
-    void sendPending() noexcept;
+    void finishUnfinished() noexcept override;
+    void sendPending() noexcept override;
 
     bool attemptRunning() const { return m_current.has_value(); }
     const Settings& settings() const { return m_settings; }
-    // Failures seen in this run.
-    int failures() const { return m_failures; }
+    int failures() const override { return m_failures; }
     void waitForSending();
 
 private:
@@ -74,7 +62,7 @@ private:
     void fail(const QString& message) noexcept;
 
     Settings m_settings;
-    Identity m_identity;
+    std::optional<Identity> m_identity;
     std::function<PupilAnswer()> m_askPupil;
     std::optional<Attempt> m_current;
     std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end

@@ -125,13 +125,16 @@ QString verdictClass(Verdict v)
     return QStringLiteral("none");
 }
 
-QString markCell(const std::optional<int>& mark, bool finished)
+// `unchecked`: no judge recorded it where judges record; its figures are the pupil's program's.
+QString markCell(const std::optional<int>& mark, bool finished, bool unchecked = false)
 {
+    const QString note =
+        unchecked ? QStringLiteral(" <span class=\"unchecked\">%1</span>").arg(uncheckedText()) : QString();
     if (!finished)
-        return QStringLiteral("<td class=\"mark m0\">не закончена</td>");
+        return QStringLiteral("<td class=\"mark m0\">не закончена%1</td>").arg(note);
     if (!mark || *mark < 2 || *mark > 5)
-        return QStringLiteral("<td class=\"mark\">—</td>");
-    return QStringLiteral("<td class=\"mark m%1\">%1</td>").arg(*mark);
+        return QStringLiteral("<td class=\"mark\">—%1</td>").arg(note);
+    return QStringLiteral("<td class=\"mark m%1\">%1%2</td>").arg(*mark).arg(note);
 }
 
 QString answerLabel(const QuestionStats& q, int c)
@@ -705,15 +708,18 @@ void Page::pupilsTable(const Summary& s)
                             "<th>Начало</th><th class=\"tech\">Имя учётной записи</th>"
                             "<th class=\"tech\">Учётная запись</th><th class=\"tech\">Компьютер</th>"
                             "<th class=\"tech\">Папка</th></tr></thead><tbody>");
+    const bool judged = m_info.judged || std::any_of(s.pupils.begin(), s.pupils.end(),
+                                                     [](const PupilRow& p) { return p.judged; });
     for (const PupilRow& p : s.pupils)
-        m_out += QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
-                                "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
-                                "<td class=\"tech\">%8</td><td class=\"tech\">%9</td>")
-                     .arg(esc(p.name), esc(p.group), markCell(p.mark, p.finished), QString::number(p.right),
-                          QString::number(p.asked), percent(facility(p.right, p.asked)), localTime(p.started),
-                          esc(p.otherName), esc(p.login)) +
-                 QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
-                     .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
+        m_out +=
+            QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
+                           "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
+                           "<td class=\"tech\">%8</td><td class=\"tech\">%9</td>")
+                .arg(esc(p.name), esc(p.group), markCell(p.mark, p.finished, judged && !p.judged),
+                     QString::number(p.right), QString::number(p.asked), percent(facility(p.right, p.asked)),
+                     localTime(p.started), esc(p.otherName), esc(p.login)) +
+            QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
+                .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
     m_out += QStringLiteral("</tbody></table></div>");
 }
 

@@ -22,6 +22,9 @@ struct ReportInfo
     QString selection; // the filter, in words; empty for all
     QDateTime made;    // UTC
     PupilOrder order = PupilOrder::Name;
+    // A judge records here: attempts it did not record are marked «не проверено» (so they are
+    // also when some of the attempts are a judge's).
+    bool judged = false;
 };
 
 QByteArray htmlReport(const std::vector<Summary>& sections, const ReportInfo& info);

@@ -5,6 +5,7 @@
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
+#include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <cstdlib>
@@ -26,17 +27,84 @@ QString uuidText(const QString& column)
     return column + QStringLiteral("::text");
 }
 
-QByteArrayView valueBytes(const PGresult* result, int row, int column)
+// A cursor in the read's transaction, fetched a page at a time: the server's whole answer table
+// in one result would be held in memory at once.
+class PgCursor : public sqlrows::RowCursor
 {
-    return QByteArrayView(PQgetvalue(result, row, column), PQgetlength(result, row, column));
-}
+public:
+    static constexpr int kPage = 500;
 
-int valueInt(const PGresult* result, int row, int column)
-{
-    return std::atoi(PQgetvalue(result, row, column));
-}
+    PgCursor(PGconn* connection, const QByteArray& sql)
+        : m_connection(connection),
+          m_name("results_cursor_" + QByteArray::number(counter().fetchAndAddRelaxed(1)))
+    {
+        run("DECLARE " + m_name + " NO SCROLL CURSOR FOR " + sql, PGRES_COMMAND_OK);
+    }
+    ~PgCursor() override
+    {
+        PQclear(m_page);
+        PQclear(PQexec(m_connection, ("CLOSE " + m_name).constData()));
+    }
+    PgCursor(const PgCursor&) = delete;
+    PgCursor& operator=(const PgCursor&) = delete;
 
-void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVisitor& visit)
+    bool next() override
+    {
+        if (++m_row < m_rows)
+            return true;
+        if (m_done)
+            return false;
+        PQclear(m_page);
+        m_page = nullptr;
+        m_page = run("FETCH FORWARD " + QByteArray::number(kPage) + " FROM " + m_name, PGRES_TUPLES_OK);
+        m_rows = PQntuples(m_page);
+        m_row = 0;
+        m_done = m_rows < kPage;
+        return m_rows > 0;
+    }
+    QByteArrayView text(int column) const override
+    {
+        return QByteArrayView(PQgetvalue(m_page, m_row, column), PQgetlength(m_page, m_row, column));
+    }
+    int integer(int column) const override
+    {
+        const char* v = PQgetvalue(m_page, m_row, column);
+        if (v[0] == 't' || v[0] == 'f') // a boolean
+            return v[0] == 't';
+        return std::atoi(v);
+    }
+    bool isNull(int column) const override { return PQgetisnull(m_page, m_row, column); }
+
+private:
+    static QAtomicInt& counter()
+    {
+        static QAtomicInt c;
+        return c;
+    }
+    PGresult* run(const QByteArray& sql, ExecStatusType expected)
+    {
+        PGresult* r = PQexec(m_connection, sql.constData());
+        if (!r || PQresultStatus(r) != expected) {
+            PQclear(r);
+            throw Exception(QStringLiteral("reading attempts: %1")
+                                .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
+        }
+        if (expected == PGRES_COMMAND_OK) {
+            PQclear(r);
+            return nullptr;
+        }
+        return r;
+    }
+
+    PGconn* m_connection;
+    QByteArray m_name;
+    PGresult* m_page = nullptr;
+    int m_row = -1;
+    int m_rows = 0;
+    bool m_done = false;
+};
+
+std::unique_ptr<sqlrows::RowCursor> openCursor(QSqlDatabase& db, const QByteArray& sql)
 {
     const QVariant handle = db.driver()->handle();
     // Qt names the type after libpq's struct.
@@ -45,34 +113,17 @@ void scanAnswers(QSqlDatabase& db, const QString& table, const sqlrows::AnswerVi
     PGconn* native = isPq ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
     if (!native)
         throw Exception(QStringLiteral("the results server connection is not open"));
-    const QByteArray sql = QByteArray("SELECT ") +
-                           QByteArray(sqlrows::kAnswerScan).replace("attempt_id,", "attempt_id::text,") +
-                           "::int FROM " + table.toUtf8();
-    std::unique_ptr<PGresult, void (*)(PGresult*)> result(PQexec(native, sql.constData()), PQclear);
-    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        throw Exception(
-            QStringLiteral("reading answers: %1").arg(QString::fromUtf8(PQerrorMessage(native)).trimmed()));
-    const PGresult* r = result.get();
-    sqlrows::AnswerRow row;
-    for (int i = 0, n = PQntuples(r); i < n; ++i) {
-        row.attemptId = valueBytes(r, i, 0);
-        row.seq = valueInt(r, i, 1);
-        row.recordNo = valueInt(r, i, 2);
-        row.recordHash = valueBytes(r, i, 3);
-        row.firstLine = valueBytes(r, i, 4);
-        row.rightAnswer = valueInt(r, i, 5);
-        row.answer = valueInt(r, i, 6);
-        row.right = valueInt(r, i, 7) != 0;
-        visit(row);
-    }
+    return std::make_unique<PgCursor>(native, sql);
 }
 
-const sqlrows::Dialect kDialect{QStringLiteral("quiz.attempts"),
-                                QStringLiteral("quiz.answers"),
-                                QStringLiteral(" ON CONFLICT DO NOTHING"),
-                                utcTime,
-                                uuidText,
-                                scanAnswers};
+const sqlrows::Dialect kDialect{
+    QStringLiteral("quiz.attempts"), QStringLiteral("quiz.answers"),
+    QStringLiteral(" ON CONFLICT DO NOTHING"), utcTime, uuidText, openCursor, false,
+    QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), false,
+    // A judge's login role is a member of quiz_judge: its attempts are
+    // named as the local judges name theirs.
+    QStringLiteral("CASE WHEN pg_has_role(recorded_by, 'quiz_judge', 'MEMBER') "
+                   "THEN 'quiz-judge@' || recorded_by ELSE recorded_by::text END")};
 
 } // namespace
 
@@ -118,8 +169,14 @@ void ServerStore::send(const Attempt& attempt)
 
 std::vector<Attempt> ServerStore::attempts()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    return sqlrows::readAttempts(db, kDialect);
+    std::vector<Attempt> all;
+    attemptSource()->visit(true, [&](const Attempt& a) { all.push_back(a); });
+    return all;
+}
+
+std::unique_ptr<AttemptSource> ServerStore::attemptSource()
+{
+    return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, sqlrows::Scan());
 }
 
 } // namespace results

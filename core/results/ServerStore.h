@@ -7,6 +7,7 @@
 #include "core/results/Attempt.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 namespace results {
@@ -25,6 +26,8 @@ public:
     void send(const Attempt& attempt);
     // Needs the teachers' role.
     std::vector<Attempt> attempts();
+    // The same, by start, read as it is gone over; the source must not outlive the store.
+    std::unique_ptr<AttemptSource> attemptSource();
 
 private:
     QString m_connection;

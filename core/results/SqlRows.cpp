@@ -4,7 +4,6 @@
 #include "core/runtime/Failures.h"
 
 #include <QAtomicInt>
-#include <QHash>
 #include <QSqlError>
 #include <QVariant>
 #include <algorithm>
@@ -46,10 +45,90 @@ Exception failure(const char* what, const QSqlError& e)
     return Exception(QStringLiteral("%1: %2").arg(QLatin1StringView(what), text));
 }
 
-} // namespace
-
 const char* const kAnswerScan = "attempt_id, seq, record_no, record_hash, first_line, right_answer, "
                                 "coalesce(answer, 0), is_right";
+
+// A text read back, cut to its limit before more than that is decoded: a UTF-16 unit takes at
+// most three bytes of UTF-8.
+QString textOf(QByteArrayView bytes, qsizetype max)
+{
+    if (bytes.size() > max * 3)
+        bytes = bytes.first(max * 3);
+    return cutText(QString::fromUtf8(bytes), max);
+}
+
+// Texts repeat from attempt to attempt at the same question number: the last one seen at each
+// number is kept, so that a repeat costs a comparison rather than a decode and an allocation.
+class RepeatedTexts
+{
+public:
+    QString at(QByteArrayView bytes, int seq, int column, qsizetype max)
+    {
+        if (seq < 0 || seq >= 4096)
+            return textOf(bytes, max);
+        if (static_cast<size_t>(seq) >= m_last.size())
+            m_last.resize(static_cast<size_t>(seq) + 1);
+        Seen& seen = m_last[static_cast<size_t>(seq)][static_cast<size_t>(column)];
+        if (!seen.valid || seen.bytes != bytes) {
+            seen.bytes = bytes.toByteArray();
+            seen.text = textOf(bytes, max);
+            seen.valid = true;
+        }
+        return seen.text;
+    }
+
+private:
+    struct Seen
+    {
+        bool valid = false;
+        QByteArray bytes;
+        QString text;
+    };
+    std::vector<std::array<Seen, 2>> m_last; // by question number: hash, first line
+};
+
+void readAttemptRow(const RowCursor& r, Attempt& a, bool withRecordedBy)
+{
+    a.id = QUuid::fromString(QLatin1StringView(r.text(0)));
+    a.login = textOf(r.text(1), kMaxNameLength);
+    a.fullName = textOf(r.text(2), kMaxNameLength);
+    a.host = textOf(r.text(3), kMaxNameLength);
+    a.pupilName = textOf(r.text(4), kMaxNameLength);
+    a.pupilClass = textOf(r.text(5), kMaxNameLength);
+    a.started = fromIsoTime(r.text(6));
+    a.ended = fromIsoTime(r.text(7));
+    a.questionsFolder = textOf(r.text(8), kMaxFolderLength);
+    a.fingerprint = textOf(r.text(9), kMaxHashLength);
+    a.asked = r.integer(10);
+    a.right = r.integer(11);
+    a.mark.reset();
+    if (!r.isNull(12))
+        a.mark = r.integer(12);
+    a.finished = r.integer(13) != 0;
+    a.testSha256 = textOf(r.text(14), kMaxHashLength);
+    a.recordedBy = withRecordedBy ? textOf(r.text(15), kMaxNameLength) : QString();
+    a.questions.clear();
+}
+
+void readAnswerRow(const RowCursor& r, RepeatedTexts& texts, Attempt& a)
+{
+    AskedQuestion q;
+    q.seq = r.integer(1);
+    q.recordNo = r.integer(2);
+    q.recordHash = texts.at(r.text(3), q.seq, 0, kMaxHashLength);
+    q.firstLine = texts.at(r.text(4), q.seq, 1, kMaxLineLength);
+    q.rightAnswer = r.integer(5);
+    q.answer = r.integer(6);
+    q.right = r.integer(7) != 0;
+    a.questions.push_back(std::move(q));
+}
+
+} // namespace
+
+void RowCursor::rerun(QByteArrayView)
+{
+    throw Exception(QStringLiteral("this database does not look rows up by key"));
+}
 
 void exec(QSqlQuery& query, const char* what)
 {
@@ -64,11 +143,20 @@ void exec(QSqlDatabase& db, const QString& statement, const char* what)
         throw failure(what, q.lastError());
 }
 
-void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const QString& state)
+void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, const QString& state)
 {
+    const Attempt a = bounded(attempt);
     QSqlQuery q(db);
-    const QString columns = state.isEmpty() ? kAttemptColumns : kAttemptColumns + QStringLiteral(", state");
-    const int count = state.isEmpty() ? 15 : 16;
+    QString columns = kAttemptColumns;
+    int count = 15;
+    if (d.judgeColumns) {
+        columns += QStringLiteral(", recorded_by");
+        ++count;
+    }
+    if (!state.isEmpty()) {
+        columns += QStringLiteral(", state");
+        ++count;
+    }
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                        .arg(d.attempts, columns, placeholders(count), d.onConflict)))
         throw failure("preparing an attempt", q.lastError());
@@ -87,6 +175,8 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     q.addBindValue(a.mark ? QVariant(*a.mark) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(a.finished);
     q.addBindValue(textOrNull(a.testSha256));
+    if (d.judgeColumns)
+        q.addBindValue(textOrNull(a.recordedBy));
     if (!state.isEmpty())
         q.addBindValue(state);
     exec(q, "writing an attempt");
@@ -111,103 +201,91 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const Q
     }
 }
 
-std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QString& where,
-                                  const QVariantList& binds)
+void visitAttempts(QSqlDatabase& db, const Dialect& d, const Scan& scan, const Visitor& visit)
 {
-    const QString condition = where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(
-            QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
-                           "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256 "
-                           "FROM %4%5 ORDER BY started_at, id")
-                .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
-                     d.timeColumn(QStringLiteral("ended_at")), d.attempts, condition)))
-        throw failure("reading attempts", q.lastError());
-    for (const QVariant& b : binds)
-        q.addBindValue(b);
-    exec(q, "reading attempts");
+    const QString where = scan.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scan.where;
+    const QString recordedBy = d.judgeColumns ? QStringLiteral("recorded_by") : d.recordedByColumn;
+    const std::unique_ptr<RowCursor> rows =
+        d.open(db, QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
+                                  "questions_folder, fingerprint, asked, right_count, mark, finished, "
+                                  "test_sha256%7 FROM %4%5 ORDER BY %6, id")
+                       .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
+                            d.timeColumn(QStringLiteral("ended_at")), d.attempts, where, scan.order,
+                            recordedBy.isEmpty() ? QString() : QStringLiteral(", ") + recordedBy)
+                       .toUtf8());
+    std::unique_ptr<RowCursor> answers;
+    bool answerWaiting = false; // in one pass: the cursor is on a row not yet taken
+    if (scan.answers && d.answersByKey) {
+        answers = d.open(db, QStringLiteral("SELECT %1 FROM %2 WHERE attempt_id = ?1 ORDER BY seq")
+                                 .arg(QLatin1StringView(kAnswerScan), d.answers)
+                                 .toUtf8());
+    } else if (scan.answers) {
+        // The answers' columns and the attempts' have no name in common, so the scan's own SQL
+        // serves the join unchanged.
+        answers = d.open(db, QStringLiteral("SELECT %1 FROM %2 JOIN %3 ON %3.id = %2.attempt_id%4 "
+                                            "ORDER BY %5, id, seq")
+                                 .arg(QString::fromLatin1(kAnswerScan)
+                                          .replace(QStringLiteral("attempt_id,"),
+                                                   d.idColumn(QStringLiteral("attempt_id")) + u','),
+                                      d.answers, d.attempts, where, scan.order)
+                                 .toUtf8());
+        answerWaiting = answers->next();
+    }
+    RepeatedTexts texts;
+    Attempt a;
+    while (rows->next()) {
+        readAttemptRow(*rows, a, !recordedBy.isEmpty());
+        if (answers && d.answersByKey) {
+            answers->rerun(rows->text(0));
+            while (answers->next()) {
+                if (a.questions.size() < kMaxAskedQuestions)
+                    readAnswerRow(*answers, texts, a);
+            }
+        } else if (answers) {
+            const QByteArrayView id = rows->text(0);
+            while (answerWaiting && answers->text(0) == id) {
+                if (a.questions.size() < kMaxAskedQuestions)
+                    readAnswerRow(*answers, texts, a);
+                answerWaiting = answers->next();
+            }
+        }
+        visit(a);
+    }
+}
 
+std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QString& where)
+{
     std::vector<Attempt> attempts;
-    QHash<QString, qsizetype> byId;
-    while (q.next()) {
-        Attempt a;
-        const QString id = q.value(0).toString();
-        a.id = QUuid::fromString(id);
-        a.login = q.value(1).toString();
-        a.fullName = q.value(2).toString();
-        a.host = q.value(3).toString();
-        a.pupilName = q.value(4).toString();
-        a.pupilClass = q.value(5).toString();
-        a.started = fromIsoTime(q.value(6).toString());
-        a.ended = fromIsoTime(q.value(7).toString());
-        a.questionsFolder = q.value(8).toString();
-        a.fingerprint = q.value(9).toString();
-        a.asked = q.value(10).toInt();
-        a.right = q.value(11).toInt();
-        if (!q.value(12).isNull())
-            a.mark = q.value(12).toInt();
-        a.finished = q.value(13).toBool();
-        a.testSha256 = q.value(14).toString();
-        byId.insert(id, static_cast<qsizetype>(attempts.size()));
-        attempts.push_back(std::move(a));
-    }
-    if (attempts.empty())
-        return attempts;
-
-    // Texts repeat from attempt to attempt, mostly at the same question number; each distinct
-    // one is made once and shared.
-    struct Seen
-    {
-        QByteArray bytes;
-        QString text;
-    };
-    QHash<QByteArray, QString> texts;
-    std::vector<std::array<Seen, 2>> lastAt; // by question number: hash, first line
-    auto shared = [&](QByteArrayView bytes, int seq, int column) {
-        if (seq >= 0 && seq < 4096) {
-            if (static_cast<size_t>(seq) >= lastAt.size())
-                lastAt.resize(static_cast<size_t>(seq) + 1);
-            Seen& seen = lastAt[static_cast<size_t>(seq)][static_cast<size_t>(column)];
-            if (seen.bytes == bytes)
-                return seen.text;
-        }
-        const QByteArray key = bytes.toByteArray();
-        auto it = texts.find(key);
-        if (it == texts.end())
-            it = texts.insert(key, QString::fromUtf8(bytes));
-        if (seq >= 0 && seq < 4096)
-            lastAt[static_cast<size_t>(seq)][static_cast<size_t>(column)] = {key, *it};
-        return *it;
-    };
-    QByteArray lastId;
-    Attempt* current = nullptr;
-    d.scanAnswers(db, d.answers, [&](const AnswerRow& row) {
-        if (row.attemptId != lastId) {
-            lastId = row.attemptId.toByteArray();
-            const auto it = byId.constFind(QString::fromLatin1(lastId));
-            current = it == byId.constEnd() ? nullptr : &attempts[static_cast<size_t>(*it)];
-        }
-        // Answers of attempts the condition left out are skipped here rather than joined in
-        // SQL: one pass over the answers stays fast.
-        if (!current)
-            return;
-        AskedQuestion question;
-        question.seq = row.seq;
-        question.recordNo = row.recordNo;
-        question.recordHash = shared(row.recordHash, row.seq, 0);
-        question.firstLine = shared(row.firstLine, row.seq, 1);
-        question.rightAnswer = row.rightAnswer;
-        question.answer = row.answer;
-        question.right = row.right;
-        current->questions.push_back(std::move(question));
-    });
-    for (Attempt& a : attempts) {
-        auto bySeq = [](const AskedQuestion& x, const AskedQuestion& y) { return x.seq < y.seq; };
-        if (!std::is_sorted(a.questions.begin(), a.questions.end(), bySeq))
-            std::sort(a.questions.begin(), a.questions.end(), bySeq);
-    }
+    Scan scan;
+    scan.where = where;
+    visitAttempts(db, d, scan, [&](Attempt& a) { attempts.push_back(std::move(a)); });
     return attempts;
+}
+
+StoredAttempts::StoredAttempts(const QString& connection, const Dialect& d, const Scan& scan)
+    : m_connection(connection), m_dialect(d), m_scan(scan)
+{
+}
+
+StoredAttempts::~StoredAttempts()
+{
+    if (!m_reading)
+        return;
+    // Nothing was written: ending the read cannot lose anything.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+}
+
+void StoredAttempts::visit(bool withAnswers, const AttemptSource::Visitor& visit)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!m_reading) {
+        exec(db, m_dialect.readBegin, "reading attempts");
+        m_reading = true;
+    }
+    Scan scan = m_scan;
+    scan.answers = withAnswers;
+    visitAttempts(db, m_dialect, scan, [&](Attempt& a) { visit(a); });
 }
 
 QString newConnectionName(const char* kind)

@@ -9,25 +9,28 @@
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace results::sqlrows {
 
-// One answer row, its texts as UTF-8 bytes valid only during the call.
-struct AnswerRow
+// A query's rows one at a time, read through the driver's own library: the teacher's commands
+// read hundreds of thousands of rows, several times faster so than through QSqlQuery, and in
+// memory that does not grow with them.
+class RowCursor
 {
-    QByteArrayView attemptId;
-    int seq = 0;
-    int recordNo = 0;
-    QByteArrayView recordHash;
-    QByteArrayView firstLine;
-    int rightAnswer = 0;
-    int answer = 0; // 0 for none
-    bool right = false;
+public:
+    virtual ~RowCursor() = default;
+    // Moves to the next row; false after the last. A failure throws an Exception.
+    virtual bool next() = 0;
+    // A text as UTF-8 bytes, valid until the next call of next().
+    virtual QByteArrayView text(int column) const = 0;
+    // An integer or a truth value.
+    virtual int integer(int column) const = 0;
+    virtual bool isNull(int column) const = 0;
+    // Runs the query again from its start with ?1 bound to `value`; only dialects that look
+    // answers up by key need it.
+    virtual void rerun(QByteArrayView value);
 };
-using AnswerVisitor = std::function<void(const AnswerRow&)>;
-// The columns the scan reads, in this order. Rows come in the table's own order (no sorting
-// on the server); the reader puts each attempt's answers in order.
-extern const char* const kAnswerScan;
 
 struct Dialect
 {
@@ -38,22 +41,60 @@ struct Dialect
     // SELECT expressions for a time column and an id, given the column's name.
     QString (*timeColumn)(const QString& column);
     QString (*idColumn)(const QString& column);
-    // Reads every answer row through the driver's own library: a report reads hundreds of
-    // thousands of them, several times faster so than through QSqlQuery.
-    void (*scanAnswers)(QSqlDatabase& db, const QString& answersTable, const AnswerVisitor& visit);
+    // Opens a query, given as UTF-8; any open transaction is the caller's.
+    std::unique_ptr<RowCursor> (*open)(QSqlDatabase& db, const QByteArray& sql);
+    // true: each attempt's answers are looked up by its key (in process, a look-up is cheap);
+    // false: they are read in one pass sorted as the attempts are (to a server, a look-up is a
+    // round trip).
+    bool answersByKey;
+    // Begins a transaction that only reads and sees one state of the database throughout.
+    QString readBegin;
+    // Whether the attempts table has the column recorded_by, written as the attempt says.
+    bool judgeColumns = false;
+    // The server fills recorded_by itself; it is read through this expression.
+    QString recordedByColumn;
 };
 
 // Runs the prepared query; a failure throws an Exception naming `what`.
 void exec(QSqlQuery& query, const char* what);
 void exec(QSqlDatabase& db, const QString& statement, const char* what);
 
-// Writes the attempt and its answers; `state`, when given, fills the local store's extra column.
+// Writes the attempt (its texts cut to their limits) and its answers; `state`, when given, fills
+// the local store's extra column.
 void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& a, const QString& state = QString());
 
-// Every attempt (and its answers) whose row satisfies `where` (SQL with ? bound to `binds`),
-// oldest first.
-std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QString& where = QString(),
-                                  const QVariantList& binds = {});
+// Which attempts to go over, and how.
+struct Scan
+{
+    QString where;                                // SQL on the attempts' columns; empty for all
+    QString order = QStringLiteral("started_at"); // sort keys; the id breaks ties
+    bool answers = true;
+};
+// The visitor may keep the attempt or move from it; texts read are cut to their limits.
+using Visitor = std::function<void(Attempt&)>;
+// Calls `visit` for each attempt the scan selects, in its order, holding one attempt at a time.
+void visitAttempts(QSqlDatabase& db, const Dialect& d, const Scan& scan, const Visitor& visit);
+
+// Every attempt (and its answers) whose row satisfies `where`, oldest first.
+std::vector<Attempt> readAttempts(QSqlDatabase& db, const Dialect& d, const QString& where = QString());
+
+// The attempts of a store's connection as a source. The first visit begins a read transaction
+// (the dialect's readBegin), so that every visit sees the same attempts; it ends with the source.
+class StoredAttempts : public AttemptSource
+{
+public:
+    StoredAttempts(const QString& connection, const Dialect& d, const Scan& scan);
+    ~StoredAttempts() override;
+    StoredAttempts(const StoredAttempts&) = delete;
+    StoredAttempts& operator=(const StoredAttempts&) = delete;
+    void visit(bool withAnswers, const AttemptSource::Visitor& visit) override;
+
+private:
+    QString m_connection;
+    const Dialect& m_dialect;
+    Scan m_scan;
+    bool m_reading = false;
+};
 
 // A name for a new connection, unique in the process.
 QString newConnectionName(const char* kind);

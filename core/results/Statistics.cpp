@@ -163,6 +163,7 @@ QCollator russianCollator()
 PupilRow rowFor(const Attempt& a)
 {
     PupilRow r;
+    r.judged = recordedByJudge(a);
     r.name = a.pupil();
     if (!a.pupilName.isEmpty() && a.fullName != a.pupilName)
         r.otherName = a.fullName;
@@ -307,38 +308,46 @@ Summary summarise(const std::vector<Attempt>& attempts, const SummaryOptions& op
     s.medianMark = median(marks);
     s.sdMark = standardDeviation(marks);
 
+    // Each finished attempt's scores as (question, 0 or 1), the first time each was asked, in
+    // the questions' order: memory grows with the answers, not with attempts times questions
+    // (a forged attempt per question would otherwise make a matrix of gigabytes).
     const size_t k = s.questions.size();
-    std::vector<std::vector<int>> matrix(finished.size(), std::vector<int>(k, -1));
-    for (size_t i = 0; i < finished.size(); ++i) {
-        for (const AskedQuestion& q : finished[i]->questions) {
-            const size_t j = static_cast<size_t>(index.value(q.recordHash));
-            if (matrix[i][j] >= 0)
-                continue;
-            matrix[i][j] = q.right ? 1 : 0;
-            QuestionStats& stats = s.questions[j];
-            ++stats.asked;
-            stats.right += q.right ? 1 : 0;
-            ++stats.choices[static_cast<size_t>(q.answer >= 1 && q.answer <= 5 ? q.answer : 0)];
+    std::vector<std::vector<std::pair<int, int>>> scores(finished.size());
+    std::vector<int> totals(finished.size(), 0);
+    {
+        std::vector<size_t> seenIn(k, 0); // by question: the last attempt (from 1) that asked it
+        for (size_t i = 0; i < finished.size(); ++i) {
+            for (const AskedQuestion& q : finished[i]->questions) {
+                const size_t j = static_cast<size_t>(index.value(q.recordHash));
+                if (seenIn[j] == i + 1)
+                    continue;
+                seenIn[j] = i + 1;
+                scores[i].emplace_back(static_cast<int>(j), q.right ? 1 : 0);
+                totals[i] += q.right ? 1 : 0;
+                QuestionStats& stats = s.questions[j];
+                ++stats.asked;
+                stats.right += q.right ? 1 : 0;
+                ++stats.choices[static_cast<size_t>(q.answer >= 1 && q.answer <= 5 ? q.answer : 0)];
+            }
+            std::sort(scores[i].begin(), scores[i].end());
         }
     }
 
-    std::vector<int> totals(finished.size(), 0);
+    // Each question's scores and the rest of each pupil's total, by attempt.
+    std::vector<std::vector<int>> items(k);
+    std::vector<std::vector<double>> rests(k);
     for (size_t i = 0; i < finished.size(); ++i)
-        for (int v : matrix[i])
-            totals[i] += v > 0 ? v : 0;
+        for (const auto& [j, v] : scores[i]) {
+            items[static_cast<size_t>(j)].push_back(v);
+            rests[static_cast<size_t>(j)].push_back(totals[i] - v);
+        }
     for (size_t j = 0; j < k; ++j) {
         QuestionStats& stats = s.questions[j];
         stats.facility = facility(stats.right, stats.asked);
-        std::vector<int> item;
-        std::vector<double> rest;
-        for (size_t i = 0; i < finished.size(); ++i) {
-            if (matrix[i][j] < 0)
-                continue;
-            item.push_back(matrix[i][j]);
-            rest.push_back(totals[i] - matrix[i][j]);
-        }
-        stats.discrimination = pointBiserial(item, rest);
-        stats.efficiency = discriminativeEfficiency(item, rest);
+        stats.discrimination = pointBiserial(items[j], rests[j]);
+        stats.efficiency = discriminativeEfficiency(items[j], rests[j]);
+        std::vector<int>().swap(items[j]);
+        std::vector<double>().swap(rests[j]);
         stats.mostlyWrong = stats.asked > 0 && stats.facility < kLowFacility;
         stats.reversed =
             stats.discrimination && *stats.discrimination < kReversedBelow && stats.asked >= kEnoughAttempts;
@@ -352,16 +361,22 @@ Summary summarise(const std::vector<Attempt>& attempts, const SummaryOptions& op
 
     // KR-20 needs one question set: with a draw from a larger file, pupils' totals are over
     // different questions and the figure means nothing.
+    const auto sameQuestions = [](const std::vector<std::pair<int, int>>& x,
+                                  const std::vector<std::pair<int, int>>& y) {
+        return std::equal(x.begin(), x.end(), y.begin(), y.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; });
+    };
     bool sameSet = true;
-    for (const std::vector<int>& row : matrix)
-        if (row != matrix.front() && !std::equal(row.begin(), row.end(), matrix.front().begin(),
-                                                 [](int x, int y) { return (x < 0) == (y < 0); }))
-            sameSet = false;
+    for (const auto& row : scores)
+        sameSet = sameSet && sameQuestions(row, scores.front());
     std::vector<std::vector<int>> complete;
     if (sameSet)
-        for (std::vector<int> row : matrix) {
-            row.erase(std::remove(row.begin(), row.end(), -1), row.end());
-            complete.push_back(std::move(row));
+        for (const auto& row : scores) {
+            std::vector<int> values;
+            values.reserve(row.size());
+            for (const auto& [j, v] : row)
+                values.push_back(v);
+            complete.push_back(std::move(values));
         }
     if (!sameSet) {
         s.noKr20 = NoKr20::DifferentSets;
@@ -373,19 +388,23 @@ Summary summarise(const std::vector<Attempt>& attempts, const SummaryOptions& op
     }
     s.reliability = reliabilityFor(s.kr20);
 
-    // Pupils: each attempt, finished or not, with its cells.
+    // Pupils: each attempt, finished or not; the cells only for those the grid shows.
     s.pupils.reserve(attempts.size());
-    for (const Attempt& a : attempts) {
-        PupilRow r = rowFor(a);
+    for (size_t i = 0; i < attempts.size(); ++i) {
+        PupilRow r = rowFor(attempts[i]);
+        r.attempt = i;
+        s.pupils.push_back(std::move(r));
+    }
+    sortPupils(s.pupils, options.order);
+    for (size_t p = 0; p < s.pupils.size() && p < static_cast<size_t>(kGridPupils); ++p) {
+        PupilRow& r = s.pupils[p];
         r.cells.assign(k, -1);
-        for (const AskedQuestion& q : a.questions) {
+        for (const AskedQuestion& q : attempts[r.attempt].questions) {
             const auto it = index.constFind(q.recordHash);
             if (it != index.constEnd() && r.cells[static_cast<size_t>(*it)] < 0)
                 r.cells[static_cast<size_t>(*it)] = q.right ? 1 : 0;
         }
-        s.pupils.push_back(std::move(r));
     }
-    sortPupils(s.pupils, options.order);
     {
         std::vector<PupilRow> byName;
         std::copy_if(s.pupils.begin(), s.pupils.end(), std::back_inserter(byName),

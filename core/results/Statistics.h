@@ -118,8 +118,11 @@ struct PupilRow
     int right = 0;
     std::optional<int> mark;
     bool finished = false;
-    // By the section's questions: -1 not asked, 0 wrong, 1 right.
+    bool judged = false; // recorded by a judge
+    // By the section's questions: -1 not asked, 0 wrong, 1 right; only for the first
+    // kGridPupils rows, which the grid shows (empty for the others).
     std::vector<signed char> cells;
+    size_t attempt = 0; // its place among the attempts summarised
 };
 
 struct ClassFigures

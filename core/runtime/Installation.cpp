@@ -1,26 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The installed programs' settings file: the build's constant, whatever the environment says.
+// Linked into the installed programs only, never into the core library (see Installation.h).
 #include "core/runtime/Installation.h"
 
 namespace runtime {
-namespace {
-
-// A function's own static, so that it exists before any other file's start-up code sets it.
-QString& chosenFile()
-{
-    static QString file;
-    return file;
-}
-
-} // namespace
 
 QString installationSettingsPath()
 {
-    return chosenFile().isEmpty() ? QStringLiteral(QUIZ_SETTINGS_FILE) : chosenFile();
-}
-
-void setInstallationSettingsPath(const QString& file)
-{
-    chosenFile() = file;
+    return QStringLiteral(QUIZ_SETTINGS_FILE);
 }
 
 } // namespace runtime

@@ -24,6 +24,8 @@
 namespace {
 
 const QString kName = QStringLiteral("tovi.rec");
+// A group no account of the machine has, as a school's teachers' group would be.
+constexpr gid_t kTeachersGid = 4242;
 // The writers' lock file, which stays once a writer has made it.
 const QString kLock = QStringLiteral(".tovi.rec.lock");
 const QString kText =
@@ -40,7 +42,7 @@ struct Options
 {
     bool asNobody = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
-    QString settingsFile; // the installation's settings when set (the tests' build of the command)
+    QString settingsFile; // taken for the installation's settings, else the command makes its own
 };
 
 // A copy of the command that `nobody` may run: the build folder may lie below one that only its
@@ -74,8 +76,7 @@ CommandRun questionsTool(const QStringList& args, const Options& options = {})
             setrlimit(RLIMIT_FSIZE, &limit);
         }
     });
-    const QString tool = options.settingsFile.isEmpty() ? QStringLiteral(QUIZ_QUESTIONS_TOOL)
-                                                        : QStringLiteral(QUIZ_QUESTIONS_TEST_TOOL);
+    const QString tool = QStringLiteral(QUIZ_QUESTIONS_TOOL);
     p.start(options.asNobody ? runnableByNobody(tool) : tool, args);
     p.waitForFinished(30000);
     return {p.exitCode(), p.exitStatus() != QProcess::NormalExit,
@@ -119,6 +120,23 @@ TEST(QuestionsCommandFiles, ExportAndCheckReadATestPupilsMayOnlyRead)
     EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
     EXPECT_TRUE(exported.out.contains(QStringLiteral("Вопрос 2")));
     EXPECT_EQ(folder.read(kName), numberedQuestions(2));
+}
+
+TEST(QuestionsCommandFiles, APupilGetsNoAccessToAProtectedTestAndNoAnswers)
+{
+    // The class folder of a protected exam: the test is readable by the judge, not by pupils.
+    TempFolder folder;
+    folder.write(kName, numberedQuestions(2));
+    ::chmod(QFile::encodeName(folder.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(folder.file(kName)).constData(), 0600);
+    for (const char* command : {"export", "check"}) {
+        SCOPED_TRACE(command);
+        const CommandRun run = questionsTool({QString::fromLatin1(command)}, {true, RLIM_INFINITY, {}});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err,
+                  QStringLiteral("quiz-questions: не открыть tovi.rec: нет доступа (File access denied)\n"));
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Вопрос")));
+    }
 }
 
 TEST(QuestionsCommandFiles, TheFolderTheInstallationNamesOrElseTheCurrentOne)
@@ -298,6 +316,46 @@ TEST(QuestionsCommandFiles, ImportKeepsWhoMayUseTheFileAndRefusesWhatItMustNotRe
     EXPECT_EQ(folder.read(kName), QByteArray(2 * kRecordSize, '\0'))
         << "both of the editor's records are there";
     EXPECT_NE(before, folder.read(kName));
+}
+
+TEST(QuestionsCommandFiles, ImportByRootKeepsTheFilesOwnGroupAndTheFoldersDefaultAcl)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("q.txt"), kText.toUtf8());
+    const QString shared = folder.file(QStringLiteral("class"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    // The class folder lets a teachers' group (made up here) write every file made in it.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                                {QStringLiteral("-d"), QStringLiteral("-m"),
+                                 QStringLiteral("u::rw,g::r,g:%1:rw,o::r").arg(kTeachersGid), shared}),
+              0);
+    const QString target = shared + QStringLiteral("/") + kName;
+    const auto acl = [&target] {
+        QProcess p;
+        p.start(QStringLiteral("getfacl"), {QStringLiteral("--omit-header"), target});
+        p.waitForFinished();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QStringList import = {QStringLiteral("import"), QStringLiteral("q.txt"), QStringLiteral("-o"),
+                                target};
+
+    ASSERT_EQ(questionsTool(import).exitCode, 0);
+    const QString given = acl();
+    EXPECT_TRUE(given.contains(QStringLiteral("group:%1:rw-\n").arg(kTeachersGid))) << given.toStdString();
+    EXPECT_TRUE(given.contains(QStringLiteral("mask::rw-\n")))
+        << "the group may write: " << given.toStdString();
+
+    // Owner root as the importer, the group alone differs.
+    ASSERT_EQ(::chown(QFile::encodeName(target).constData(), 0, kTeachersGid), 0);
+    const struct stat before = statOf(target);
+    const QString kept = acl();
+    ASSERT_EQ(questionsTool(import).exitCode, 0);
+    const struct stat after = statOf(target);
+    EXPECT_NE(after.st_ino, before.st_ino) << "a new file";
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_gid, kTeachersGid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(acl(), kept);
 }
 
 TEST(QuestionsCommandFiles, AFileSizeLimitIsReportedAndTheOldFileKept)

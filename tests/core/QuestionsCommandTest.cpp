@@ -118,6 +118,29 @@ TEST(QuestionsCommand, SkipBadKeepsTheGoodQuestionsAndCountsTheRest)
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")).size(), kRecordSize);
 }
 
+TEST(QuestionsCommand, AnImportKeepsTheTestItReplacesSoThatRestoreUndoesIt)
+{
+    TempFolder folder;
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3));
+    folder.write(QStringLiteral("new.txt"), "Новый?\nA) да\nB) нет\nANSWER: A\n");
+    Outcome r = runQuestions({QStringLiteral("import"), QStringLiteral("new.txt")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Прежний тест сохранён копией 1"))) << r.out.toStdString();
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")).size(), kRecordSize);
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.1")), numberedQuestions(3));
+    r = runQuestions({QStringLiteral("backups")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("tovi.rec.1"))) << r.out.toStdString();
+    EXPECT_EQ(runQuestions({QStringLiteral("restore"), QStringLiteral("1")}).code, 0);
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), numberedQuestions(3)) << "the wrong import undone";
+
+    // Into a new file there is nothing to keep.
+    r = runQuestions({QStringLiteral("import"), QStringLiteral("new.txt"), QStringLiteral("-o"),
+                      QStringLiteral("fresh.rec")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(r.out.contains(QStringLiteral("копией")));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("fresh.rec.1"))));
+}
+
 TEST(QuestionsCommand, WarnsWhatTheQuizWindowCutsOff)
 {
     TempFolder folder;

@@ -151,6 +151,10 @@ QByteArray runChromium(const QString& page, const QStringList& extra, QString* e
         args << QStringLiteral("--no-sandbox"); // Chromium refuses its sandbox as root
     args << extra << QUrl::fromLocalFile(page).toString();
     QProcess p;
+    // Its crash reporter writes below the home folder whatever the profile: the test's own.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), profile.path());
+    p.setProcessEnvironment(env);
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start(chromium(), args);
     const qint64 group = p.processId();
@@ -424,6 +428,23 @@ TEST(Report, HeadlessChromiumDrawsItsCharts)
     EXPECT_GT(pixelsNear(image, QColor(0x1e, 0x4f, 0xd8)), 1000);
     EXPECT_GT(pixelsNear(image, QColor(0xd3, 0x2f, 0x2f)), 1000);
     EXPECT_GT(pixelsNear(image, QColor(0x2e, 0x7d, 0x32)), 1000);
+}
+
+TEST(Report, AttemptsNoJudgeRecordedAreMarkedWhereAJudgeRecords)
+{
+    std::vector<Attempt> attempts = classOfTwelve();
+    const auto unchecked = [](const QByteArray& page) {
+        return QString::fromUtf8(page).count(QStringLiteral("<span class=\"unchecked\">не проверено</span>"));
+    };
+    const ReportInfo info{QStringLiteral("s"), QString(),
+                          QDateTime(QDate(2024, 9, 2), QTime(12, 0), Qt::UTC)};
+    EXPECT_EQ(unchecked(htmlReport(attempts, info)), 0) << "no judge here: nothing to tell apart";
+    ReportInfo protectedInfo = info;
+    protectedInfo.judged = true;
+    EXPECT_EQ(unchecked(htmlReport(attempts, protectedInfo)), static_cast<int>(attempts.size()));
+    attempts[0].recordedBy = QStringLiteral("quiz-judge@room12");
+    EXPECT_EQ(unchecked(htmlReport(attempts, info)), static_cast<int>(attempts.size()) - 1)
+        << "the judge's own attempt is the one not marked";
 }
 
 TEST(Report, NothingIsCutAtAWideOrANarrowWindow)

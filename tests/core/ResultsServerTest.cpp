@@ -2,6 +2,7 @@
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
 // tests/support/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 
+#include "core/judge/StoreKeeper.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/results/Recorder.h"
@@ -16,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace results;
@@ -77,6 +79,53 @@ QString asRole(const QString& conninfo, const QString& statement, int* rows = nu
     return error.isEmpty() ? QString() : error + u' ';
 }
 
+// Runs SQL on the server as its administrator (the tests cannot log in as one themselves).
+bool asAdmin(const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// While it lives, the server refuses any answer whose first line is "refused": as the answer
+// arrives, or only when its transaction commits.
+class RefusedAnswers
+{
+public:
+    enum When
+    {
+        AsInserted,
+        AtCommit
+    };
+    explicit RefusedAnswers(When when)
+    {
+        const QString trigger =
+            when == AsInserted
+                ? QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON quiz.answers")
+                : QStringLiteral("CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON quiz.answers "
+                                 "DEFERRABLE INITIALLY DEFERRED");
+        m_made = asAdmin(
+            QStringLiteral("CREATE OR REPLACE FUNCTION quiz.refuse() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$ BEGIN IF NEW.first_line = 'refused' THEN RAISE EXCEPTION "
+                           "'refused for the test'; END IF; RETURN NEW; END $$;\n") +
+            trigger + QStringLiteral(" FOR EACH ROW EXECUTE FUNCTION quiz.refuse();\n"));
+    }
+    ~RefusedAnswers()
+    {
+        asAdmin(QStringLiteral("DROP TRIGGER IF EXISTS refuse ON quiz.answers;\n"
+                               "DROP FUNCTION IF EXISTS quiz.refuse();\n"));
+    }
+    RefusedAnswers(const RefusedAnswers&) = delete;
+    RefusedAnswers& operator=(const RefusedAnswers&) = delete;
+    bool made() const { return m_made; }
+
+private:
+    bool m_made = false;
+};
+
 int countOnServer(const QUuid& id)
 {
     int n = -1;
@@ -104,7 +153,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     a.pupilClass = QStringLiteral("7Б");
     a.fingerprint = sequenceHash(a.questions);
     a.testSha256 = QString(64, u'c');
-    a.mark = 3;
+    a.mark = 2; // 1 of 3
     {
         ServerStore store(pupil);
         store.send(a);
@@ -118,7 +167,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     EXPECT_EQ(it->pupilName, a.pupilName);
     EXPECT_EQ(it->started, a.started);
     EXPECT_EQ(it->ended, a.ended);
-    EXPECT_EQ(it->mark, 3);
+    EXPECT_EQ(it->mark, 2);
     EXPECT_EQ(it->fingerprint, a.fingerprint);
     EXPECT_EQ(it->testSha256, a.testSha256);
     ASSERT_EQ(it->questions.size(), 3u);
@@ -139,6 +188,7 @@ TEST_F(Server, PupilsCanOnlyAdd)
 {
     Attempt a = attemptWith({1});
     a.fingerprint = sequenceHash(a.questions);
+    a.mark = 5;
     ServerStore(pupil).send(a);
     const QString id = a.id.toString(QUuid::WithoutBraces);
     const QString refused = QStringLiteral("permission denied");
@@ -169,7 +219,7 @@ TEST_F(Server, PupilsCanOnlyAdd)
     int mark = -1;
     asRole(teacher, QStringLiteral("SELECT coalesce(mark, 0) FROM quiz.attempts WHERE id = '%1'").arg(id),
            &mark);
-    EXPECT_EQ(mark, 0) << "unchanged";
+    EXPECT_EQ(mark, 5) << "unchanged";
     EXPECT_TRUE(asRole(teacher, QStringLiteral("DELETE FROM quiz.attempts WHERE id = '%1'").arg(id))
                     .contains(refused))
         << "teachers read, and only read";
@@ -231,6 +281,46 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     EXPECT_EQ(ServerStore(teacher).attempts().size(), before + 1) << "sent exactly once";
 }
 
+TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("results.sqlite")));
+    Outbox outbox(store);
+    Attempt good = attemptWith({1, 2});
+    good.mark = 2;                               // 1 of 2
+    Attempt bad = attemptWith({1, 1, 1}, {}, 1); // sent after the good one
+    bad.mark = 5;
+    bad.questions[1].firstLine = QStringLiteral("refused");
+    for (Attempt* a : {&good, &bad}) {
+        a->fingerprint = sequenceHash(a->questions);
+        outbox.add(*a);
+    }
+    const auto pendingIds = [&outbox] {
+        std::vector<QUuid> ids;
+        for (const Attempt& a : outbox.pending())
+            ids.push_back(a.id);
+        return ids;
+    };
+
+    for (const RefusedAnswers::When when : {RefusedAnswers::AsInserted, RefusedAnswers::AtCommit}) {
+        SCOPED_TRACE(when == RefusedAnswers::AsInserted ? "refused mid-transaction" : "refused at commit");
+        const int failuresBefore = store.failures().count;
+        RefusedAnswers refusing(when);
+        ASSERT_TRUE(refusing.made());
+        EXPECT_THROW(outbox.send(pupil), Exception);
+        EXPECT_EQ(pendingIds(), std::vector<QUuid>{bad.id})
+            << "what the server took is forgotten, nothing else";
+        EXPECT_EQ(countOnServer(good.id), 1);
+        EXPECT_EQ(countOnServer(bad.id), 0) << "none of a refused attempt stays on the server";
+        EXPECT_EQ(store.failures().count, failuresBefore + 1);
+    }
+
+    EXPECT_EQ(outbox.send(pupil), 1);
+    EXPECT_EQ(outbox.pendingCount(), 0);
+    EXPECT_EQ(countOnServer(bad.id), 1);
+    EXPECT_EQ(countOnServer(good.id), 1);
+}
+
 TEST_F(Server, TheTeachersCommandReadsTheServer)
 {
     QTemporaryDir dir;
@@ -242,6 +332,7 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     Attempt a = attemptWith({1, 1});
     a.login = QStringLiteral("server-pupil");
     a.fingerprint = sequenceHash(a.questions);
+    a.mark = 5;
     ServerStore(pupil).send(a);
     QProcess p;
     p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
@@ -250,4 +341,157 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).endsWith(QStringLiteral("Попыток: 1\n")));
+}
+
+TEST_F(Server, OnlyAttemptsWhoseFiguresAgreeWithTheirAnswersAreTaken)
+{
+    const QString judge = stateValue("judge");
+    // 2 right of 3, the third passed over: mark 5 × 2 / 3 = 3.33, so 3.
+    auto base = [] {
+        Attempt a = attemptWith({1, 1, 0}, {1, 1, 2});
+        a.fingerprint = sequenceHash(a.questions);
+        a.testSha256 = QString(64, u'c');
+        a.mark = 3;
+        return a;
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(Attempt&)> change;
+        const char* refusal; // none: taken
+    } cases[] = {
+        {"as judged", [](Attempt&) {}, nullptr},
+        {"unfinished, no mark",
+         [](Attempt& a) {
+             a.finished = false;
+             a.mark.reset();
+         },
+         nullptr},
+        {"no questions, no mark",
+         [](Attempt& a) {
+             a.questions.clear();
+             a.asked = a.right = 0;
+             a.mark.reset();
+         },
+         nullptr},
+        {"one question, answered wrong: 2",
+         [](Attempt& a) {
+             a.questions.resize(1);
+             a.questions[0].answer = 2;
+             a.questions[0].right = false;
+             a.asked = 1;
+             a.right = 0;
+             a.mark = 2;
+         },
+         nullptr},
+        {"a changed mark", [](Attempt& a) { a.mark = 5; }, "mark 5 for 2 of 3"},
+        {"no mark though finished", [](Attempt& a) { a.mark.reset(); }, "mark <NULL> for 2 of 3"},
+        {"a mark though unfinished", [](Attempt& a) { a.finished = false; },
+         "unfinished or without questions"},
+        {"more asked than rows", [](Attempt& a) { a.asked = 4; }, "4 asked, but 3 answer rows"},
+        {"more right than rows judged right",
+         [](Attempt& a) {
+             a.right = 3;
+             a.mark = 5;
+         },
+         "3 right, but 2 rows judged right"},
+        {"ended before it started", [](Attempt& a) { a.ended = a.started.addSecs(-1); }, "check constraint"},
+        {"ended next month", [](Attempt& a) { a.ended = QDateTime::currentDateTimeUtc().addDays(30); },
+         "check constraint"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Attempt a = base();
+        c.change(a);
+        QString error;
+        try {
+            ServerStore(judge).send(a);
+        } catch (const Exception& e) {
+            error = e.message();
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(countOnServer(a.id), 1);
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+            EXPECT_EQ(countOnServer(a.id), 0) << "nothing of it is kept";
+        }
+    }
+    // The pupils' role of installations without a judge still adds attempts that agree, and is
+    // held to the same check.
+    Attempt own = base();
+    EXPECT_NO_THROW(ServerStore(pupil).send(own));
+    Attempt changed = base();
+    changed.mark = 5;
+    EXPECT_THROW(ServerStore(pupil).send(changed), Exception);
+}
+
+TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUnchecked)
+{
+    QTemporaryDir dir;
+    const QString judgeStore = dir.filePath(QStringLiteral("results.sqlite"));
+    Attempt judged = attemptWith({1, 2});
+    judged.login = QStringLiteral("outbox-pupil");
+    judged.fingerprint = sequenceHash(judged.questions);
+    judged.testSha256 = QString(64, u'd');
+    judged.recordedBy = QStringLiteral("quiz-judge@room12");
+    judged.mark = 2; // 1 of 2: 2.5 rounds down
+    {
+        judge::StoreKeeper keeper(judgeStore, stateValue("judge"));
+        keeper.record(judged);
+        keeper.waitForSending();
+        EXPECT_EQ(results::Outbox(keeper.store()).pendingCount(), 0);
+        ASSERT_EQ(keeper.store().kept().size(), 1u) << "sent, and still in the judge's own store";
+        EXPECT_EQ(keeper.taken(judged.login, judged.testSha256), 1) << "still counted for the attempts limit";
+    }
+    int rows = 0;
+    EXPECT_EQ(asRole(teacher,
+                     QStringLiteral("SELECT count(*) FROM quiz.attempts WHERE id = '%1' AND recorded_by = "
+                                    "'judge1' AND test_sha256 = '%2'")
+                         .arg(judged.id.toString(QUuid::WithoutBraces), judged.testSha256),
+                     &rows),
+              QString());
+    EXPECT_EQ(rows, 1);
+
+    Attempt forged = attemptWith({1, 1});
+    forged.login = QStringLiteral("outbox-pupil");
+    forged.fingerprint = sequenceHash(forged.questions);
+    forged.mark = 5;
+    forged.started = forged.started.addSecs(600);
+    forged.ended = forged.started.addSecs(60);
+    ServerStore(pupil).send(forged);
+
+    QProcess p;
+    p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+            {QStringLiteral("list"), QStringLiteral("--settings"), dir.filePath(QStringLiteral("none.ini")),
+             QStringLiteral("--server"), teacher, QStringLiteral("--pupil"), QStringLiteral("outbox-pupil")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines[1].endsWith(QStringLiteral("не проверено"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не проверено"))) << lines[2].toStdString();
+}
+
+TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)
+{
+    Attempt a = attemptWith({1});
+    a.login = QString(100'000, u'x');
+    a.questions[0].firstLine = QString(10'000, u'y');
+    a.fingerprint = sequenceHash(a.questions);
+    a.mark = 5;
+    ServerStore(pupil).send(a);
+    const std::vector<Attempt> all = ServerStore(teacher).attempts();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
+    ASSERT_NE(it, all.end());
+    EXPECT_EQ(it->login, QString(kMaxNameLength - 1, u'x') + QChar(0x2026));
+    EXPECT_EQ(it->questions.at(0).firstLine, QString(kMaxLineLength - 1, u'y') + QChar(0x2026));
+
+    // Written around the program, with the pupils' rights.
+    const QString insert = QStringLiteral(
+        "INSERT INTO quiz.attempts (id, login, full_name, host, started_at, ended_at, "
+        "questions_folder, fingerprint, asked, right_count, finished) VALUES (gen_random_uuid(), "
+        "%1, 'x', 'x', now(), now(), 'x', 'x', 0, 0, true)"); // no questions: no answer rows, no mark
+    EXPECT_EQ(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 256)"))), QString());
+    EXPECT_TRUE(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 257)")))
+                    .contains(QStringLiteral("attempts_login_check")));
 }

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/Statistics.h"
 #include "support/Attempts.h"
+#include "support/ChildProcess.h"
 
+#include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
 
 using namespace results;
 
@@ -278,4 +283,167 @@ TEST(Statistics, PupilsInTheOrderAskedWithTheirCellsAndClasses)
     byTime.order = PupilOrder::Time;
     EXPECT_EQ(names(summarise(attempts, byTime)), QStringLiteral("Яковлев Борисова Волков Аксёнова Громов"));
     EXPECT_TRUE(summarise({attempts[0], attempts[4]}).classes.empty()) << "one class: no table";
+}
+
+namespace {
+
+// The figures by their definitions, over a matrix of attempts by questions (-1 not asked):
+// what the sparse scores must agree with.
+Summary byMatrix(const std::vector<Attempt>& attempts)
+{
+    Summary s;
+    std::vector<QString> hashes;
+    std::vector<std::vector<int>> rows;
+    for (const Attempt& a : attempts) {
+        if (!a.finished)
+            continue;
+        std::vector<int> row(hashes.size(), -1);
+        for (const AskedQuestion& q : a.questions) {
+            auto it = std::find(hashes.begin(), hashes.end(), q.recordHash);
+            if (it == hashes.end()) {
+                hashes.push_back(q.recordHash);
+                for (std::vector<int>& r : rows)
+                    r.push_back(-1);
+                row.push_back(-1);
+                it = hashes.end() - 1;
+                s.questions.emplace_back();
+                s.questions.back().recordHash = q.recordHash;
+            }
+            const size_t j = static_cast<size_t>(it - hashes.begin());
+            if (row[j] < 0) {
+                row[j] = q.right ? 1 : 0;
+                ++s.questions[j].asked;
+            }
+        }
+        rows.push_back(row);
+    }
+    // KR-20 only when every finished attempt was asked the same questions, over those.
+    bool sameSet = true;
+    for (const std::vector<int>& row : rows)
+        for (size_t j = 0; j < row.size(); ++j)
+            sameSet = sameSet && (row[j] < 0) == (rows.front()[j] < 0);
+    std::vector<std::vector<int>> complete;
+    for (std::vector<int> row : rows) {
+        row.erase(std::remove(row.begin(), row.end(), -1), row.end());
+        complete.push_back(row);
+    }
+    if (sameSet) {
+        s.kr20Attempts = static_cast<int>(complete.size());
+        s.kr20 = kr20(complete);
+    }
+    for (size_t j = 0; j < hashes.size(); ++j) {
+        std::vector<int> item;
+        std::vector<double> rest;
+        for (const std::vector<int>& row : rows) {
+            if (row[j] < 0)
+                continue;
+            int total = 0;
+            for (int v : row)
+                total += std::max(v, 0);
+            item.push_back(row[j]);
+            rest.push_back(total - row[j]);
+        }
+        s.questions[j].discrimination = pointBiserial(item, rest);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(Statistics, SparseScoresAgreeWithTheMatrixOverManyDistinctQuestions)
+{
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const struct
+    {
+        const char* what;
+        int attempts, pool, perAttempt;
+    } cases[] = {
+        {"one test, every attempt asked all", 300, 12, 12},
+        {"a drawn subset of a large pool", 400, 150, 20},
+        {"one question each, all distinct", 500, 1'000'000, 1},
+        {"a pool that grows late", 200, 40, 38},
+        {"every attempt complete until a new question", 300, 5, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Attempt> attempts;
+        for (int i = 0; i < c.attempts; ++i) {
+            std::vector<int> answers, right;
+            for (int k = 0; k < c.perAttempt; ++k) {
+                answers.push_back(1 + pick(3));
+                right.push_back(1 + pick(2));
+            }
+            Attempt a = attemptWith(answers, right);
+            for (AskedQuestion& q : a.questions) {
+                const int id = c.pool == c.perAttempt ? q.seq
+                               : c.pool > 100'000     ? i
+                                                      : pick(std::min(c.pool, 10 + i / 4 + c.perAttempt));
+                q.recordHash = QStringLiteral("h%1").arg(id);
+            }
+            // Asked twice in one attempt: only the first time counts.
+            if (c.perAttempt > 2 && i % 7 == 0)
+                a.questions.push_back(a.questions.front());
+            a.finished = i % 13 != 5;
+            attempts.push_back(a);
+        }
+        const Summary got = summarise(attempts);
+        const Summary want = byMatrix(attempts);
+        ASSERT_EQ(got.questions.size(), want.questions.size());
+        EXPECT_EQ(got.kr20Attempts, want.kr20Attempts);
+        ASSERT_EQ(got.kr20.has_value(), want.kr20.has_value());
+        if (want.kr20) {
+            EXPECT_NEAR(*got.kr20, *want.kr20, 1e-9);
+        }
+        // The summary lists the questions in the file's order: matched by their hash.
+        for (const QuestionStats& w : want.questions) {
+            SCOPED_TRACE(w.recordHash.toStdString());
+            const auto g = std::find_if(got.questions.begin(), got.questions.end(),
+                                        [&](const QuestionStats& x) { return x.recordHash == w.recordHash; });
+            ASSERT_NE(g, got.questions.end());
+            EXPECT_EQ(g->asked, w.asked);
+            ASSERT_EQ(g->discrimination.has_value(), w.discrimination.has_value());
+            if (w.discrimination) {
+                EXPECT_NEAR(*g->discrimination, *w.discrimination, 1e-9);
+            }
+        }
+    }
+}
+
+TEST(Statistics, ManyDistinctQuestionsNeedNoMatrix)
+{
+    // Forged attempts of one question each, every one a question of its own: a matrix of attempts
+    // by questions would take 14 GB. The child may use 512 MiB more than it has at the start.
+    const int code = runInChild([] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (512u << 20);
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 2;
+        std::vector<Attempt> attempts;
+        for (int i = 0; i < 60'000; ++i) {
+            Attempt a = attemptWith({1});
+            a.questions[0].recordHash = QString::number(i);
+            attempts.push_back(std::move(a));
+        }
+        const Summary s = summarise(attempts);
+        return s.questions.size() == 60'000 && s.kr20Attempts == 0 && s.finished == 60'000 ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << "98: out of memory";
+}
+
+TEST(Statistics, AQuestionAskedTwiceInOneAttemptCountsOnceByItsFirstAnswer)
+{
+    // The first pupil met Q1 again as their third question and then answered it wrong.
+    Attempt twice = attemptWith({1, 1, 2});
+    twice.questions[2].recordHash = twice.questions[0].recordHash;
+    twice.questions[2].firstLine = twice.questions[0].firstLine;
+    const Summary s = summarise({twice, attemptWith({2, 2}), attemptWith({1, 2})});
+    ASSERT_EQ(s.questions.size(), 2u) << "one question, however often asked";
+    EXPECT_EQ(s.questions[0].asked, 3) << "once per attempt";
+    EXPECT_EQ(s.questions[0].right, 2);
+    EXPECT_EQ(s.questions[0].choices, (std::array<int, 6>{0, 2, 1, 0, 0, 0}));
+    EXPECT_EQ(s.kr20Attempts, 3);
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <csignal>
@@ -149,6 +150,130 @@ TEST(LocalStore, SchemaIsCreatedOnceAndANewerFileIsLeftAlone)
     EXPECT_EQ(userVersion(file), LocalStore::kSchemaVersion + 1);
 }
 
+TEST(LocalStore, TimesAsTextAgreeWithQt)
+{
+    // Times the stores write and read in their own form, against Qt's ISO 8601 with milliseconds.
+    const qint64 kDay = 86'400'000;
+    const qint64 moments[] = {
+        0,
+        -1,
+        -kDay,
+        1'725'264'000'123, // 2024-09-02
+        QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2000, 3, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(1900, 2, 28), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC).toMSecsSinceEpoch()};
+    for (qint64 ms : moments) {
+        SCOPED_TRACE(ms);
+        const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        const QString text = isoTime(t);
+        EXPECT_EQ(text, t.toString(Qt::ISODateWithMs));
+        EXPECT_EQ(isoTime(t.toOffsetFromUtc(3 * 3600)), text) << "written in UTC whatever the zone";
+        const QDateTime back = fromIsoTime(QByteArrayView(text.toLatin1()));
+        EXPECT_EQ(back.toMSecsSinceEpoch(), ms);
+        EXPECT_EQ(back.timeSpec(), Qt::UTC);
+    }
+    EXPECT_EQ(isoTime(QDateTime()), QString());
+    // Other forms are Qt's to read, and what it cannot read stays invalid.
+    for (const char* text :
+         {"2024-09-02T08:00:00Z", "2024-09-02T11:00:00.250+03:00", "2024-02-30T08:00:00.000Z",
+          "2023-02-29T08:00:00.000Z", "2024-09-02T24:00:00.000Z", "2024-13-02T08:00:00.000Z",
+          "2024-09-02 08:00:00.000Z", "garbage", ""}) {
+        SCOPED_TRACE(text);
+        const QDateTime want = fromIsoTime(QString::fromLatin1(text));
+        const QDateTime got = fromIsoTime(QByteArrayView(text));
+        EXPECT_EQ(got.isValid(), want.isValid());
+        if (want.isValid()) {
+            EXPECT_EQ(got.toMSecsSinceEpoch(), want.toMSecsSinceEpoch());
+        }
+    }
+}
+
+TEST(LocalStore, AbsurdTextsAreCutOnTheWayInAndOut)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    const QString huge(1'000'000, u'ж');
+    Attempt a = attemptWith({1, 2});
+    a.login = a.host = a.pupilName = huge;
+    a.questionsFolder = huge;
+    a.questions[0].firstLine = huge;
+    a.questions[1].recordHash = huge;
+    Attempt forged = attemptWith({1}, {}, 5);
+    {
+        LocalStore store(file);
+        store.keep(a);
+        store.keep(forged);
+    }
+    {
+        // A pupil owns the file: a row written around the program is cut when read.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forge"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE attempts SET full_name = ? WHERE id = ?")));
+        q.addBindValue(huge);
+        q.addBindValue(forged.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(q.exec());
+        ASSERT_TRUE(q.prepare(QStringLiteral("UPDATE answers SET first_line = ?")));
+        q.addBindValue(huge);
+        ASSERT_TRUE(q.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("forge"));
+
+    const std::vector<Attempt> kept = LocalStore(file).kept();
+    ASSERT_EQ(kept.size(), 2u);
+    const QString cut = QString(kMaxNameLength - 1, u'ж') + QChar(0x2026);
+    EXPECT_EQ(kept[0].login, cut);
+    EXPECT_EQ(kept[0].host, cut);
+    EXPECT_EQ(kept[0].pupilName, cut);
+    EXPECT_EQ(kept[0].fullName, a.fullName) << "a short text is kept whole";
+    EXPECT_EQ(kept[0].questionsFolder.size(), kMaxFolderLength);
+    EXPECT_EQ(kept[0].questions[1].recordHash.size(), kMaxHashLength);
+    EXPECT_EQ(kept[1].fullName, cut);
+    for (const Attempt& k : kept)
+        for (const AskedQuestion& q : k.questions)
+            EXPECT_EQ(q.firstLine, QString(kMaxLineLength - 1, u'ж') + QChar(0x2026));
+}
+
+TEST(LocalStore, AnswerRowsPastTheQuizsCountAreNotKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    Attempt forged = attemptWith({1});
+    Attempt many = attemptWith({1});
+    many.questions.resize(kMaxAskedQuestions + 10, many.questions[0]);
+    for (size_t k = 0; k < many.questions.size(); ++k)
+        many.questions[k].seq = static_cast<int>(k) + 1;
+    {
+        LocalStore store(file);
+        store.keep(forged);
+        store.keep(many);
+    }
+    {
+        // Written around the program: rows past what the quiz can ask.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("forge"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.prepare(QStringLiteral(
+            "WITH RECURSIVE n(seq) AS (SELECT 2 UNION ALL SELECT seq + 1 FROM n WHERE seq < 70000) "
+            "INSERT INTO answers SELECT ?, seq, 1, 'h', 'line', 1, 1, 1 FROM n")));
+        q.addBindValue(forged.id.toString(QUuid::WithoutBraces));
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("forge"));
+    const std::vector<Attempt> kept = LocalStore(file).kept();
+    ASSERT_EQ(kept.size(), 2u);
+    for (const Attempt& a : kept) {
+        ASSERT_EQ(a.questions.size(), kMaxAskedQuestions);
+        EXPECT_EQ(a.questions.back().seq, static_cast<int>(kMaxAskedQuestions)) << "the first ones, in order";
+    }
+}
+
 TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
 {
     QTemporaryDir dir;
@@ -160,13 +285,16 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
+        for (const char* later : {"DROP INDEX attempts_by_test", "DROP TABLE grants",
+                                  "ALTER TABLE attempts DROP COLUMN recorded_by"})
+            ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 1")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("old"));
     LocalStore store(file);
-    EXPECT_EQ(store.schemaVersion(), 2);
+    EXPECT_EQ(store.schemaVersion(), LocalStore::kSchemaVersion);
     const std::vector<Attempt> kept = store.kept();
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].id, a.id);

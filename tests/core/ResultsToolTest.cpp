@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -68,11 +69,16 @@ protected:
         f.write(text);
     }
 
-    ToolRun run(QStringList args, bool withSources = true)
+    ToolRun run(QStringList args, bool withSources = true, const QString& zone = QString())
     {
         if (withSources)
             args << QStringLiteral("--settings") << settings << QStringLiteral("--database") << database;
         QProcess p;
+        if (!zone.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TZ"), zone);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(QUIZ_RESULTS_TOOL), args);
         ToolRun r;
         if (!p.waitForFinished(30000))
@@ -119,6 +125,21 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     EXPECT_TRUE(lines[3].contains(QStringLiteral("=Сидорова; Оля (7Б) [olga]")));
     EXPECT_EQ(lines[4], QStringLiteral("Попыток: 3"));
 
+    // The start in the computer's zone, whole minutes (08:05 UTC), one of quarter hours among them.
+    const struct
+    {
+        const char* zone;
+        const char* shown;
+    } zones[] = {{"UTC", "2024-09-02 08:05  "},
+                 {"Asia/Kathmandu", "2024-09-02 13:50  "},
+                 {"America/St_Johns", "2024-09-02 05:35  "},
+                 {"Pacific/Kiritimati", "2024-09-02 22:05  "}};
+    for (const auto& z : zones) {
+        const ToolRun r = run({QStringLiteral("list")}, true, QString::fromLatin1(z.zone));
+        EXPECT_TRUE(r.out.split(u'\n').value(1).startsWith(QString::fromLatin1(z.shown)))
+            << z.zone << r.out.toStdString();
+    }
+
     const struct
     {
         QStringList filter;
@@ -140,6 +161,63 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     }
 }
 
+TEST_F(ResultsTool, WhereAJudgeRecordsWhatItDidNotRecordIsMarkedUnchecked)
+{
+    // A pupil's own row beside the judge's: the listing tells them apart. Without any judge
+    // (home use) nothing is marked.
+    const ToolRun before = run({QStringLiteral("list")});
+    EXPECT_FALSE(before.out.contains(QStringLiteral("не проверено"))) << before.out.toStdString();
+    {
+        LocalStore store(database);
+        Attempt j = attemptWith({1, 1}, {}, 30);
+        j.login = QStringLiteral("petrov");
+        j.recordedBy = QStringLiteral("quiz-judge@room12");
+        j.testSha256 = QString(64, u'a');
+        j.mark = 5;
+        store.keep(j);
+    }
+    const ToolRun after = run({QStringLiteral("list")});
+    const QStringList lines = after.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << after.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("Оценка")));
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(lines[i].endsWith(QStringLiteral("не проверено")),
+                  !lines[i].contains(QStringLiteral("petrov")))
+            << lines[i].toStdString();
+    const ToolRun csv = run({QStringLiteral("export"), QStringLiteral("--csv")});
+    EXPECT_TRUE(
+        csv.out.contains(QStringLiteral(";") + QString(64, u'a') + QStringLiteral(";quiz-judge@room12\r\n")));
+
+    // A protected installation marks the pupils' rows even before the judge recorded any.
+    QFile::remove(database);
+    SetUp();
+    writeSettings("[results]\nstore=sqlite\n[exam]\njudge=/run/velt-quiz/judge.sock\n");
+    EXPECT_EQ(run({QStringLiteral("list")}).out.count(QStringLiteral("не проверено")), 3);
+}
+
+TEST_F(ResultsTool, ListCutsLongCells)
+{
+    {
+        LocalStore store(database);
+        Attempt a = attemptWith({1}, {}, 30);
+        a.login = QStringLiteral("long");
+        a.pupilName = QString(200, u'я');
+        a.host = QString(100, u'h');
+        store.keep(a);
+    }
+    const ToolRun r = run({QStringLiteral("list")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << r.out.toStdString();
+    EXPECT_TRUE(lines[3].contains(QString(59, u'я') + QChar(0x2026) + u' ')) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].contains(QString(59, u'h') + QChar(0x2026) + u' ')) << lines[3].toStdString();
+    // Time, two capped cells, the three numbers' headers and "не закончена", with their gaps.
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 16 + 60 + 60 + 6 + 5 + 12 + 5 * 2) << "no row is padded past the caps";
+    EXPECT_EQ(lines[0].indexOf(QStringLiteral("Компьютер")), lines[1].indexOf(QStringLiteral("room12-pc3")))
+        << "the columns still line up";
+}
+
 TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
 {
     const ToolRun r = run({QStringLiteral("export"), QStringLiteral("--csv")});
@@ -149,10 +227,11 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(r.rawOut.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало (UTC);конец (UTC);учётная запись")));
-    EXPECT_EQ(rows[0].count(u';'), 13);
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена"))) << "agreeing with «попытка»";
+    EXPECT_EQ(rows[0].count(u';'), 15);
+    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал")))
+        << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02T08:05:00.000Z;")));
-    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0"))) << "unfinished: no mark";
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0;;не проверено"))) << "unfinished: no mark";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
 
     const QString file = dir.filePath(QStringLiteral("answers.csv"));
@@ -166,6 +245,49 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(f.readAll().mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.size(), 1 + 3 + 2 + 1) << "a row per question asked";
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",1,h1,Q1,1,1,1"))) << lines[1].toStdString();
+}
+
+TEST_F(ResultsTool, CsvCellsAreQuotedAndKeptAsText)
+{
+    const struct
+    {
+        const char* name;
+        const char* separator;
+        const char* cell;
+    } cases[] = {
+        {"a\"b", ";", "\"a\"\"b\""},
+        {"две\nстроки", ";", "\"две\nстроки\""},
+        {"cr\rhere", ";", "\"cr\rhere\""},
+        {"+1", ";", "'+1"},
+        {"-\"q\"", ";", "\"'-\"\"q\"\"\""},
+        {"@sum;x", ";", "\"'@sum;x\""},
+        {"a;b", "tab", "a;b"},
+        {"a\tb", "tab", "\"a\tb\""},
+        {"a,b", ",", "\"a,b\""},
+        {"inner=+", ";", "inner=+"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile::remove(database);
+            LocalStore store(database);
+            Attempt a = attemptWith({1});
+            a.pupilName = QString::fromUtf8(c.name);
+            a.questions[0].firstLine = QString::fromUtf8(c.name);
+            store.keep(a);
+        }
+        const QString separator = QString::fromLatin1(c.separator);
+        const QString sep = separator == QStringLiteral("tab") ? QStringLiteral("\t") : separator;
+        const QString cell = QString::fromUtf8(c.cell);
+        const ToolRun attempts = run(
+            {QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--separator"), separator});
+        ASSERT_EQ(attempts.code, 0) << attempts.err.toStdString();
+        EXPECT_TRUE(attempts.out.contains(sep + cell + sep)) << attempts.out.toStdString();
+        const ToolRun answers = run({QStringLiteral("export"), QStringLiteral("--csv"),
+                                     QStringLiteral("--answers"), QStringLiteral("--separator"), separator});
+        ASSERT_EQ(answers.code, 0) << answers.err.toStdString();
+        EXPECT_EQ(answers.out.count(sep + cell + sep), 2) << answers.out.toStdString();
+    }
 }
 
 TEST_F(ResultsTool, WhatAPupilTypedReachesNeitherTheTerminalNorASpreadsheetRaw)

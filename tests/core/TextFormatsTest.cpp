@@ -93,6 +93,20 @@ const Case kCases[] = {
      utf8("Q\nA) один\nБ) два\nB) три\nОТВЕТ: В\n"),
      {{{QStringLiteral("Q")}, {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три")}, 3}},
      {}},
+    {"every look-alike pair a label can be: Cyrillic А, В, С, Е among Latin labels and as answer letters",
+     utf8("Q\nА) один\nВ) два\nС) три\nD) четыре\nЕ) пять\nANSWER: С\n"
+          "R\nA) один\nB) два\nC) три\nD) четыре\nE) пять\nОТВЕТ: Е\n"
+          "S\nA) один\nB) два\nОТВЕТ: А\n"),
+     {{{QStringLiteral("Q")},
+       {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три"), QStringLiteral("четыре"),
+        QStringLiteral("пять")},
+       3},
+      {{QStringLiteral("R")},
+       {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три"), QStringLiteral("четыре"),
+        QStringLiteral("пять")},
+       5},
+      {{QStringLiteral("S")}, {QStringLiteral("один"), QStringLiteral("два")}, 1}},
+     {}},
     {"a letter that no label of the question has is an error, not a guess",
      utf8("Q\nА) один\nБ) два\nОТВЕТ: E\n"),
      {},
@@ -117,6 +131,12 @@ const Case kCases[] = {
      utf8("Вопрос один?\nA) да\nANSWER: A\nВопрос \xE9 два?\nA) нет\nANSWER: A\n"),
      {{{QStringLiteral("Вопрос один?")}, {QStringLiteral("да")}, 1}},
      {{4, Severity::Error, "байт 14 строки (0xE9) не бывает в UTF-8"}}},
+    {"a UTF-8 surrogate half (ED A0..BF) is no character",
+     utf8("Вопрос один?\nA) да\nANSWER: A\nВопрос \xED\xA0\x80 два?\nA) нет\nANSWER: A\n"
+          "Вопрос три?\nA) \xED\xBF\xBF\nANSWER: A\n"),
+     {{{QStringLiteral("Вопрос один?")}, {QStringLiteral("да")}, 1}},
+     {{4, Severity::Error, "байт 14 строки (0xED) не бывает в UTF-8"},
+      {8, Severity::Error, "байт 4 строки (0xED) не бывает в UTF-8"}}},
     {"UTF-16 without its byte-order mark is named, not read as garbage",
      QStringEncoder("UTF-16LE").encode(QStringLiteral("Вопрос?\nA) да\nANSWER: A\n")),
      {},
@@ -198,6 +218,15 @@ const Case kCases[] = {
       {23, Severity::Note, "пометки формата"},
       {3, Severity::Note, "отзывы «#…» к ответам отброшены: 1"},
       {5, Severity::Note, "частичные баллы «%…%» отброшены: 1"}}},
+    {"GIFT: several right answers among wrong ones are skipped, never the last one taken; \\n breaks the "
+     "line",
+     utf8("Q1 {=a =b ~c}\n"
+          "\n"
+          "First line\\nsecond line {~a =b}\n"),
+     {{{QStringLiteral("First line"), QStringLiteral("second line")},
+       {QStringLiteral("a"), QStringLiteral("b")},
+       2}},
+     {{1, Severity::Unsupported, "вопрос GIFT вида «несколько правильных ответов» пропущен"}}},
     // Banks as platforms write them.
     {"GIFT entities and HTML without its mark",
      utf8("Кавычки &laquo;ёлочки&raquo; &mdash; и&nbsp;&hellip; {=<b>да</b> ~нет &amp; нет}\n"
@@ -397,6 +426,9 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
 {
     TQuestionRec pasted = question({QStringLiteral("Q")}, {QStringLiteral("a"), QStringLiteral("b")}, 1);
     storeBytes(pasted.Answer1, QByteArray("two\nlines"));
+    TQuestionRec pastedQuestion =
+        question({QStringLiteral("Q"), QStringLiteral("x")}, {QStringLiteral("a")}, 1);
+    storeBytes(pastedQuestion.QuestionLine2, QByteArray("tab\there"));
     const struct
     {
         TQuestionRec record;
@@ -409,6 +441,14 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
         {question({}, {QStringLiteral("a")}, 1), "у вопроса нет текста"},
         {question({QStringLiteral("A) как вариант")}, {QStringLiteral("a")}, 1),
          "текст вопроса начинается как вариант"},
+        // Answer lines in other spellings and cases, the Cyrillic ones too.
+        {question({QStringLiteral("Ответ: 2")}, {QStringLiteral("a")}, 1),
+         "текст вопроса начинается как вариант"},
+        {question({QStringLiteral("  ответ :"), QStringLiteral("да")}, {QStringLiteral("a")}, 1),
+         "текст вопроса начинается как вариант"},
+        {question({QStringLiteral("answer: B")}, {QStringLiteral("a")}, 1),
+         "текст вопроса начинается как вариант"},
+        {pastedQuestion, "в строке вопроса 2 управляющий знак"},
         {pasted, "в ответе 1 управляющий знак"},
         {question({QStringLiteral("Q")}, {QStringLiteral("a")}, 1), "у вопроса один вариант ответа"},
     };

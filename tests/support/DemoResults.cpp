@@ -28,10 +28,12 @@ int main(int argc, char** argv)
         QStringLiteral("Когда было Ледовое побоище?"),
     };
     const QStringList names = {
-        QStringLiteral("Алексеева Мария"),  QStringLiteral("Борисов Иван"),   QStringLiteral("Васильева Анна"),
-        QStringLiteral("Громов Пётр"),      QStringLiteral("Дмитриева Ольга"), QStringLiteral("Егоров Максим"),
-        QStringLiteral("Жукова Дарья"),     QStringLiteral("Зайцев Артём"),   QStringLiteral("Ильина Софья"),
-        QStringLiteral("Кузнецов Никита"),  QStringLiteral("Лебедева Полина"), QStringLiteral("Морозов Денис"),
+        QStringLiteral("Алексеева Мария"),   QStringLiteral("Борисов Иван"),
+        QStringLiteral("Васильева Анна"),    QStringLiteral("Громов Пётр"),
+        QStringLiteral("Дмитриева Ольга"),   QStringLiteral("Егоров Максим"),
+        QStringLiteral("Жукова Дарья"),      QStringLiteral("Зайцев Артём"),
+        QStringLiteral("Ильина Софья"),      QStringLiteral("Кузнецов Никита"),
+        QStringLiteral("Лебедева Полина"),   QStringLiteral("Морозов Денис"),
         QStringLiteral("Новикова Виктория"), QStringLiteral("Орлов Кирилл"),
     };
     try {

@@ -9,10 +9,11 @@
 #   pg-test-server.sh stop STATE     stop it and remove everything
 #   pg-test-server.sh pause STATE    stop it, keeping its data (a server gone mid-run)
 #   pg-test-server.sh resume STATE   start it again on the same port
+#   pg-test-server.sh sql STATE      run the SQL on standard input as its administrator
 set -euo pipefail
 
-command=${1:?usage: pg-test-server.sh start|stop|pause|resume STATE}
-state=${2:?usage: pg-test-server.sh start|stop|pause|resume STATE}
+command=${1:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
+state=${2:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 bindir=${PG_BINDIR:-}
@@ -76,11 +77,13 @@ CONF
     psql_admin -d quiz -f - <"$root/sql/roles.sql"
     pupil_pw="p-$RANDOM$RANDOM"
     teacher_pw="t-$RANDOM$RANDOM"
+    judge_pw="j-$RANDOM$RANDOM"
     psql_admin -d quiz -c "CREATE ROLE pupil1 LOGIN PASSWORD '$pupil_pw' IN ROLE quiz_pupil" \
-        -c "CREATE ROLE teacher1 LOGIN PASSWORD '$teacher_pw' IN ROLE quiz_teacher"
+        -c "CREATE ROLE teacher1 LOGIN PASSWORD '$teacher_pw' IN ROLE quiz_teacher" \
+        -c "CREATE ROLE judge1 LOGIN PASSWORD '$judge_pw' IN ROLE quiz_judge"
     passfile=$dir/pgpass
-    printf '127.0.0.1:%s:quiz:pupil1:%s\n127.0.0.1:%s:quiz:teacher1:%s\n' \
-        "$port" "$pupil_pw" "$port" "$teacher_pw" >"$passfile"
+    printf '127.0.0.1:%s:quiz:pupil1:%s\n127.0.0.1:%s:quiz:teacher1:%s\n127.0.0.1:%s:quiz:judge1:%s\n' \
+        "$port" "$pupil_pw" "$port" "$teacher_pw" "$port" "$judge_pw" >"$passfile"
     chmod 600 "$passfile"
     cat >"$state" <<STATE
 dir='$dir'
@@ -88,6 +91,7 @@ port=$port
 bindir='$bindir'
 pupil='host=127.0.0.1 port=$port dbname=quiz user=pupil1 passfile=$passfile'
 teacher='host=127.0.0.1 port=$port dbname=quiz user=teacher1 passfile=$passfile'
+judge='host=127.0.0.1 port=$port dbname=quiz user=judge1 passfile=$passfile'
 admin='host=$dir/data port=$port dbname=quiz user=quizadmin'
 STATE
     trap - EXIT
@@ -110,8 +114,14 @@ resume)
     read_state
     as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
     ;;
+sql)
+    read_state
+    psql=$bindir/psql
+    [ -x "$psql" ] || psql=psql
+    as_server "$psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d quiz -f -
+    ;;
 *)
-    echo "usage: pg-test-server.sh start|stop|pause|resume STATE" >&2
+    echo "usage: pg-test-server.sh start|stop|pause|resume|sql STATE" >&2
     exit 2
     ;;
 esac

@@ -3,12 +3,15 @@
 #include "support/Modal.h"
 #include "support/QtPrint.h"
 #include "support/Ui.h"
+#include "toolkit/Bitmap.h"
 #include "toolkit/Buttons.h"
 #include "toolkit/Edit.h"
 #include "toolkit/Form.h"
 #include "toolkit/Label.h"
 #include "toolkit/Resources.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <QScreen>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -204,4 +207,43 @@ TEST(FormClose, ByAHandlerTheFailureTravelsToTheCaller)
     form.failClose = true;
     EXPECT_THROW(form.closeForm(), EInOutError);
     EXPECT_TRUE(form.isVisible());
+}
+
+// The resources' bitmaps and the icon, decoded without Qt's reader, look as Qt's reader shows
+// them: every pixel, and the icon's transparent ones; a cut or foreign file gives nothing.
+TEST(Bitmaps, DecodeAsQtsReaderDoes)
+{
+    const char* const files[] = {"question.bmp", "keyboard.bmp",    "ok.bmp",
+                                 "cancel.bmp",   "question@2x.bmp", "keyboard@2x.bmp",
+                                 "ok@2x.bmp",    "cancel@2x.bmp",   "icon.ico"};
+    for (const char* name : files) {
+        const QString path = QStringLiteral(":/pictures/") + QString::fromLatin1(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QByteArray bytes = file.readAll();
+        const bool icon = path.endsWith(u".ico");
+        const QImage ours = icon ? toolkit::decodeIco(bytes) : toolkit::decodeBmp(bytes);
+        const QImage qts = QImageReader(path).read();
+        ASSERT_FALSE(qts.isNull()) << name;
+        ASSERT_EQ(ours.size(), qts.size()) << name;
+        if (!icon) {
+            EXPECT_EQ(ours.format(), QImage::Format_Indexed8) << name;
+        }
+        const QImage a = ours.convertToFormat(QImage::Format_ARGB32);
+        const QImage b = qts.convertToFormat(QImage::Format_ARGB32);
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (qAlpha(p) != qAlpha(q) || (qAlpha(p) != 0 && p != q))
+                    ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0) << name;
+        EXPECT_TRUE(toolkit::decodeBmp(bytes.left(bytes.size() - 1)).isNull()) << name << " cut short";
+        EXPECT_TRUE(toolkit::decodeIco(bytes.left(30)).isNull()) << name << " cut short";
+    }
+    EXPECT_TRUE(toolkit::decodeBmp(QByteArray("GIF89a") + QByteArray(100, '\0')).isNull());
+    EXPECT_TRUE(toolkit::decodeIco(QByteArray(100, '\0')).isNull());
 }

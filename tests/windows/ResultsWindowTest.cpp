@@ -334,6 +334,7 @@ TEST(RecordedProgram, EndsCleanlyOnTheSessionsSignal)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), work.file(QStringLiteral("quiz.ini")));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(work.path());
     p.start(QStringLiteral(QUIZ_PROGRAM), {});

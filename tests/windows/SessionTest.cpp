@@ -3,13 +3,20 @@
 // session manager, and the signals the system sends. Each ends the event loop as the main
 // window's close does, runs no window's close handler, and the shutdown then closes the files.
 
+#include "core/results/LocalStore.h"
 #include "support/Program.h"
 #include "support/Records.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -88,4 +95,126 @@ TEST_F(SessionEnd, TerminationSignalsEndTheRun)
         ::sigaction(signo, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_DFL) << "the handler is gone with the loop";
     }
+}
+
+namespace {
+
+// A command's standard output, run against `display`.
+QByteArray onDisplay(const QString& display, const QString& command, const QStringList& arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(command, arguments);
+    if (!p.waitForFinished(10000))
+        p.kill();
+    return p.readAllStandardOutput();
+}
+
+// The id and place of the shown window of `pid` that has this size, once it is there.
+std::optional<std::pair<QString, QPoint>> shownWindow(const QString& display, qint64 pid, QSize size)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        const QByteArray ids = onDisplay(display, QStringLiteral("xdotool"),
+                                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--pid"), QString::number(pid)});
+        for (const QByteArray& id : ids.split('\n')) {
+            if (id.isEmpty())
+                continue;
+            QMap<QByteArray, int> geometry;
+            for (const QByteArray& line : onDisplay(display, QStringLiteral("xdotool"),
+                                                    {QStringLiteral("getwindowgeometry"),
+                                                     QStringLiteral("--shell"), QString::fromLatin1(id)})
+                                              .split('\n')) {
+                const qsizetype eq = line.indexOf('=');
+                if (eq > 0)
+                    geometry[line.left(eq)] = line.mid(eq + 1).toInt();
+            }
+            if (QSize(geometry.value("WIDTH"), geometry.value("HEIGHT")) == size)
+                return std::pair{QString::fromLatin1(id), QPoint(geometry.value("X"), geometry.value("Y"))};
+        }
+        QThread::msleep(50);
+    }
+    return std::nullopt;
+}
+
+void clickAt(const QString& display, QPoint at)
+{
+    onDisplay(display, QStringLiteral("xdotool"),
+              {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+               QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// What a part of a window shows, as picture bytes.
+QByteArray shot(const QString& display, const QString& window, const QRect& part)
+{
+    return onDisplay(
+        display, QStringLiteral("import"),
+        {QStringLiteral("-window"), window, QStringLiteral("-crop"),
+         QStringLiteral("%1x%2+%3+%4").arg(part.width()).arg(part.height()).arg(part.x()).arg(part.y()),
+         QStringLiteral("png:-")});
+}
+
+} // namespace
+
+// The X server goes away with the session while a pupil is in the middle of a quiz: the program
+// ends by itself, and what was answered so far is kept as an unfinished attempt.
+TEST(LostDisplay, EndsTheProgramAndKeepsTheUnfinishedAttempt)
+{
+    TempFolder work;
+    work.write(QStringLiteral("tovi.rec"), numberedQuestions(3));
+    work.write(QStringLiteral("quiz.ini"), "[results]\nstore=sqlite\n");
+    QTemporaryDir data;
+
+    QProcess xvfb; // a server of its own; the test's end stops it, whatever happened
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForReadyRead(10000)) << "Xvfb did not start";
+    const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readAllStandardOutput().trimmed());
+
+    QProcess quiz;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), work.file(QStringLiteral("quiz.ini")));
+    quiz.setProcessEnvironment(env);
+    quiz.setWorkingDirectory(work.path());
+    quiz.start(QStringLiteral(QUIZ_PROGRAM), {});
+    ASSERT_TRUE(quiz.waitForStarted(10000));
+
+    // "Вопрос" on the main window, then the first question on the quiz window.
+    const auto main = shownWindow(display, quiz.processId(), QSize(573, 214));
+    ASSERT_TRUE(main) << quiz.readAllStandardError().toStdString();
+    clickAt(display, main->second + QPoint(111, 64));
+    const auto ans = shownWindow(display, quiz.processId(), QSize(435, 338));
+    ASSERT_TRUE(ans) << quiz.readAllStandardError().toStdString();
+    const QRect title(0, 0, 300, 60);
+    QByteArray before; // once the window has been painted: two looks alike
+    for (QByteArray last; before.isEmpty() || before != last; QThread::msleep(50))
+        last = std::exchange(before, shot(display, ans->first, title));
+    clickAt(display, ans->second + QPoint(102, 292));
+    bool shown = false;
+    for (int tries = 0; tries < 100 && !shown; ++tries) {
+        shown = shot(display, ans->first, title) != before;
+        if (!shown)
+            QThread::msleep(50);
+    }
+    ASSERT_TRUE(shown) << "the first question did not appear";
+
+    xvfb.kill();
+    xvfb.waitForFinished(10000);
+    ASSERT_TRUE(quiz.waitForFinished(10000)) << "the program went on without its display";
+    EXPECT_EQ(quiz.exitStatus(), QProcess::NormalExit) << "it crashed";
+    EXPECT_EQ(quiz.exitCode(), 1) << "the code for a program without a display";
+
+    const std::vector<results::Attempt> kept =
+        results::LocalStore(data.filePath(QStringLiteral("velt/results.sqlite"))).kept();
+    ASSERT_EQ(kept.size(), 1u) << quiz.readAllStandardError().toStdString();
+    EXPECT_FALSE(kept[0].finished);
+    EXPECT_EQ(kept[0].asked, 1);
 }

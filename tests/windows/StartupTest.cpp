@@ -17,6 +17,15 @@ QProcessEnvironment withoutDisplay()
         env.remove(QString::fromLatin1(name));
     return env;
 }
+
+// Offscreen, with its settings in the test's folder (the tests' build reads no other).
+QProcessEnvironment offscreenIn(const TempFolder& folder)
+{
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), folder.file(QStringLiteral("quiz.ini")));
+    return env;
+}
 } // namespace
 
 TEST(Startup, WithoutADisplayItSaysSoAndHowToRunIt)
@@ -47,9 +56,7 @@ TEST(Startup, IgnoresItsCommandLineQtsOwnOptionsIncluded)
 {
     TempFolder folder;
     QProcess p;
-    QProcessEnvironment env = withoutDisplay();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(offscreenIn(folder));
     p.setWorkingDirectory(folder.path());
     // Were "-platform" read, the program would stop at once for want of that platform.
     p.start(QStringLiteral(QUIZ_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("no-such-platform"),
@@ -89,8 +96,10 @@ TEST(Startup, ADisplayThatNobodyAnswersIsSaidSoAndEndsWithOne)
     while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
         ++number;
     const QString display = QStringLiteral(":%1").arg(number);
+    TempFolder folder;
     QProcessEnvironment env = withoutDisplay();
     env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), folder.file(QStringLiteral("quiz.ini")));
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QUIZ_PROGRAM), {});
@@ -109,9 +118,7 @@ TEST(Startup, TerminationSignalsEndTheProgramWithZero)
         SCOPED_TRACE(signo);
         TempFolder folder;
         QProcess p;
-        QProcessEnvironment env = withoutDisplay();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(offscreenIn(folder));
         p.setWorkingDirectory(folder.path());
         p.start(QStringLiteral(QUIZ_PROGRAM), {});
         ASSERT_TRUE(p.waitForStarted(10000));

@@ -17,7 +17,6 @@ TMainForm::TMainForm(QWidget* parent) : TForm(parent)
                    Qt::WindowCloseButtonHint);
     setFixedSize(573, 214);
     setWindowFont(toolkit::pixelFont(QStringLiteral("Kudriashov"), 13));
-    toolkit::prepareProgramIcon(); // taken with the pictures, once the other windows are made
 
     // A picture button lies above both pictures, and the emblem above the banner.
     Image1->stackUnder(BitBtn1);

@@ -5,7 +5,10 @@
 
 #include "core/exam/Grading.h"
 #include "core/exam/ShownText.h"
+#include "core/judge/ExamSettings.h"
+#include "core/judge/JudgeSource.h"
 #include "core/questions/QuestionsFolder.h"
+#include "core/runtime/Installation.h"
 #include "toolkit/Guard.h"
 
 #include <QFileInfo>
@@ -47,8 +50,8 @@ void TAnsForm::FormShow()
 {
     Label11->setText(kTotal);
     Label12->setText(kRight);
-    QuestionFile.AttachName(questions::questionsFileName());
-    QuestionFile.OpenExisting(kRecordSize);
+    chooseSource();
+    m_source->open();
     m_recordNo = 0;
     for (TLabel* l : {Label1, Label2, Label3, Label4})
         l->setText(QString());
@@ -78,19 +81,57 @@ void TAnsForm::keyPressEvent(QKeyEvent* event)
 
 void TAnsForm::FormClose()
 {
-    QuestionFile.CloseSlot();
+    source().close();
+}
+
+void TAnsForm::chooseSource()
+{
+    // A running attempt stays with the judge it began with, which keys it to the connection; the
+    // file itself is named afresh at each show.
+    auto* current = dynamic_cast<judge::JudgeSource*>(m_source.get());
+    if (m_attemptRunning && current)
+        return;
+    const QString judgePath = judge::readExamSettings(runtime::installationSettingsPath()).judge;
+    if (judgePath.isEmpty()) {
+        m_source = std::make_unique<exam::SlotSource>(QuestionFile, questions::questionsFileName());
+    } else if (!current || current->socketPath() != judgePath) {
+        auto made = std::make_unique<judge::JudgeSource>(judgePath);
+        made->setNameAsker([this]() -> std::optional<judge::JudgeSource::TypedName> {
+            if (!m_askName)
+                return judge::JudgeSource::TypedName{}; // the installation asks no name
+            const std::optional<TypedName> typed = m_askName();
+            if (!typed)
+                return std::nullopt; // declined: no attempt begins
+            return judge::JudgeSource::TypedName{typed->name, typed->group};
+        });
+        m_source = std::move(made);
+    }
+}
+
+exam::QuestionSource& TAnsForm::source()
+{
+    // Before the first show: the file slot, not yet open, fails as a closed slot does.
+    if (!m_source)
+        m_source = std::make_unique<exam::SlotSource>(QuestionFile, questions::questionsFileName());
+    return *m_source;
+}
+
+exam::AttemptObserver* TAnsForm::observer() const
+{
+    return m_source && m_source->recordsHere() ? m_observer : nullptr;
 }
 
 void TAnsForm::Button1Click()
 {
     Label10->setColor(clBtnFace());
-    const bool more = !QuestionFile.AtEnd();
+    const bool more = source().questionFollows();
+    if (source().declined())
+        return; // a protected exam's name dialog closed: no attempt begins, as over the file
     if (!m_attemptRunning) {
         m_attemptRunning = true;
         // No attempt begins when the pupil closes the name dialog or the program is ending: the
         // window then takes no question.
-        if (m_observer &&
-            !m_observer->attemptStarted(QFileInfo(QuestionFile.attachedName()).absoluteFilePath())) {
+        if (observer() && !observer()->attemptStarted(QFileInfo(m_source->fileName()).absoluteFilePath())) {
             m_attemptRunning = false;
             return;
         }
@@ -124,10 +165,10 @@ void TAnsForm::questionStep()
     ++AskedCount;
     Label11->setText(QStringLiteral("Вопрос №: ") + number(AskedCount));
     Label12->setText(kRight + number(RightCount));
-    QuestionFile.ReadNext(CurrentQuestion);
+    source().readQuestion(CurrentQuestion);
     ++m_recordNo;
-    if (m_observer)
-        m_observer->questionRead(AskedCount, m_recordNo,
+    if (observer())
+        observer()->questionRead(AskedCount, m_recordNo,
                                  QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
     setLabel3Look(font(), clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
@@ -147,12 +188,19 @@ void TAnsForm::endStep()
     Label12->setText(kRight + number(RightCount));
     Label1->setText(QStringLiteral("Больше вопросов нету..."));
     Label2->setText(QString());
+    const std::optional<exam::Totals> judged = source().totals();
+    if (judged) {
+        AskedCount = static_cast<std::uint16_t>(judged->asked);
+        RightCount = static_cast<std::uint16_t>(judged->right);
+        Label11->setText(kTotal + number(AskedCount));
+        Label12->setText(kRight + number(RightCount));
+    }
     if (AskedCount == 0) {
         // A file without questions has no mark to give.
         setLabel3Look(font(), clBlack);
         Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
     } else {
-        Grade = exam::markFor(RightCount, AskedCount);
+        Grade = judged ? static_cast<std::uint16_t>(judged->mark) : exam::markFor(RightCount, AskedCount);
         const exam::Rgb c = exam::markColour(Grade);
         // A short line: the layout's regular face at its 20 points (27 pixels), not the narrow
         // face that lets 70-character question lines fit.
@@ -166,24 +214,25 @@ void TAnsForm::endStep()
     for (TButton* b : m_answerButtons)
         b->setVisible(false);
     m_attemptRunning = false;
-    if (m_observer)
-        m_observer->attemptFinished(AskedCount, RightCount, AskedCount > 0 ? Grade : 0);
+    if (observer())
+        observer()->attemptFinished(AskedCount, RightCount, AskedCount > 0 ? Grade : 0);
     AskedCount = 0;
     RightCount = 0;
 }
 
 void TAnsForm::answerStep(int n)
 {
-    if (m_observer)
-        m_observer->questionAnswered(n, CurrentQuestion.RightAnswer == n);
-    if (CurrentQuestion.RightAnswer == n) {
+    const exam::Verdict verdict = source().judge(CurrentQuestion, n);
+    if (observer())
+        observer()->questionAnswered(n, verdict.right);
+    if (verdict.right) {
         ++RightCount;
         Label10->setColor(clGreen);
         Label10->setText(QStringLiteral(" Правильно "));
     } else {
         Label10->setColor(clRed);
         Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") +
-                         number(CurrentQuestion.RightAnswer) + u' ');
+                         number(static_cast<unsigned>(verdict.rightAnswer)) + u' ');
     }
     releaseFocus();
     for (TButton* b : m_answerButtons)

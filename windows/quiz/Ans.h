@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quiz window: takes the pupil through "tovi.rec" one record at a time, judges each answer
-// at once and, at the end of the file, shows the totals and the mark.
+// at once and, at the end of the file, shows the totals and the mark. In a protected exam
+// (`[exam] judge=` in the installation's settings) the judge reads the file and judges instead,
+// and the window takes the very same steps over it (core/exam/QuestionSource.h).
 
 #include "core/exam/AttemptObserver.h"
+#include "core/exam/QuestionSource.h"
 #include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionSlot.h"
 #include "toolkit/Buttons.h"
@@ -12,6 +15,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 
 class TAnsForm : public TForm, public Ui::TAnsForm
 {
@@ -36,6 +42,16 @@ public:
 
     // Whoever keeps results hears of each attempt through this; none by default.
     void setAttemptObserver(exam::AttemptObserver* observer) { m_observer = observer; }
+    // In a protected exam, asks the pupil's name and class for the judge at each attempt's start
+    // (when the installation asks for them); none: no attempt begins. The pupil's own program
+    // then records nothing.
+    struct TypedName
+    {
+        QString name, group;
+    };
+    void setNameAsker(std::function<std::optional<TypedName>()> ask) { m_askName = std::move(ask); }
+    // Where this showing's questions come from.
+    exam::QuestionSource& source();
 
 protected:
     void FormShow() override;
@@ -50,9 +66,13 @@ private:
     void answerStep(int n);
     void setLabel3Look(const QFont& face, QColor colour);
     void releaseFocus();
+    void chooseSource();
+    exam::AttemptObserver* observer() const;
 
     std::array<TButton*, kAnswerCount> m_answerButtons{};
     exam::AttemptObserver* m_observer = nullptr;
+    std::function<std::optional<TypedName>()> m_askName;
+    std::unique_ptr<exam::QuestionSource> m_source;
     // An attempt runs from the first "Вопрос" press on a fresh quiz to the end step, across
     // closing and showing the window again.
     bool m_attemptRunning = false;

@@ -3,7 +3,7 @@
 // The small dialog that asks the pupil's name and class before an attempt, for computer rooms
 // where every pupil uses one account. Shown only when the installation asks for it.
 
-#include "core/results/Recorder.h"
+#include "core/results/Recording.h"
 
 #include <QDialog>
 #include <optional>

@@ -3,19 +3,23 @@
 
 #include "core/results/AnswerTexts.h"
 #include "core/results/LocalStore.h"
-#include "core/results/Outbox.h"
 #include "core/results/ServerStore.h"
 #include "core/results/Settings.h"
 #include "core/runtime/Failures.h"
 
 #include <QFile>
-#include <algorithm>
 
 namespace teacher {
 
-LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database)
+LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database,
+                            const std::function<void(int)>& read)
 {
     LoadedAttempts l;
+    const auto keep = [&](const results::Attempt& a) {
+        l.attempts.push_back(a);
+        if (read && l.attempts.size() % 1000 == 0)
+            read(static_cast<int>(l.attempts.size()));
+    };
     try {
         results::Settings s = results::readSettings(settingsFile);
         if (!database.isEmpty())
@@ -23,7 +27,7 @@ LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database
         if (database.isEmpty() && s.store == results::StoreKind::Postgresql && !s.connection.isEmpty()) {
             // readSettings has already dropped any password from the string.
             results::ServerStore store(s.connection);
-            l.attempts = store.attempts();
+            store.attemptSource()->visit(true, keep);
             l.source = QStringLiteral("сервер PostgreSQL (%1)").arg(s.connection);
         } else {
             if (!QFile::exists(s.localFile)) {
@@ -32,13 +36,9 @@ LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database
                               .arg(s.localFile);
                 return l;
             }
+            // Kept and pending alike, by start.
             results::LocalStore store(s.localFile);
-            l.attempts = store.kept();
-            for (results::Attempt& p : results::Outbox(store).pending())
-                l.attempts.push_back(std::move(p));
-            std::stable_sort(
-                l.attempts.begin(), l.attempts.end(),
-                [](const results::Attempt& x, const results::Attempt& y) { return x.started < y.started; });
+            store.attemptSource()->visit(true, keep);
             l.source = QStringLiteral("база SQLite %1").arg(s.localFile);
         }
         results::addAnswerTextsOfTests(l.attempts, l.texts);

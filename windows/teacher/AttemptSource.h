@@ -8,6 +8,7 @@
 #include "core/results/Statistics.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace teacher {
@@ -22,7 +23,8 @@ struct LoadedAttempts
 };
 
 // Reads the installation's settings file `settingsFile`; a non-empty `database` is read
-// instead of whatever the settings name.
-LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database = {});
+// instead of whatever the settings name. `read` is told how many attempts are in so far.
+LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database = {},
+                            const std::function<void(int)>& read = {});
 
 } // namespace teacher

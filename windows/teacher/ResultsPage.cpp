@@ -23,9 +23,11 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -382,9 +384,22 @@ void ResultsPage::reload()
     m_progress->show();
     m_status->setText(QStringLiteral("Чтение результатов…"));
     auto loaded = std::make_shared<LoadedAttempts>();
-    runInBackground([loaded, settings = m_settingsFile,
-                     database = m_database] { *loaded = loadAttempts(settings, database); },
-                    [this, loaded] { loadDone(loaded); });
+    auto count = std::make_shared<std::atomic<int>>(0);
+    auto* tick = new QTimer(this);
+    tick->setInterval(100);
+    connect(tick, &QTimer::timeout, this, [this, count] {
+        if (const int n = *count; n > 0)
+            m_status->setText(QStringLiteral("Чтение результатов… %1").arg(n));
+    });
+    tick->start();
+    runInBackground(
+        [loaded, count, settings = m_settingsFile, database = m_database] {
+            *loaded = loadAttempts(settings, database, [count](int n) { *count = n; });
+        },
+        [this, loaded, tick] {
+            tick->deleteLater();
+            loadDone(loaded);
+        });
 }
 
 void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)

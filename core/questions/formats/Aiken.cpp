@@ -4,6 +4,8 @@
 #include "core/questions/formats/Fields.h"
 #include "core/questions/formats/NativeText.h"
 
+#include <cstring>
+
 namespace questions::formats {
 namespace {
 
@@ -38,65 +40,76 @@ std::unique_ptr<QuestionReader> Aiken::reader(const ParseOptions& options, Recor
 
 bool Aiken::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
 {
-    QByteArray text;
+    // Made in one buffer and appended at once, as the native writer does: a temporary per field
+    // would cost more than the rest of the export.
+    constexpr qsizetype kField = kTextCapacity * 3;
+    char buffer[kQuestionLineCount * (kField + 1) + kAnswerCount * (3 + kField + 1) + 16];
+    char* d = buffer;
     for (int i = 0; i < kQuestionLineCount; ++i) {
-        const QByteArray stored = storedBytes(rec.questionLine(i));
-        const QByteArrayView part = trimmedBytes(stored);
+        const QByteArrayView part = trimmedBytes(storedView(rec.questionLine(i)));
         if (part.isEmpty())
             continue;
-        if (!text.isEmpty())
-            text += ' ';
-        if (!appendPlain(text, part)) {
+        if (d != buffer)
+            *d++ = ' ';
+        const qsizetype n = plainInto(d, part);
+        if (n < 0) {
             *why = QStringLiteral("в строке вопроса %1 управляющий знак: в Aiken его не записать").arg(i + 1);
             return false;
         }
+        d += n;
     }
+    const QByteArrayView text(buffer, d - buffer);
     if (text.isEmpty()) {
         *why = QStringLiteral("у вопроса нет текста");
         return false;
     }
-    if (readsAsAnswer(text) || looksLikeAnswerLine(QString::fromUtf8(text))) {
+    // Only a text that starts with the first letter of an answer line's word ("ANSWER",
+    // "ОТВЕТ", either case) can be one; the others are not decoded to find out.
+    const bool mayBeAnswerLine =
+        text[0] == 'A' || text[0] == 'a' || text.startsWith("\xD0\x9E") || text.startsWith("\xD0\xBE");
+    if (readsAsAnswer(text) || (mayBeAnswerLine && looksLikeAnswerLine(QString::fromUtf8(text)))) {
         *why = QStringLiteral("текст вопроса начинается как вариант ответа или строка «ANSWER:»; "
                               "импорт Aiken прочтёт его не так");
         return false;
     }
     const int right = rec.RightAnswer;
-    if (right < 1 || right > kAnswerCount || trimmedBytes(storedBytes(rec.answer(right - 1))).isEmpty()) {
+    if (right < 1 || right > kAnswerCount || trimmedBytes(storedView(rec.answer(right - 1))).isEmpty()) {
         *why = QStringLiteral("правильный ответ %1 — не вариант с текстом").arg(right);
         return false;
     }
     int filled = 0;
     for (int i = 0; i < kAnswerCount; ++i)
-        filled += trimmedBytes(storedBytes(rec.answer(i))).isEmpty() ? 0 : 1;
+        filled += trimmedBytes(storedView(rec.answer(i))).isEmpty() ? 0 : 1;
     if (filled == 1) {
         *why = QStringLiteral("у вопроса один вариант ответа: платформы обучения такой вопрос не принимают");
         return false;
     }
-    QByteArray answers;
+    *d++ = '\n';
     char letter = 'A';
     char rightLetter = 0;
     for (int i = 0; i < kAnswerCount; ++i) {
-        const QByteArray stored = storedBytes(rec.answer(i));
-        const QByteArrayView part = trimmedBytes(stored);
+        const QByteArrayView part = trimmedBytes(storedView(rec.answer(i)));
         if (part.isEmpty())
             continue;
-        answers += letter;
-        answers += ") ";
-        if (!appendPlain(answers, part)) {
+        *d++ = letter;
+        *d++ = ')';
+        *d++ = ' ';
+        const qsizetype n = plainInto(d, part);
+        if (n < 0) {
             *why = QStringLiteral("в ответе %1 управляющий знак: в Aiken его не записать").arg(i + 1);
             return false;
         }
-        answers += '\n';
+        d += n;
+        *d++ = '\n';
         if (i + 1 == right)
             rightLetter = letter;
         ++letter;
     }
-    out += text;
-    out += '\n';
-    out += answers;
-    out += "ANSWER: ";
-    out += rightLetter;
-    out += '\n';
+    std::memcpy(d, "ANSWER: ", 8);
+    d += 8;
+    *d++ = rightLetter;
+    *d++ = '\n';
+    out.append(buffer, d - buffer);
     return true;
 }
 

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Where the quiz window's questions and verdicts come from: the questions file itself through
+// the window's slot, or, in a protected exam, the judge (core/judge/JudgeSource.h), which alone
+// reads the file. The window takes the same steps over either and meets the same failures: each
+// step throws as the slot would (EInOutError with its code), so what the pupil sees is the same.
+
+#include "core/questions/QuestionRec.h"
+#include "core/questions/QuestionSlot.h"
+
+#include <optional>
+
+namespace exam {
+
+struct Verdict
+{
+    bool right = false;
+    int rightAnswer = 0; // the right answer's number, told once the answer is given
+};
+
+// The end step's figures as the judge gave them.
+struct Totals
+{
+    int asked = 0, right = 0, mark = 0; // mark 0: none
+};
+
+class QuestionSource
+{
+public:
+    virtual ~QuestionSource() = default;
+    // The show step.
+    virtual void open() = 0;
+    // The window closes.
+    virtual void close() = 0;
+    // "Вопрос": whether a question follows (else the end step comes).
+    virtual bool questionFollows() = 0;
+    // The question announced; a protected source leaves the right-answer byte 0.
+    virtual void readQuestion(TQuestionRec& into) = 0;
+    virtual Verdict judge(const TQuestionRec& shown, int answer) = 0;
+    // The judge's figures for the end step just announced; none from the file itself.
+    virtual std::optional<Totals> totals() { return std::nullopt; }
+    // Whether the last questionFollows() began no attempt because the pupil declined to give a
+    // name (a protected exam asks it there); the window then takes no step.
+    virtual bool declined() const { return false; }
+    // Whether the pupil's own program keeps results (not in a protected exam).
+    virtual bool recordsHere() const { return true; }
+    virtual QString fileName() const = 0;
+};
+
+// The file itself, through the window's own slot.
+class SlotSource final : public QuestionSource
+{
+public:
+    SlotSource(QuestionSlot& slot, QString name) : m_slot(slot), m_name(std::move(name)) {}
+    void open() override
+    {
+        m_slot.AttachName(m_name);
+        m_slot.OpenExisting(kRecordSize);
+    }
+    void close() override { m_slot.CloseSlot(); }
+    bool questionFollows() override { return !m_slot.AtEnd(); }
+    void readQuestion(TQuestionRec& into) override { m_slot.ReadNext(into); }
+    Verdict judge(const TQuestionRec& shown, int answer) override
+    {
+        return {shown.RightAnswer == answer, shown.RightAnswer};
+    }
+    QString fileName() const override { return m_slot.attachedName(); }
+
+private:
+    QuestionSlot& m_slot;
+    QString m_name;
+};
+
+} // namespace exam

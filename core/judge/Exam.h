@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the judge does for one connected quiz window: the same steps the window takes over the
+// questions file itself (open on show, "Вопрос", an answer, close), with the file read by the
+// judge alone. The window gets the texts it shows and, only once it has answered, the verdict.
+// Each step meets the same failures the window meets over the file (the I/O codes), and the
+// counters run as the window's do: across closing and showing again, reset by the end step.
+
+#include "core/judge/Protocol.h"
+#include "core/results/Attempt.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+
+namespace judge {
+
+// The account on the other end, as the kernel and the account database say.
+struct Pupil
+{
+    uid_t uid = 0;
+    QString login;    // the uid in digits when the account database has no name for it
+    QString fullName; // the first field of the account's comment
+};
+Pupil pupilOf(uid_t uid);
+
+// Where the judge keeps attempts, and how it counts them for the attempts limit.
+class Keeper
+{
+public:
+    virtual ~Keeper() = default;
+    virtual void record(const results::Attempt& attempt) = 0;
+    // Attempts recorded for `login` on the test, and further attempts a teacher granted there.
+    virtual int taken(const QString& login, const QString& testSha256) = 0;
+    virtual int granted(const QString& login, const QString& testSha256) = 0;
+};
+
+struct ExamOptions
+{
+    QString questionsFile; // as the installation names it
+    int attemptsLimit = 0; // 0 for no limit
+    QString host;
+    QString recordedBy;
+};
+
+// The whole questions file as the judge read it, with its fingerprint.
+struct TestFile
+{
+    QByteArray bytes;
+    QString sha256;
+};
+
+class ExamSession
+{
+public:
+    ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper);
+    ExamSession(const ExamSession&) = delete;
+    ExamSession& operator=(const ExamSession&) = delete;
+
+    // The reply to a window's message; an Error reply (fault Sequence) for a message that makes
+    // no sense now, after which the connection is to be closed.
+    Message handle(const Message& request);
+    // The window has gone: an attempt still running is recorded unfinished.
+    void disconnected() noexcept;
+
+    const Pupil& pupil() const { return m_pupil; }
+    bool attemptRunning() const { return m_attempt.has_value(); }
+    // Holding the file open for a shown window, or in an attempt: a pupil may think for long.
+    bool inExam() const { return m_open || m_attempt.has_value(); }
+
+private:
+    Message open();
+    Message next();
+    Message answer(int n);
+    Message close();
+    Message startAttempt();
+    void record(results::Attempt attempt) noexcept;
+
+    Pupil m_pupil;
+    const ExamOptions& m_options;
+    Keeper& m_keeper;
+    QString m_typedName, m_typedClass;
+
+    // The file as the last successful show opened it, and the place in it.
+    std::shared_ptr<const TestFile> m_file;
+    bool m_open = false;
+    qsizetype m_position = 0;
+    int m_recordNo = 0;
+
+    // The window's counters and the question on screen.
+    std::uint16_t m_asked = 0;
+    std::uint16_t m_right = 0;
+    std::uint8_t m_rightAnswer = 0;
+    std::array<bool, 5> m_answerable{};
+
+    std::optional<results::Attempt> m_attempt;
+    std::shared_ptr<const TestFile> m_attemptFile;
+};
+
+// The message the window shows when the attempts limit refuses a new attempt.
+QString attemptsUsedUpText();
+
+} // namespace judge

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/judge/ExamSettings.h"
+
+#include <QSettings>
+
+namespace judge {
+
+ExamSettings readExamSettings(const QString& iniFile)
+{
+    ExamSettings out;
+    QSettings ini(iniFile, QSettings::IniFormat);
+    out.judge = ini.value(QStringLiteral("exam/judge")).toString().trimmed();
+    const QString attempts = ini.value(QStringLiteral("exam/attempts")).toString().trimmed();
+    if (!attempts.isEmpty()) {
+        bool ok = false;
+        const int n = attempts.toInt(&ok);
+        if (ok && n >= 0 && n <= 1000)
+            out.attempts = n;
+        else
+            out.warnings << QStringLiteral(
+                                "exam/attempts=%1 is not a number from 0 to 1000; no limit is kept")
+                                .arg(attempts);
+    }
+    return out;
+}
+
+} // namespace judge

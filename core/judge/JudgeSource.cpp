@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/judge/JudgeSource.h"
+
+#include "core/runtime/Failures.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace judge {
+namespace {
+
+using runtime::IoCode;
+
+Message request(Type type, int number = 0)
+{
+    Message m;
+    m.type = type;
+    m.number = static_cast<std::uint8_t>(number);
+    return m;
+}
+
+// Waits for the socket within the deadline; false when the time is up or it failed.
+bool ready(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int left = static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+        const int r = ::poll(&p, 1, left);
+        if (r > 0)
+            return (p.revents & (events | POLLHUP)) != 0;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+QString unavailableText()
+{
+    return QStringLiteral("Служба проверки ответов недоступна. Позовите учителя.");
+}
+
+JudgeSource::JudgeSource(QString socketPath, int timeoutMs)
+    : m_path(std::move(socketPath)), m_timeoutMs(timeoutMs)
+{
+}
+
+JudgeSource::~JudgeSource()
+{
+    disconnect();
+}
+
+void JudgeSource::disconnect()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_open = false;
+    m_inAttempt = false;
+    m_awaitingAnswer = false;
+}
+
+void JudgeSource::unavailable()
+{
+    disconnect();
+    throw Exception(unavailableText());
+}
+
+Message JudgeSource::ask(const Message& message)
+{
+    const QDeadlineTimer deadline(m_timeoutMs);
+    if (m_fd < 0) {
+        const QByteArray path = QFile::encodeName(m_path);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path)
+            unavailable();
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            unavailable();
+    }
+    const QByteArray frame = encode(message);
+    for (qsizetype sent = 0; sent < frame.size();) {
+        if (!ready(m_fd, POLLOUT, deadline))
+            unavailable();
+        const ssize_t n =
+            ::send(m_fd, frame.constData() + sent, static_cast<size_t>(frame.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            unavailable();
+        sent += std::max<ssize_t>(n, 0);
+    }
+    FrameReader reader;
+    Message reply;
+    for (;;) {
+        const FrameReader::Result r = reader.next(reply);
+        if (r == FrameReader::Result::Got)
+            break;
+        if (r == FrameReader::Result::Bad || !ready(m_fd, POLLIN, deadline))
+            unavailable();
+        char buffer[4096];
+        const qsizetype want = std::min<qsizetype>(reader.wanted(), sizeof buffer);
+        const ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(want), 0);
+        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+            unavailable();
+        reader.feed(buffer, std::max<ssize_t>(got, 0));
+    }
+    // Only the judge's messages, and an error only when something is wrong on our side.
+    if (fromWindow(reply.type) || reply.type == Type::Error)
+        unavailable();
+    return reply;
+}
+
+void JudgeSource::open()
+{
+    if (m_open)
+        throw std::logic_error("open on an open slot");
+    const Message reply = ask(request(Type::Open));
+    if (reply.type != Type::Status)
+        unavailable();
+    if (reply.code != 0)
+        throw EInOutError(static_cast<IoCode>(reply.code));
+    m_open = true;
+}
+
+void JudgeSource::close()
+{
+    if (!m_open)
+        throw EInOutError(IoCode::FileNotOpen);
+    m_open = false;
+    const Message reply = ask(request(Type::Close));
+    if (reply.type != Type::Status)
+        unavailable();
+    if (reply.code != 0)
+        throw EInOutError(static_cast<IoCode>(reply.code));
+}
+
+bool JudgeSource::questionFollows()
+{
+    if (!m_open)
+        throw EInOutError(IoCode::FileNotOpen);
+    m_question.reset();
+    m_failure.reset();
+    m_totals.reset();
+    m_declined = false;
+    if (!m_inAttempt && m_askName) {
+        const std::optional<TypedName> typed = m_askName();
+        if (!typed) {
+            m_declined = true;
+            return false;
+        }
+        Message name = request(Type::Name);
+        name.name = typed->name.trimmed().left(60);
+        name.group = typed->group.trimmed().left(20);
+        ask(name);
+    }
+    const Message reply = ask(request(Type::Next));
+    switch (reply.type) {
+    case Type::Question:
+        m_inAttempt = true;
+        m_awaitingAnswer = true;
+        m_question = reply;
+        return true;
+    case Type::End:
+        m_inAttempt = false;
+        m_awaitingAnswer = false;
+        m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};
+        return false;
+    case Type::Refused:
+        throw Exception(reply.notice);
+    case Type::Status:
+        if (reply.code == static_cast<std::uint16_t>(IoCode::ReadBeyondEnd)) {
+            // A short record: the window counts it as asked before the read fails.
+            m_inAttempt = true;
+            m_failure = reply.code;
+            return true;
+        }
+        throw EInOutError(static_cast<IoCode>(reply.code));
+    default:
+        unavailable();
+    }
+}
+
+void JudgeSource::readQuestion(TQuestionRec& into)
+{
+    if (m_failure)
+        throw EInOutError(static_cast<IoCode>(*m_failure));
+    if (!m_question)
+        throw EInOutError(IoCode::FileNotOpen);
+    into = zeroRecord();
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        storeBytes(into.questionLine(i), m_question->texts[static_cast<size_t>(i)]);
+    for (int i = 0; i < kAnswerCount; ++i)
+        storeBytes(into.answer(i), m_question->texts[static_cast<size_t>(kQuestionLineCount + i)]);
+    m_question.reset();
+}
+
+exam::Verdict JudgeSource::judge(const TQuestionRec& shown, int answer)
+{
+    // Buttons left enabled with no question from the judge (a failed show): the window judges
+    // against the record it holds, as over the file, and that record never has a right answer.
+    if (!m_awaitingAnswer)
+        return {shown.RightAnswer == answer, shown.RightAnswer};
+    const Message reply = ask(request(Type::Answer, answer));
+    if (reply.type != Type::Verdict)
+        unavailable();
+    m_awaitingAnswer = false;
+    return {reply.right, reply.number};
+}
+
+} // namespace judge

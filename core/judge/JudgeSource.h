@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The quiz window's questions in a protected exam: a client of the judge on its Unix socket.
+// The connection is made at the first show and kept across hiding and showing, since the judge
+// keys the running attempt to it. A judge that cannot be reached, refuses, or does not answer
+// within 5 s fails the step with the message asking for the teacher, and the window's file then
+// counts as not open.
+
+#include "core/exam/QuestionSource.h"
+#include "core/judge/Protocol.h"
+
+#include <functional>
+#include <optional>
+
+namespace judge {
+
+QString unavailableText();
+
+class JudgeSource final : public exam::QuestionSource
+{
+public:
+    struct TypedName
+    {
+        QString name, group;
+    };
+
+    explicit JudgeSource(QString socketPath, int timeoutMs = 5000);
+    ~JudgeSource() override;
+
+    // Asked at the start of each attempt: the name typed (empty when none is asked), or none when
+    // the pupil declined, and then no attempt begins.
+    void setNameAsker(std::function<std::optional<TypedName>()> ask) { m_askName = std::move(ask); }
+
+    void open() override;
+    void close() override;
+    bool questionFollows() override;
+    void readQuestion(TQuestionRec& into) override;
+    exam::Verdict judge(const TQuestionRec& shown, int answer) override;
+    std::optional<exam::Totals> totals() override { return m_totals; }
+    bool recordsHere() const override { return false; }
+    bool declined() const override { return m_declined; }
+    QString fileName() const override { return m_path; }
+
+    const QString& socketPath() const { return m_path; }
+
+private:
+    Message ask(const Message& request);
+    [[noreturn]] void unavailable();
+    void disconnect();
+
+    QString m_path;
+    int m_timeoutMs;
+    int m_fd = -1;
+    bool m_open = false;
+    bool m_inAttempt = false;
+    bool m_declined = false;
+    bool m_awaitingAnswer = false; // the judge showed a question and awaits its answer
+    std::optional<Message> m_question;
+    std::optional<int> m_failure;
+    std::optional<exam::Totals> m_totals;
+    std::function<std::optional<TypedName>()> m_askName;
+};
+
+} // namespace judge

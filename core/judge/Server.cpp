@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/judge/Server.h"
+
+#include "core/runtime/Failures.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <algorithm>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+namespace judge {
+
+struct Server::Connection
+{
+    QLocalSocket* socket = nullptr;
+    uid_t uid = 0;
+    qint64 lastFrame = 0; // on the server's clock
+    FrameReader reader;
+    std::unique_ptr<ExamSession> session;
+};
+
+namespace {
+
+bool peerUid(qintptr fd, uid_t* uid)
+{
+    struct ucred cred;
+    socklen_t length = sizeof cred;
+    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
+        length != sizeof cred)
+        return false;
+    *uid = cred.uid;
+    return true;
+}
+
+} // namespace
+
+Server::Server(ExamOptions options, Keeper& keeper, ServerLimits limits)
+    : m_options(std::move(options)), m_keeper(keeper), m_limits(limits)
+{
+    m_clock.start();
+    m_server.setMaxPendingConnections(256);
+    connect(&m_server, &QLocalServer::newConnection, this, &Server::accept);
+    m_sweep.setInterval(std::clamp(m_limits.idleMs / 4, 10, 1000));
+    connect(&m_sweep, &QTimer::timeout, this, &Server::sweepIdle);
+    m_sweep.start();
+}
+
+Server::~Server()
+{
+    for (auto& c : m_connections) {
+        c->session->disconnected();
+        c->socket->disconnect(this);
+        c->socket->abort();
+        delete c->socket;
+    }
+}
+
+void Server::listen(const QString& path)
+{
+    QLocalServer::removeServer(path);
+    if (!m_server.listen(path))
+        throw Exception(QStringLiteral("cannot listen on %1: %2").arg(path, m_server.errorString()));
+    // Every local user may connect; who each is, the kernel says.
+    if (::chmod(QFile::encodeName(path).constData(), 0666) != 0)
+        throw Exception(QStringLiteral("cannot open %1 to every user").arg(path));
+}
+
+void Server::adopt(int fd)
+{
+    if (!m_server.listen(fd))
+        throw Exception(
+            QStringLiteral("cannot serve the socket systemd passed: %1").arg(m_server.errorString()));
+}
+
+void Server::accept()
+{
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        uid_t uid = 0;
+        if (!peerUid(socket->socketDescriptor(), &uid)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        makeRoom(uid);
+        auto c = std::make_unique<Connection>();
+        c->socket = socket;
+        c->uid = uid;
+        c->lastFrame = m_clock.elapsed();
+        c->session = std::make_unique<ExamSession>(pupilOf(uid), m_options, m_keeper);
+        Connection* raw = c.get();
+        m_connections.push_back(std::move(c));
+        connect(socket, &QLocalSocket::readyRead, this, [this, raw] { readFrom(*raw); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+        if (socket->bytesAvailable() > 0)
+            readFrom(*raw);
+    }
+}
+
+void Server::makeRoom(uid_t uid)
+{
+    auto oldestIdle = [this](auto keep) {
+        auto found = m_connections.end();
+        for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+            if (keep(**it) && (found == m_connections.end() || (*it)->lastFrame < (*found)->lastFrame))
+                found = it;
+        return found;
+    };
+    const auto sameUid = [uid](const Connection& c) { return c.uid == uid; };
+    if (std::count_if(m_connections.begin(), m_connections.end(),
+                      [&](const std::unique_ptr<Connection>& c) { return sameUid(*c); }) >= m_limits.perUid) {
+        const auto it = oldestIdle(sameUid);
+        if (it != m_connections.end())
+            drop((*it)->socket);
+    }
+    if (static_cast<int>(m_connections.size()) >= m_limits.total) {
+        const auto it = oldestIdle([](const Connection&) { return true; });
+        if (it != m_connections.end())
+            drop((*it)->socket);
+    }
+}
+
+void Server::readFrom(Connection& c)
+{
+    QLocalSocket* socket = c.socket;
+    char chunk[4096];
+    while (socket->state() == QLocalSocket::ConnectedState) {
+        // Replies the client leaves unread are not piled up: past the limit it is dropped.
+        if (socket->bytesToWrite() > m_limits.unreadReplies) {
+            drop(socket);
+            return;
+        }
+        const qsizetype want = std::min<qsizetype>(c.reader.wanted(), sizeof chunk);
+        if (want <= 0 && c.reader.fault() == Fault::None)
+            break; // cannot happen: a whole frame is handed out below before more is read
+        const qint64 got = want > 0 ? socket->read(chunk, want) : 0;
+        if (got < 0) {
+            drop(socket);
+            return;
+        }
+        c.reader.feed(chunk, static_cast<qsizetype>(got));
+        Message request;
+        const FrameReader::Result r = c.reader.next(request);
+        if (r == FrameReader::Result::Bad || (r == FrameReader::Result::Got && !fromWindow(request.type))) {
+            Message error;
+            error.type = Type::Error;
+            error.fault = r == FrameReader::Result::Bad ? c.reader.fault() : Fault::Type;
+            socket->write(encode(error));
+            socket->disconnectFromServer(); // after the error frame is written
+            c.session->disconnected();
+            return;
+        }
+        if (r == FrameReader::Result::Got) {
+            c.lastFrame = m_clock.elapsed();
+            const Message reply = c.session->handle(request);
+            socket->write(encode(reply));
+            if (reply.type == Type::Error) {
+                socket->disconnectFromServer();
+                c.session->disconnected();
+                return;
+            }
+            continue;
+        }
+        if (got == 0)
+            break;
+    }
+}
+
+void Server::drop(QLocalSocket* socket)
+{
+    const auto it =
+        std::find_if(m_connections.begin(), m_connections.end(),
+                     [socket](const std::unique_ptr<Connection>& c) { return c->socket == socket; });
+    if (it == m_connections.end())
+        return;
+    std::unique_ptr<Connection> c = std::move(*it);
+    m_connections.erase(it);
+    c->session->disconnected();
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void Server::sweepIdle()
+{
+    const qint64 now = m_clock.elapsed();
+    std::vector<QLocalSocket*> idle;
+    for (const auto& c : m_connections)
+        if (now - c->lastFrame >= m_limits.idleMs && !c->session->inExam())
+            idle.push_back(c->socket);
+    for (QLocalSocket* s : idle)
+        drop(s);
+}
+
+} // namespace judge

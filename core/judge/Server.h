@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The judge's listening socket and its connections. Every client is taken as hostile: who it is
+// comes from the kernel (SO_PEERCRED), a frame over 16 KiB or malformed ends the connection, a
+// connection idle too long outside an exam is closed, a client that does not read its replies is dropped, and
+// no uid holds more than a few connections nor all of them more than a fixed number (the
+// connection idle longest goes first).
+
+#include "core/judge/Exam.h"
+#include "core/judge/Protocol.h"
+
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QObject>
+#include <QTimer>
+#include <list>
+#include <memory>
+
+class QLocalSocket;
+
+namespace judge {
+
+struct ServerLimits
+{
+    int idleMs = 60'000;
+    int perUid = 4;
+    int total = 2000;
+    qint64 unreadReplies = 64 * 1024;
+};
+
+class Server : public QObject
+{
+    Q_OBJECT
+public:
+    Server(ExamOptions options, Keeper& keeper, ServerLimits limits = {});
+    ~Server() override; // records every running attempt unfinished
+
+    // Listens on `path`, connectable by every local user (mode 0666); a stale socket left there
+    // is replaced. Throws an Exception when it cannot.
+    void listen(const QString& path);
+    // Serves on a socket already listening (from systemd).
+    void adopt(int fd);
+
+    int connections() const { return static_cast<int>(m_connections.size()); }
+
+private:
+    struct Connection;
+    void accept();
+    void readFrom(Connection& c);
+    void drop(QLocalSocket* socket);
+    void sweepIdle();
+    // Makes room for one more connection of `uid`: drops the connection idle longest of that uid
+    // or, when the judge is full, of all.
+    void makeRoom(uid_t uid);
+
+    ExamOptions m_options;
+    Keeper& m_keeper;
+    ServerLimits m_limits;
+    QLocalServer m_server;
+    QTimer m_sweep;
+    QElapsedTimer m_clock;
+    std::list<std::unique_ptr<Connection>> m_connections;
+};
+
+} // namespace judge

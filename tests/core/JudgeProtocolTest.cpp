@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/judge/Protocol.h"
+#include "support/QtPrint.h"
+
+#include <gtest/gtest.h>
+
+using namespace judge;
+
+namespace {
+
+Message question()
+{
+    Message m;
+    m.type = Type::Question;
+    m.asked = 3;
+    m.rights = 2;
+    m.texts[0] = QByteArray("\xc2\xee\xef\xf0\xee\xf1"); // "Вопрос" in windows-1251
+    m.texts[4] = QByteArray(70, 'a');
+    return m;
+}
+
+std::vector<Message> everyType()
+{
+    std::vector<Message> all;
+    for (Type t : {Type::Open, Type::Next, Type::Close}) {
+        Message m;
+        m.type = t;
+        all.push_back(m);
+    }
+    Message m;
+    m.type = Type::Answer;
+    m.number = 5;
+    all.push_back(m);
+    m = {};
+    m.type = Type::Name;
+    m.name = QStringLiteral("Петрова Аня");
+    m.group = QStringLiteral("7Б");
+    all.push_back(m);
+    m = {};
+    m.type = Type::Status;
+    m.code = 103;
+    all.push_back(m);
+    all.push_back(question());
+    m = {};
+    m.type = Type::Verdict;
+    m.right = false;
+    m.number = 4;
+    m.asked = 65535;
+    m.rights = 1;
+    all.push_back(m);
+    m = {};
+    m.type = Type::End;
+    m.asked = 6;
+    m.rights = 6;
+    m.mark = 5;
+    all.push_back(m);
+    m = {};
+    m.type = Type::Refused;
+    m.notice = QStringLiteral("Попытки кончились.");
+    all.push_back(m);
+    m = {};
+    m.type = Type::Error;
+    m.fault = Fault::Sequence;
+    all.push_back(m);
+    return all;
+}
+
+std::vector<Message> readAll(FrameReader& reader, const QByteArray& bytes, qsizetype piece,
+                             FrameReader::Result* last = nullptr)
+{
+    std::vector<Message> got;
+    qsizetype at = 0;
+    FrameReader::Result r = FrameReader::Result::NeedMore;
+    while (r != FrameReader::Result::Bad) {
+        const qsizetype taken = reader.feed(bytes.constData() + at, std::min(piece, bytes.size() - at));
+        at += taken;
+        Message m;
+        r = reader.next(m);
+        if (r == FrameReader::Result::Got)
+            got.push_back(m);
+        else if (taken == 0)
+            break;
+    }
+    if (last)
+        *last = r;
+    return got;
+}
+
+QByteArray frameOf(const QByteArray& body)
+{
+    QByteArray f(4, '\0');
+    f[2] = static_cast<char>(body.size() >> 8);
+    f[3] = static_cast<char>(body.size() & 0xff);
+    return f + body;
+}
+
+} // namespace
+
+TEST(JudgeProtocol, AQuestionFrameByteByByte)
+{
+    QByteArray want = QByteArray::fromHex("0000005b" // length: 91
+                                          "0182"     // version 1, Question
+                                          "00030002" // asked 3, right 2
+                                          "06c2eeeff0eef1"
+                                          "000000"
+                                          "46");
+    want += QByteArray(70, 'a') + QByteArray(4, '\0');
+    EXPECT_EQ(encode(question()), want);
+}
+
+TEST(JudgeProtocol, EveryMessageReadsBackWholeAndInPieces)
+{
+    QByteArray stream;
+    for (const Message& m : everyType())
+        stream += encode(m);
+    for (qsizetype piece : {qsizetype(1), qsizetype(7), stream.size()}) {
+        SCOPED_TRACE(piece);
+        FrameReader reader;
+        const std::vector<Message> got = readAll(reader, stream, piece);
+        EXPECT_EQ(got, everyType());
+        EXPECT_EQ(reader.buffered(), 0);
+    }
+}
+
+TEST(JudgeProtocol, MalformedFramesAreRefusedWithTheirFault)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        Fault fault;
+    } cases[] = {
+        {"length 0", QByteArray::fromHex("00000000"), Fault::Length},
+        {"length 1", QByteArray::fromHex("0000000101"), Fault::Length},
+        {"one byte over 16 KiB", QByteArray::fromHex("00003ffd"), Fault::Length},
+        {"the largest length", QByteArray::fromHex("ffffffff"), Fault::Length},
+        {"version 2", frameOf(QByteArray::fromHex("0201")), Fault::Version},
+        {"version 0", frameOf(QByteArray::fromHex("0001")), Fault::Version},
+        {"unknown type", frameOf(QByteArray::fromHex("0107")), Fault::Type},
+        {"type 0", frameOf(QByteArray::fromHex("0100")), Fault::Type},
+        {"a byte too many", frameOf(QByteArray::fromHex("010200")), Fault::Fields},
+        {"answer 0", frameOf(QByteArray::fromHex("010300")), Fault::Fields},
+        {"answer 6", frameOf(QByteArray::fromHex("010306")), Fault::Fields},
+        {"answer missing", frameOf(QByteArray::fromHex("0103")), Fault::Fields},
+        {"name cut short", frameOf(QByteArray::fromHex("010505616263")), Fault::Fields},
+        {"name not UTF-8", frameOf(QByteArray::fromHex("010502c32800")), Fault::Fields},
+        {"name with a control", frameOf(QByteArray::fromHex("010502610a00")), Fault::Fields},
+        {"name over 200 bytes", frameOf(QByteArray::fromHex("0105c9") + QByteArray(201, 'a') + '\0'),
+         Fault::Fields},
+        {"a text of 71",
+         frameOf(QByteArray::fromHex("018200010000") + '\x47' + QByteArray(71, 'a') + QByteArray(8, '\0')),
+         Fault::Fields},
+        {"verdict neither right nor wrong", frameOf(QByteArray::fromHex("01830201000100")), Fault::Fields},
+        {"mark 1", frameOf(QByteArray::fromHex("01840001000001")), Fault::Fields},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameReader reader;
+        FrameReader::Result last;
+        // A good frame after the bad one is never read: the reader stays refused.
+        const std::vector<Message> got = readAll(reader, c.bytes + encode(everyType()[0]), 1, &last);
+        EXPECT_TRUE(got.empty());
+        EXPECT_EQ(last, FrameReader::Result::Bad);
+        EXPECT_EQ(reader.fault(), c.fault);
+        EXPECT_EQ(reader.feed("\0\0\0\2\1\1", 6), 0);
+    }
+}
+
+TEST(JudgeProtocol, TheReaderHoldsAtMostOneFrame)
+{
+    // The largest frame the reader takes, then more: only that frame's bytes are taken.
+    QByteArray big = QByteArray::fromHex("00003ffc0185") + QByteArray(16380 - 2, 'x');
+    big += QByteArray(1000, 'y');
+    FrameReader reader;
+    EXPECT_EQ(reader.feed(big.constData(), big.size()), kMaxFrame);
+    EXPECT_EQ(reader.buffered(), kMaxFrame);
+    EXPECT_EQ(reader.wanted(), 0);
+    Message m;
+    EXPECT_EQ(reader.next(m), FrameReader::Result::Bad); // the notice's length does not match
+    EXPECT_EQ(reader.buffered(), 0);
+}

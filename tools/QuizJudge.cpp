@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// quiz-judge: the checking service of a protected exam. It alone reads the questions file and
+// writes the results; the pupils' quiz windows are its clients over a Unix socket. Started by
+// systemd on demand (velt-quiz-judge.socket), or on a socket path of its own with --listen.
+
+#include "core/judge/ExamSettings.h"
+#include "core/judge/Server.h"
+#include "core/judge/StoreKeeper.h"
+#include "core/questions/QuestionsFolder.h"
+#include "core/results/Settings.h"
+#include "core/runtime/Failures.h"
+#include "core/runtime/Installation.h"
+#include "core/runtime/Version.h"
+#include "tools/Command.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QSysInfo>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <systemd/sd-daemon.h>
+#include <unistd.h>
+
+namespace {
+
+using tools::print;
+
+const char* const kHelp =
+    "Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ]\n"
+    "Служба проверки ответов: одна читает файл вопросов и записывает результаты; окна опроса\n"
+    "учеников спрашивают её через сокет. Обычно её запускает systemd (velt-quiz-judge.socket).\n"
+    "\n"
+    "  --listen ПУТЬ           слушать сокет по этому пути (к нему может подключиться каждый)\n"
+    "  --store ФАЙЛ            база SQLite с попытками (по умолчанию $STATE_DIRECTORY/results.sqlite\n"
+    "                          или /var/lib/velt-quiz/judge/results.sqlite)\n"
+    "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n";
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 'q';
+    (void)!::write(signalPipe[1], &c, 1);
+}
+
+QString defaultStore()
+{
+    const QString state = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0);
+    return (state.isEmpty() ? QStringLiteral("/var/lib/velt-quiz/judge") : state) +
+           QStringLiteral("/results.sqlite");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (runtime::versionRequested(argc, argv))
+        return runtime::printVersion("quiz-judge");
+    QCoreApplication app(argc, argv);
+    QString listenPath, storeFile = defaultStore();
+    int idleSeconds = 60;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1StringView("--help") || a == QLatin1StringView("-h")) {
+            print(stdout, QString::fromUtf8(kHelp));
+            return tools::kOk;
+        } else if (a == QLatin1StringView("--listen") && hasValue) {
+            listenPath = args[++i];
+        } else if (a == QLatin1StringView("--store") && hasValue) {
+            storeFile = args[++i];
+        } else if (a == QLatin1StringView("--idle-timeout") && hasValue) {
+            bool ok = false;
+            idleSeconds = args[++i].toInt(&ok);
+            if (!ok || idleSeconds < 1 || idleSeconds > 86400) {
+                print(stderr, QStringLiteral("quiz-judge: --idle-timeout takes seconds, 1 to 86400\n"));
+                return tools::kUsage;
+            }
+        } else {
+            print(stderr, QString::fromUtf8(kHelp));
+            return tools::kUsage;
+        }
+    }
+
+    try {
+        const QString settingsFile = runtime::installationSettingsPath();
+        const judge::ExamSettings exam = judge::readExamSettings(settingsFile);
+        for (const QString& w : exam.warnings)
+            print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
+        judge::ExamOptions options;
+        options.questionsFile = questions::questionsFileName(settingsFile);
+        options.attemptsLimit = exam.attempts;
+        options.host = QSysInfo::machineHostName();
+        options.recordedBy = QStringLiteral("quiz-judge@") + options.host;
+        const results::Settings resultsSettings = results::readSettings(settingsFile);
+        for (const QString& w : resultsSettings.warnings)
+            print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
+        judge::StoreKeeper keeper(storeFile, resultsSettings.store == results::StoreKind::Postgresql
+                                                 ? resultsSettings.connection
+                                                 : QString());
+        // The teachers read the store through its folder's ACL, which the file's group bits
+        // bound: a fresh store (made 0600) becomes group-readable.
+        struct stat st
+        {
+        };
+        const QByteArray storePath = QFile::encodeName(storeFile);
+        if (::stat(storePath.constData(), &st) == 0 && !(st.st_mode & S_IRGRP))
+            ::chmod(storePath.constData(), (st.st_mode & 07777) | S_IRGRP);
+        judge::ServerLimits limits;
+        limits.idleMs = idleSeconds * 1000;
+        judge::Server server(options, keeper, limits);
+
+        const int passed = sd_listen_fds(1);
+        if (passed > 1)
+            throw Exception(QStringLiteral("systemd passed %1 sockets; the judge serves one").arg(passed));
+        if (passed == 1)
+            server.adopt(SD_LISTEN_FDS_START);
+        else if (!listenPath.isEmpty())
+            server.listen(listenPath);
+        else
+            throw Exception(QStringLiteral("no socket: start it through systemd or with --listen PATH"));
+
+        // A stop (SIGTERM, SIGINT) records every running attempt unfinished before going.
+        if (::pipe2(signalPipe, O_CLOEXEC) != 0)
+            throw Exception(QStringLiteral("cannot set up the stop signal"));
+        QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGTERM, onSignal);
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGPIPE, SIG_IGN);
+        sd_notify(0, "READY=1");
+        return app.exec();
+    } catch (const std::exception& e) {
+        print(stderr, QStringLiteral("quiz-judge: %1\n").arg(QString::fromUtf8(e.what())));
+        return tools::kFailed;
+    }
+}
