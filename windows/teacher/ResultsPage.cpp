@@ -477,7 +477,13 @@ void ResultsPage::summarise()
     m_progress->show();
     auto out = std::make_shared<std::vector<results::Summary>>();
     runInBackground(
-        [out, all = m_attempts, filter = m_model.filter(), texts = m_texts] {
+        [out, all = m_attempts, filter = m_model.filter(), texts = m_texts,
+         everything = m_model.shownCount() == static_cast<int>(m_attempts->size())] {
+            // All of them are summarised where they are: a copy of 100,000 would double the memory.
+            if (everything) {
+                *out = results::summariseByTest(*all, texts);
+                return;
+            }
             std::vector<results::Attempt> shown;
             for (const results::Attempt& a : *all)
                 if (AttemptModel::passes(filter, a))
