@@ -278,6 +278,12 @@ QString soffice()
 QByteArray throughLibreOffice(const QString& file, const QString& work)
 {
     QProcess p;
+    // Its home and settings in the test's folder too: it writes there even with a profile named.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), work);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), work + QStringLiteral("/cache"));
+    p.setProcessEnvironment(env);
     p.setProgram(soffice());
     p.setArguments({QStringLiteral("-env:UserInstallation=file://%1/profile").arg(work),
                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
