@@ -133,7 +133,7 @@ QVariant AttemptModel::value(int row, int column) const
     case Group:
         return safeText(a.pupilClass);
     case Login:
-        return a.login;
+        return safeText(a.login);
     case Host:
         return safeText(a.host);
     case Test:
@@ -205,12 +205,16 @@ void AttemptModel::sort(int column, Qt::SortOrder order)
             return a.started < b.started;
         }
     };
-    emit layoutAboutToBeChanged();
+    // A reset rather than a layout change: the rows fetched stay as many, and no selection is
+    // left on another attempt.
+    const int fetched = m_fetched;
+    beginResetModel();
     if (order == Qt::AscendingOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(), less);
     else
         std::stable_sort(m_rows.begin(), m_rows.end(), [&](int x, int y) { return less(y, x); });
-    emit layoutChanged();
+    m_fetched = fetched;
+    endResetModel();
 }
 
 } // namespace teacher

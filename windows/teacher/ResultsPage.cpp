@@ -131,7 +131,7 @@ AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOp
         const results::AskedQuestion& q = a.questions[i];
         const int r = static_cast<int>(i);
         table->setItem(r, 0, item(QString::number(q.seq), true));
-        table->setItem(r, 1, item(q.firstLine));
+        table->setItem(r, 1, item(safeText(q.firstLine)));
         table->setItem(r, 2, item(answerText(q.answer, q.recordHash, texts)));
         table->setItem(r, 3, item(answerText(q.rightAnswer, q.recordHash, texts)));
         table->setItem(r, 4, item(q.right ? QStringLiteral("да") : QStringLiteral("нет")));
