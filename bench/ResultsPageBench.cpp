@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -50,6 +51,14 @@ void makeStore(const QString& file, int count)
     }
 }
 
+template <typename Done> void waitFor(Done done)
+{
+    if (!QTest::qWaitFor(done, 600000)) {
+        std::fputs("results_page_bench: the page did not finish in ten minutes\n", stderr);
+        std::exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,18 +77,18 @@ int main(int argc, char** argv)
     QElapsedTimer t;
     t.start();
     page.show();
-    QTest::qWaitFor([&] { return !page.isLoading(); }, 600000);
+    waitFor([&] { return !page.isLoading(); });
     const qint64 shown = t.elapsed();
-    QTest::qWaitFor([&] { return !page.summaryPending(); }, 600000);
+    waitFor([&] { return !page.summaryPending(); });
     const qint64 summed = t.elapsed();
     auto* pupil = page.findChild<QLineEdit*>(QStringLiteral("pupilFilter"));
     t.restart();
     pupil->setText(QStringLiteral("Фамилия12 "));
     const qint64 filtered = t.elapsed();
-    QTest::qWaitFor([&] { return !page.summaryPending(); }, 600000);
+    waitFor([&] { return !page.summaryPending(); });
     const qint64 filteredSummed = t.elapsed();
     pupil->clear();
-    QTest::qWaitFor([&] { return !page.summaryPending(); }, 600000);
+    waitFor([&] { return !page.summaryPending(); });
     auto* view = page.findChild<QTableView*>(QStringLiteral("attempts"));
     t.restart();
     view->horizontalHeader()->setSortIndicator(teacher::AttemptModel::Pupil, Qt::AscendingOrder);

@@ -28,7 +28,7 @@ set -u
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
-# A Russian keyboard, so the pages' mnemonics (Alt+Р, Alt+С, Alt+А) are typed as a teacher types them.
+# A Russian keyboard, so the pages' mnemonics (Alt+Р, Alt+Д, Alt+А) are typed as a teacher types them.
 setxkbmap -layout ru
 shot() { # window, name: the window with its frame, cut from the screen
     local geometry extents x y w h l r t b
@@ -52,7 +52,7 @@ done
 xdotool windowactivate --sync "$window"
 sleep 0.5
 xdotool key alt+Cyrillic_er; sleep 2 # the Results page, read when first shown
-xdotool key alt+Cyrillic_es; sleep 1 # its summary
+xdotool key alt+Cyrillic_de; sleep 1 # its summary
 shot "$window" results
 xdotool key alt+Cyrillic_a; sleep 1 # the item analysis
 shot "$window" results-items

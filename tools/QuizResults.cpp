@@ -48,6 +48,8 @@ const char* const kMainHelp =
     "  export --csv [-o ФАЙЛ] [ОТБОР]  попытки в CSV (UTF-8, строка заголовков)\n"
     "  status                          куда идут результаты, сколько ждёт отправки, последний сбой\n"
     "  send                            отправить ждущие попытки на сервер сейчас\n"
+    "  quarantine [--retry]            попытки, которые сервер не принял, и почему; --retry — снова\n"
+    "                                  поставить их в очередь на отправку\n"
     "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
     "                                  ответами учеников и надёжностью теста\n"
     "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
@@ -85,7 +87,15 @@ const char* const kExportHelp =
 
 const char* const kStatusHelp = "Использование: quiz-results status [--settings ФАЙЛ] [--database ФАЙЛ]\n"
                                 "Сообщает, куда записываются результаты, сколько попыток ждёт отправки на "
-                                "сервер,\nсколько было сбоев записи и последний из них.\n";
+                                "сервер,\nсколько их на карантине (сервер их не принял), сколько было сбоев "
+                                "записи\nи последний из них, и повреждённые базы, отложенные в сторону.\n";
+
+const char* const kQuarantineHelp =
+    "Использование: quiz-results quarantine [--retry] [--settings ФАЙЛ] [--database ФАЙЛ]\n"
+    "Показывает попытки, которые сервер отказался принять, с его причиной. Они отложены,\n"
+    "чтобы не задерживать остальные, и хранятся в локальной базе.\n"
+    "  --retry             снова поставить их в очередь и сразу отправить (например, когда\n"
+    "                      администратор исправил сервер)\n";
 
 const char* const kSendHelp = "Использование: quiz-results send [--settings ФАЙЛ] [--database ФАЙЛ]\n"
                               "Отправляет на сервер попытки, которые ждут отправки. Каждая попадает на "
@@ -838,11 +848,15 @@ int showStatus(const QStringList& list)
                       .arg(s.askName ? QStringLiteral("да") : QStringLiteral("нет")));
     if (!QFile::exists(s.localFile)) {
         print(stdout, QStringLiteral("Локальной базы ещё нет: попыток и сбоев не было.\n"));
+        for (const QString& copy : results::LocalStore::damagedCopies(s.localFile))
+            print(stdout, QStringLiteral("Повреждённая база отложена: %1\n").arg(copy));
         return kOk;
     }
     results::LocalStore store(s.localFile);
     print(stdout, QStringLiteral("Сохранено попыток: %1\n").arg(store.keptCount()));
     print(stdout, QStringLiteral("Ждут отправки: %1\n").arg(results::Outbox(store).pendingCount()));
+    print(stdout, QStringLiteral("На карантине (сервер не принял): %1\n")
+                      .arg(results::Outbox(store).quarantineCount()));
     const results::FailureSummary f = store.failures();
     if (f.count == 0)
         print(stdout, QStringLiteral("Сбоев записи: 0\n"));
@@ -850,6 +864,8 @@ int showStatus(const QStringList& list)
         print(stdout, QStringLiteral("Сбоев записи: %1, последний %2: %3\n")
                           .arg(f.count)
                           .arg(localTime(f.last), f.lastMessage));
+    for (const QString& copy : results::LocalStore::damagedCopies(s.localFile))
+        print(stdout, QStringLiteral("Повреждённая база отложена: %1\n").arg(copy));
     return kOk;
 }
 
@@ -870,10 +886,55 @@ int sendNow(const QStringList& list)
     }
     results::LocalStore store(s.localFile);
     try {
-        const int sent = results::Outbox(store).send(s.connection);
+        const results::SendSummary sent = results::Outbox(store).send(s.connection);
         print(stdout, QStringLiteral("Отправлено попыток: %1. Ждут отправки: %2.\n")
-                          .arg(sent)
+                          .arg(sent.sent)
                           .arg(results::Outbox(store).pendingCount()));
+        const int aside = results::Outbox(store).quarantineCount();
+        if (aside > 0)
+            print(stdout,
+                  QStringLiteral("На карантине (сервер не принял): %1; quiz-results quarantine покажет "
+                                 "причины.\n")
+                      .arg(aside));
+        return kOk;
+    } catch (const Exception& e) {
+        print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
+                          .arg(e.message())
+                          .arg(results::Outbox(store).pendingCount()));
+        return kFailed;
+    }
+}
+
+int showQuarantine(const QStringList& rawList)
+{
+    QStringList list = rawList;
+    const bool retry = list.removeAll(QStringLiteral("--retry")) > 0;
+    const Args a = parseArgs(list, helpWith(kQuarantineHelp, 0) + kDatabaseOption, kSource);
+    if (a.exitNow)
+        return *a.exitNow;
+    const results::Settings s = settingsFor(a);
+    if (!QFile::exists(s.localFile)) {
+        print(stdout, QStringLiteral("На карантине: 0\n"));
+        return kOk;
+    }
+    results::LocalStore store(s.localFile);
+    const std::vector<results::Quarantined> aside = store.quarantined();
+    for (const results::Quarantined& q : aside)
+        print(stdout, QStringLiteral("%1  %2  %3  отложена %4: %5\n")
+                          .arg(q.attempt.id.toString(QUuid::WithoutBraces), localTime(q.attempt.started),
+                               q.attempt.pupil(), localTime(q.at), q.reason));
+    print(stdout, QStringLiteral("На карантине: %1\n").arg(aside.size()));
+    if (!retry)
+        return kOk;
+    const int released = store.release();
+    print(stdout, QStringLiteral("Снова в очереди: %1\n").arg(released));
+    if (s.store != results::StoreKind::Postgresql || s.connection.isEmpty())
+        return kOk;
+    try {
+        const results::SendSummary sent = results::Outbox(store).send(s.connection);
+        print(stdout, QStringLiteral("Отправлено попыток: %1. На карантине: %2.\n")
+                          .arg(sent.sent)
+                          .arg(results::Outbox(store).quarantineCount()));
         return kOk;
     } catch (const Exception& e) {
         print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
@@ -1020,6 +1081,7 @@ int main(int argc, char** argv)
                                  {"export", exportCsv},
                                  {"status", showStatus},
                                  {"send", sendNow},
+                                 {"quarantine", showQuarantine},
                                  {"report", writeReport},
                                  {"grant", grantAttempt}},
                                 kMainHelp);

@@ -65,6 +65,35 @@ QUIZ_FORWARD(postgres, char*, PQgetvalue, (const PGresult* res, int row, int col
 QUIZ_FORWARD(postgres, int, PQgetlength, (const PGresult* res, int row, int column), (res, row, column))
 QUIZ_FORWARD(postgres, int, PQgetisnull, (const PGresult* res, int row, int column), (res, row, column))
 QUIZ_FORWARD(postgres, void, PQclear, (PGresult * res), (res))
+QUIZ_FORWARD(postgres, PGconn*, PQconnectStartParams,
+             (const char* const* keywords, const char* const* values, int expandDbname),
+             (keywords, values, expandDbname))
+QUIZ_FORWARD(postgres, PostgresPollingStatusType, PQconnectPoll, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, ConnStatusType, PQstatus, (const PGconn* conn), (conn))
+QUIZ_FORWARD(postgres, int, PQsocket, (const PGconn* conn), (conn))
+QUIZ_FORWARD(postgres, void, PQfinish, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, int, PQsetnonblocking, (PGconn * conn, int arg), (conn, arg))
+QUIZ_FORWARD(postgres, int, PQenterPipelineMode, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, int, PQpipelineSync, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, int, PQflush, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, int, PQconsumeInput, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, int, PQisBusy, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, PGresult*, PQgetResult, (PGconn * conn), (conn))
+QUIZ_FORWARD(postgres, int, PQsendQueryParams,
+             (PGconn * conn, const char* command, int nParams, const Oid* paramTypes,
+              const char* const* paramValues, const int* paramLengths, const int* paramFormats,
+              int resultFormat),
+             (conn, command, nParams, paramTypes, paramValues, paramLengths, paramFormats, resultFormat))
+QUIZ_FORWARD(postgres, int, PQsendPrepare,
+             (PGconn * conn, const char* stmtName, const char* query, int nParams, const Oid* paramTypes),
+             (conn, stmtName, query, nParams, paramTypes))
+QUIZ_FORWARD(postgres, int, PQsendQueryPrepared,
+             (PGconn * conn, const char* stmtName, int nParams, const char* const* paramValues,
+              const int* paramLengths, const int* paramFormats, int resultFormat),
+             (conn, stmtName, nParams, paramValues, paramLengths, paramFormats, resultFormat))
+QUIZ_FORWARD(postgres, char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode))
+QUIZ_FORWARD(postgres, char*, PQresultErrorMessage, (const PGresult* res), (res))
+QUIZ_FORWARD(postgres, char*, PQcmdStatus, (PGresult * res), (res))
 
 QUIZ_FORWARD(sqlite, int, sqlite3_prepare_v2,
              (sqlite3 * db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail),

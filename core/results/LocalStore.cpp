@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QVariant>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace results {
@@ -121,8 +123,14 @@ const std::vector<std::vector<const char*>> kMigrations = {
         "CREATE INDEX attempts_by_test ON attempts (login, test_sha256)",
         "CREATE TABLE grants (login TEXT NOT NULL, test_sha256 TEXT NOT NULL, granted_at TEXT NOT NULL)",
     },
+    {
+        // Pending attempts the server refused, set aside with its reason until retried.
+        "CREATE TABLE quarantine ("
+        " attempt_id TEXT PRIMARY KEY REFERENCES attempts (id) ON DELETE CASCADE,"
+        " at TEXT NOT NULL, reason TEXT NOT NULL)",
+    },
 };
-static_assert(LocalStore::kSchemaVersion == 3, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 4, "one migration per version");
 
 } // namespace
 
@@ -131,7 +139,8 @@ const sqlrows::Dialect& LocalStore::dialect()
     return kDialect;
 }
 
-LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows::newConnectionName("sqlite"))
+LocalStore::LocalStore(const QString& file, std::chrono::milliseconds lockWait)
+    : m_file(file), m_connection(sqlrows::newConnectionName("sqlite"))
 {
     // Results are the pupil's own: a folder or file made here is for the account alone.
     const QFileInfo info(file);
@@ -145,13 +154,17 @@ LocalStore::LocalStore(const QString& file) : m_file(file), m_connection(sqlrows
     if (!db.isValid())
         throw Exception(QStringLiteral("Qt SQL has no SQLite driver (Debian package libqt6sql6-sqlite)"));
     db.setDatabaseName(file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    // A write that finds the file locked for longer is retried later by the outbox's thread.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWait.count()));
     if (!db.open())
         throw Exception(QStringLiteral("cannot open %1: %2").arg(file, db.lastError().text()));
     if (newFile)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), "setting up the database");
     exec(db, QStringLiteral("PRAGMA synchronous = FULL"), "setting up the database");
+    // Sent attempts are forgotten by the thousand: their pages are left free for the next ones,
+    // not overwritten with zeros first (as the system's SQLite does by default).
+    exec(db, QStringLiteral("PRAGMA secure_delete = FAST"), "setting up the database");
     migrate();
 }
 
@@ -168,7 +181,9 @@ int LocalStore::schemaVersion()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+    q.prepare(QStringLiteral("PRAGMA user_version"));
+    exec(q, "reading the schema version");
+    if (!q.next())
         throw Exception(QStringLiteral("cannot read the schema version of %1").arg(m_file));
     return q.value(0).toInt();
 }
@@ -181,9 +196,10 @@ void LocalStore::migrate()
     try {
         const int version = schemaVersion();
         if (version > kSchemaVersion)
-            throw Exception(QStringLiteral("%1 was written by a newer version of the program (schema %2)")
-                                .arg(m_file)
-                                .arg(version));
+            throw DamagedDatabase(
+                QStringLiteral("%1 was written by a newer version of the program (schema %2)")
+                    .arg(m_file)
+                    .arg(version));
         for (int v = version; v < kSchemaVersion; ++v) {
             for (const char* statement : kMigrations[static_cast<size_t>(v)])
                 exec(db, QString::fromLatin1(statement), "creating the tables");
@@ -196,12 +212,15 @@ void LocalStore::migrate()
     }
 }
 
-void LocalStore::save(const Attempt& attempt, const QString& state)
+void LocalStore::save(const std::vector<Attempt>& attempts, const QString& state)
 {
+    if (attempts.empty())
+        return;
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     exec(db, QStringLiteral("BEGIN IMMEDIATE"), "writing an attempt");
     try {
-        sqlrows::insertAttempt(db, kDialect, attempt, state);
+        for (const Attempt& attempt : attempts)
+            sqlrows::insertAttempt(db, kDialect, attempt, state);
         exec(db, QStringLiteral("COMMIT"), "writing an attempt");
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -211,7 +230,12 @@ void LocalStore::save(const Attempt& attempt, const QString& state)
 
 void LocalStore::keep(const Attempt& attempt)
 {
-    save(attempt, QStringLiteral("kept"));
+    save({attempt}, QStringLiteral("kept"));
+}
+
+void LocalStore::keep(const std::vector<Attempt>& attempts)
+{
+    save(attempts, QStringLiteral("kept"));
 }
 
 std::vector<Attempt> LocalStore::kept()
@@ -279,6 +303,17 @@ void LocalStore::grant(const QString& login, const QString& testSha256)
     exec(q, "granting an attempt");
 }
 
+int LocalStore::countWhere(const QString& condition)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE ") + condition);
+    exec(q, "counting attempts");
+    if (!q.next())
+        throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
+    return q.value(0).toInt();
+}
+
 void LocalStore::noteFailure(const QString& message)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -287,6 +322,127 @@ void LocalStore::noteFailure(const QString& message)
     q.addBindValue(isoTime(QDateTime::currentDateTimeUtc()));
     q.addBindValue(message);
     exec(q, "noting a failure");
+}
+
+void LocalStore::settle(const std::vector<QUuid>& sent, const std::vector<std::pair<QUuid, QString>>& refused)
+{
+    if (sent.empty() && refused.empty())
+        return;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // One transaction, so one sync, for the whole round.
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"), "forgetting sent attempts");
+    try {
+        // A judge's store is its own record of every attempt (the attempts limit counts them there,
+        // teachers read it): what it sent stays, kept; a pupil's sent attempts are forgotten.
+        QSqlQuery keep(db);
+        keep.prepare(QStringLiteral("UPDATE attempts SET state = 'kept' WHERE id = ? AND state = 'pending' "
+                                    "AND recorded_by IS NOT NULL"));
+        QSqlQuery forget(db);
+        forget.prepare(QStringLiteral("DELETE FROM attempts WHERE id = ? AND state = 'pending'"));
+        for (const QUuid& id : sent) {
+            keep.addBindValue(id.toString(QUuid::WithoutBraces));
+            exec(keep, "keeping a sent attempt");
+            forget.addBindValue(id.toString(QUuid::WithoutBraces));
+            exec(forget, "forgetting a sent attempt");
+        }
+        QSqlQuery aside(db);
+        aside.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO quarantine (attempt_id, at, reason) VALUES (?, ?, ?)"));
+        const QString now = isoTime(QDateTime::currentDateTimeUtc());
+        for (const auto& [id, reason] : refused) {
+            aside.addBindValue(id.toString(QUuid::WithoutBraces));
+            aside.addBindValue(now);
+            aside.addBindValue(reason);
+            exec(aside, "setting a refused attempt aside");
+        }
+        exec(db, QStringLiteral("COMMIT"), "forgetting sent attempts");
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+std::vector<Quarantined> LocalStore::quarantined()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    std::vector<Quarantined> out;
+    QHash<QString, std::pair<QString, QString>> reasons;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT attempt_id, at, reason FROM quarantine"));
+    exec(q, "reading the quarantine");
+    while (q.next())
+        reasons.insert(q.value(0).toString(), {q.value(1).toString(), q.value(2).toString()});
+    for (Attempt& a :
+         sqlrows::readAttempts(db, kDialect, QStringLiteral("id IN (SELECT attempt_id FROM quarantine)"))) {
+        const auto r = reasons.value(a.id.toString(QUuid::WithoutBraces));
+        out.push_back({std::move(a), fromIsoTime(r.first), r.second});
+    }
+    return out;
+}
+
+int LocalStore::release(const std::vector<QUuid>& ids)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    if (ids.empty()) {
+        q.prepare(QStringLiteral("DELETE FROM quarantine"));
+        exec(q, "taking attempts out of quarantine");
+        return q.numRowsAffected();
+    }
+    int n = 0;
+    q.prepare(QStringLiteral("DELETE FROM quarantine WHERE attempt_id = ?"));
+    for (const QUuid& id : ids) {
+        q.addBindValue(id.toString(QUuid::WithoutBraces));
+        exec(q, "taking an attempt out of quarantine");
+        n += q.numRowsAffected();
+    }
+    return n;
+}
+
+QString LocalStore::moveAside(const QString& file)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString aside = file + QStringLiteral(".damaged-") + stamp;
+    if (!QFile::rename(file, aside))
+        throw Exception(QStringLiteral("cannot move the damaged %1 aside").arg(file));
+    // A journal left beside a fresh file would be played back into it.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (QFile::exists(file + QLatin1StringView(suffix)))
+            QFile::rename(file + QLatin1StringView(suffix), aside + QLatin1StringView(suffix));
+    return aside;
+}
+
+QString LocalStore::recover(const QString& file, const QString& why)
+{
+    static std::mutex oneAtATime;
+    std::lock_guard lock(oneAtATime);
+    try {
+        LocalStore store(file);
+        QSqlDatabase db = QSqlDatabase::database(store.m_connection, false);
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("PRAGMA quick_check"));
+        exec(q, "checking the database");
+        if (q.next() && q.value(0).toString() == QStringLiteral("ok"))
+            return QString();
+    } catch (const DamagedDatabase&) {
+    }
+    const QString aside = moveAside(file);
+    const QString message =
+        QStringLiteral("%1 was damaged (%2); it was moved aside to %3 and a fresh one started")
+            .arg(file, why, aside);
+    qWarning("quiz: %s", qPrintable(message));
+    return message;
+}
+
+QStringList LocalStore::damagedCopies(const QString& file)
+{
+    const QFileInfo info(file);
+    QStringList copies;
+    for (const QFileInfo& f :
+         info.dir().entryInfoList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name))
+        if (!f.fileName().endsWith(QStringLiteral("-journal")))
+            copies << f.absoluteFilePath();
+    return copies;
 }
 
 FailureSummary LocalStore::failures()

@@ -10,7 +10,10 @@
 #include "core/results/Attempt.h"
 
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace results {
@@ -25,15 +28,25 @@ struct FailureSummary
     QString lastMessage;
 };
 
+struct Quarantined
+{
+    Attempt attempt;
+    QDateTime at; // when it was set aside, UTC
+    QString reason;
+};
+
 class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
-    // cannot, or when the file was made by a newer program (it is then left untouched).
-    explicit LocalStore(const QString& file);
+    // cannot, and a DamagedDatabase when the file is not a database of this program's or an
+    // older one (it is then left untouched).
+    // `lockWait` is how long a write waits for other programs holding the file: short for the
+    // window, which must not hang, longer for the outbox's thread.
+    explicit LocalStore(const QString& file, std::chrono::milliseconds lockWait = std::chrono::seconds(1));
     ~LocalStore();
     LocalStore(const LocalStore&) = delete;
     LocalStore& operator=(const LocalStore&) = delete;
@@ -43,6 +56,8 @@ public:
 
     // Keeps an attempt for good (the local store).
     void keep(const Attempt& attempt);
+    // Several at once, in one transaction: all or none.
+    void keep(const std::vector<Attempt>& attempts);
 
     // Attempts kept for good, oldest first.
     std::vector<Attempt> kept();
@@ -60,12 +75,29 @@ public:
     void noteFailure(const QString& message);
     FailureSummary failures();
 
+    // The end of a send round, in one transaction: the attempts the server took are forgotten,
+    // those it refused are set aside with its reason.
+    void settle(const std::vector<QUuid>& sent, const std::vector<std::pair<QUuid, QString>>& refused);
+    std::vector<Quarantined> quarantined();
+    // Makes quarantined attempts pending again: those named, or all when none is named.
+    // Returns how many.
+    int release(const std::vector<QUuid>& ids = {});
+
+    // Renames a damaged file (and its journal) to FILE.damaged-DATE, so that a fresh one is
+    // started; returns the new name. `recover` does so only when the file is still damaged (two
+    // writers may find it at once), and returns the message for the log and the failures
+    // table, or an empty string when it was not moved.
+    static QString moveAside(const QString& file);
+    static QString recover(const QString& file, const QString& why);
+    static QStringList damagedCopies(const QString& file);
+
 private:
     friend class Outbox; // the pending attempts are its rows
     static const sqlrows::Dialect& dialect();
     void migrate();
-    void save(const Attempt& attempt, const QString& state);
+    void save(const std::vector<Attempt>& attempts, const QString& state);
     int count(const QString& state);
+    int countWhere(const QString& condition);
 
     QString m_file;
     QString m_connection;

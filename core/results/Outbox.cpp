@@ -2,7 +2,7 @@
 #include "core/results/Outbox.h"
 
 #include "core/results/LocalStore.h"
-#include "core/results/ServerStore.h"
+#include "core/results/ServerLink.h"
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
@@ -10,57 +10,70 @@
 #include <QSqlQuery>
 
 namespace results {
+namespace {
+const QString kWaiting =
+    QStringLiteral("state = 'pending' AND id NOT IN (SELECT attempt_id FROM quarantine)");
+}
 
 void Outbox::add(const Attempt& attempt)
 {
-    m_store.save(attempt, QStringLiteral("pending"));
+    m_store.save({attempt}, QStringLiteral("pending"));
+}
+
+void Outbox::add(const std::vector<Attempt>& attempts)
+{
+    m_store.save(attempts, QStringLiteral("pending"));
 }
 
 std::vector<Attempt> Outbox::pending()
 {
     QSqlDatabase db = QSqlDatabase::database(m_store.m_connection, false);
-    return sqlrows::readAttempts(db, LocalStore::dialect(), QStringLiteral("state = 'pending'"));
+    return sqlrows::readAttempts(db, LocalStore::dialect(), kWaiting);
 }
 
 int Outbox::pendingCount()
 {
-    return m_store.count(QStringLiteral("pending"));
+    return m_store.countWhere(kWaiting);
+}
+
+int Outbox::quarantineCount()
+{
+    return m_store.countWhere(QStringLiteral("id IN (SELECT attempt_id FROM quarantine)"));
 }
 
 void Outbox::forget(const QUuid& id)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_store.m_connection, false);
-    // A judge's store is its own record of every attempt (the attempts limit counts them there,
-    // teachers read it): what it sent stays, kept.
-    QSqlQuery keep(db);
-    keep.prepare(QStringLiteral(
-        "UPDATE attempts SET state = 'kept' WHERE id = ? AND state = 'pending' AND recorded_by IS NOT NULL"));
-    keep.addBindValue(id.toString(QUuid::WithoutBraces));
-    sqlrows::exec(keep, "keeping a sent attempt");
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("DELETE FROM attempts WHERE id = ? AND state = 'pending'"));
-    q.addBindValue(id.toString(QUuid::WithoutBraces));
-    sqlrows::exec(q, "forgetting a sent attempt");
+    m_store.settle({id}, {});
 }
 
-int Outbox::send(const QString& conninfo)
+SendSummary Outbox::send(const QString& conninfo, const SendStop* stop)
 {
     try {
-        std::vector<Attempt> waiting = pending();
+        const std::vector<Attempt> waiting = pending();
         if (waiting.empty())
-            return 0;
-        ServerStore server(conninfo);
-        int sent = 0;
-        for (const Attempt& a : waiting) {
-            server.send(a);
-            // Were the program stopped here, the attempt would be sent again next time, and the
-            // server would keep its first copy.
-            forget(a.id);
-            ++sent;
+            return {};
+        ServerLink server(conninfo, stop);
+        // Were the program stopped between the server's commit and the local one, the attempts
+        // would be sent again next time, and the server would keep its first copies.
+        const RoundResult round = server.send(waiting);
+        std::vector<std::pair<QUuid, QString>> refused;
+        for (const Refusal& r : round.refused) {
+            qWarning("quiz: the results server refused attempt %s, set aside: %s",
+                     qPrintable(r.id.toString(QUuid::WithoutBraces)), qPrintable(r.reason));
+            refused.emplace_back(r.id, r.reason);
         }
-        return sent;
+        m_store.settle(round.sent, refused);
+        for (const Refusal& r : round.refused)
+            m_store.noteFailure(QStringLiteral("the results server refused attempt %1: %2")
+                                    .arg(r.id.toString(QUuid::WithoutBraces), r.reason));
+        if (!round.failure.isEmpty())
+            throw Unreachable(round.failure);
+        return {static_cast<int>(round.sent.size()), static_cast<int>(round.refused.size())};
     } catch (const Exception& e) {
-        m_store.noteFailure(e.message());
+        try {
+            m_store.noteFailure(e.message());
+        } catch (const Exception&) {
+        }
         throw;
     }
 }

@@ -5,6 +5,7 @@
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/results/OutboxSender.h"
+#include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
 #include <QDir>
@@ -35,7 +36,8 @@ Recorder::Recorder(Settings settings, Identity identity) : Recorder(std::move(se
     m_identity = std::move(identity);
 }
 
-Recorder::Recorder(Settings settings) : m_settings(std::move(settings))
+Recorder::Recorder(Settings settings)
+    : m_settings(std::move(settings)), m_wallClock([] { return QDateTime::currentDateTimeUtc(); })
 {
     for (const QString& w : m_settings.warnings)
         qWarning("quiz: settings: %s", qPrintable(w));
@@ -65,7 +67,8 @@ bool Recorder::attemptStarted(const QString& questionsFile) noexcept
         a.login = m_identity->login;
         a.fullName = m_identity->fullName;
         a.host = m_identity->host;
-        a.started = QDateTime::currentDateTimeUtc();
+        a.started = m_wallClock();
+        m_sinceStart.start();
         a.questionsFolder = QFileInfo(questionsFile).absolutePath();
         a.testSha256 = fileSha256(questionsFile);
         if (typed.name) {
@@ -115,7 +118,7 @@ void Recorder::attemptFinished(int asked, int right, int mark) noexcept
         return;
     Attempt a = std::move(*m_current);
     m_current.reset();
-    a.ended = QDateTime::currentDateTimeUtc();
+    a.ended = endOf(a);
     a.finished = true;
     a.asked = asked;
     a.right = right;
@@ -129,7 +132,7 @@ void Recorder::finishUnfinished() noexcept
     if (m_current) {
         Attempt a = std::move(*m_current);
         m_current.reset();
-        a.ended = QDateTime::currentDateTimeUtc();
+        a.ended = endOf(a);
         a.finished = false;
         a.asked = static_cast<int>(a.questions.size());
         a.right = static_cast<int>(std::count_if(a.questions.begin(), a.questions.end(),
@@ -139,19 +142,21 @@ void Recorder::finishUnfinished() noexcept
     m_sender.reset();
 }
 
+QDateTime Recorder::endOf(const Attempt& a) const
+{
+    // The start and the time taken, as a wall clock stepped back meanwhile (a dual-boot machine
+    // setting its time) would end the attempt before it began, and the server refuse it.
+    return a.started.addMSecs(m_sinceStart.isValid() ? m_sinceStart.elapsed() : 0);
+}
+
 void Recorder::keep(Attempt a) noexcept
 {
     if (m_settings.store == StoreKind::Off)
         return;
     try {
         a.fingerprint = sequenceHash(a.questions);
-        if (!m_local)
-            m_local = std::make_unique<LocalStore>(m_settings.localFile);
-        if (m_settings.store == StoreKind::Sqlite) {
-            m_local->keep(a);
-            return;
-        }
-        Outbox(*m_local).add(a);
+        if (!writeLocally(a))
+            sender().hold(std::move(a));
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
         return;
@@ -159,14 +164,55 @@ void Recorder::keep(Attempt a) noexcept
     sendPending();
 }
 
+bool Recorder::writeLocally(const Attempt& a) noexcept
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            if (!m_local)
+                m_local = std::make_unique<LocalStore>(m_settings.localFile);
+            if (m_settings.store == StoreKind::Sqlite)
+                m_local->keep(a);
+            else
+                Outbox(*m_local).add(a);
+            return true;
+        } catch (const DamagedDatabase& e) {
+            m_local.reset();
+            if (attempt > 0) {
+                fail(e.message());
+                return false;
+            }
+            try {
+                const QString moved = LocalStore::recover(m_settings.localFile, e.message());
+                if (!moved.isEmpty())
+                    fail(moved);
+            } catch (const std::exception& e2) {
+                fail(QString::fromUtf8(e2.what()));
+                return false;
+            }
+        } catch (const std::exception& e) {
+            // The thread tries again: a file locked by other programs or a full disk may pass.
+            m_local.reset();
+            fail(QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+}
+
+OutboxSender& Recorder::sender()
+{
+    if (!m_sender)
+        m_sender = std::make_unique<OutboxSender>(
+            m_settings.localFile,
+            m_settings.store == StoreKind::Postgresql ? m_settings.connection : QString());
+    return *m_sender;
+}
+
 void Recorder::sendPending() noexcept
 {
     if (m_settings.store != StoreKind::Postgresql)
         return;
     try {
-        if (!m_sender)
-            m_sender = std::make_unique<OutboxSender>(m_settings.localFile, m_settings.connection);
-        m_sender->request();
+        sender().request();
     } catch (const std::exception& e) {
         fail(QString::fromUtf8(e.what()));
     }
@@ -183,8 +229,15 @@ void Recorder::fail(const QString& message) noexcept
     ++m_failures;
     qWarning("quiz: an attempt was not recorded: %s", qPrintable(message));
     try {
-        if (m_local)
+        if (m_local) {
             m_local->noteFailure(message);
+            return;
+        }
+    } catch (...) {
+    }
+    // Noted by the thread once the store takes it.
+    try {
+        sender().note(message);
     } catch (...) {
     }
 }

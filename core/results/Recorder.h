@@ -10,6 +10,8 @@
 #include "core/results/Recording.h"
 #include "core/results/Settings.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <condition_variable>
 #include <functional>
@@ -54,11 +56,19 @@ public:
 
     bool attemptRunning() const { return m_current.has_value(); }
     const Settings& settings() const { return m_settings; }
+    // Failures seen in this run.
     int failures() const override { return m_failures; }
+    // Until the thread has nothing to do (tests): a round asked for has run, and whatever the
+    // local store did not take at once is kept or sent.
     void waitForSending();
+    // The wall clock attempts start by (tests).
+    void setWallClock(std::function<QDateTime()> now) { m_wallClock = std::move(now); }
 
 private:
     void keep(Attempt attempt) noexcept;
+    bool writeLocally(const Attempt& attempt) noexcept;
+    QDateTime endOf(const Attempt& attempt) const;
+    OutboxSender& sender();
     void fail(const QString& message) noexcept;
 
     Settings m_settings;
@@ -67,6 +77,8 @@ private:
     std::optional<Attempt> m_current;
     std::unique_ptr<LocalStore> m_local; // opened at the first attempt's end
     std::unique_ptr<OutboxSender> m_sender;
+    std::function<QDateTime()> m_wallClock;
+    QElapsedTimer m_sinceStart; // of the running attempt
     int m_failures = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "core/results/ServerStore.h"
 
 #include "core/results/LocalStore.h"
+#include "core/results/ServerLink.h"
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
@@ -127,15 +128,13 @@ const sqlrows::Dialect kDialect{
 
 } // namespace
 
-ServerStore::ServerStore(const QString& conninfo) : m_connection(sqlrows::newConnectionName("server"))
+ServerStore::ServerStore(const QString& conninfo)
+    : m_conninfo(conninfo), m_connection(sqlrows::newConnectionName("server"))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     if (!db.isValid())
         throw Exception(QStringLiteral("Qt SQL has no PostgreSQL driver (Debian package libqt6sql6-psql)"));
-    QString options = conninfo;
-    if (!options.contains(QStringLiteral("connect_timeout")))
-        options += QStringLiteral(" connect_timeout=5");
-    db.setConnectOptions(options);
+    db.setConnectOptions(connectionString(conninfo));
     if (!db.open())
         throw Exception(QStringLiteral("cannot reach the results server: %1")
                             .arg(db.lastError().databaseText().trimmed().isEmpty()
@@ -154,17 +153,12 @@ ServerStore::~ServerStore()
 
 void ServerStore::send(const Attempt& attempt)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
-        throw Exception(QStringLiteral("the results server: %1").arg(db.lastError().text()));
-    try {
-        sqlrows::insertAttempt(db, kDialect, attempt);
-        if (!db.commit())
-            throw Exception(QStringLiteral("the results server: %1").arg(db.lastError().text()));
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    const RoundResult round = ServerLink(m_conninfo).send({attempt});
+    if (!round.failure.isEmpty())
+        throw Exception(round.failure);
+    if (!round.refused.empty())
+        throw Exception(
+            QStringLiteral("the results server refused the attempt: %1").arg(round.refused[0].reason));
 }
 
 std::vector<Attempt> ServerStore::attempts()

@@ -22,7 +22,7 @@ public:
     ServerStore(const ServerStore&) = delete;
     ServerStore& operator=(const ServerStore&) = delete;
 
-    // One transaction; a copy already there is left as it is.
+    // One transaction, on a connection of its own; a copy already there is left as it is.
     void send(const Attempt& attempt);
     // Needs the teachers' role.
     std::vector<Attempt> attempts();
@@ -30,6 +30,7 @@ public:
     std::unique_ptr<AttemptSource> attemptSource();
 
 private:
+    QString m_conninfo;
     QString m_connection;
 };
 

@@ -37,12 +37,20 @@ QString placeholders(int n)
     return marks.join(QStringLiteral(", "));
 }
 
-Exception failure(const char* what, const QSqlError& e)
+[[noreturn]] void failure(const char* what, const QSqlError& e)
 {
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.driverText().trimmed();
-    return Exception(QStringLiteral("%1: %2").arg(QLatin1StringView(what), text));
+    const QString message = QStringLiteral("%1: %2").arg(QLatin1StringView(what), text);
+    // SQLite's SQLITE_CORRUPT and SQLITE_NOTADB; the server's codes are five characters long.
+    const QString code = e.nativeErrorCode();
+    if (code == QStringLiteral("11") || code == QStringLiteral("26"))
+        throw DamagedDatabase(message);
+    // SQLITE_BUSY and SQLITE_LOCKED
+    if (code == QStringLiteral("5") || code == QStringLiteral("6"))
+        throw FileLocked(message);
+    throw Exception(message);
 }
 
 const char* const kAnswerScan = "attempt_id, seq, record_no, record_hash, first_line, right_answer, "
@@ -133,14 +141,14 @@ void RowCursor::rerun(QByteArrayView)
 void exec(QSqlQuery& query, const char* what)
 {
     if (!query.exec())
-        throw failure(what, query.lastError());
+        failure(what, query.lastError());
 }
 
 void exec(QSqlDatabase& db, const QString& statement, const char* what)
 {
     QSqlQuery q(db);
     if (!q.exec(statement))
-        throw failure(what, q.lastError());
+        failure(what, q.lastError());
 }
 
 void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, const QString& state)
@@ -159,7 +167,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
     }
     if (!q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                        .arg(d.attempts, columns, placeholders(count), d.onConflict)))
-        throw failure("preparing an attempt", q.lastError());
+        failure("preparing an attempt", q.lastError());
     q.addBindValue(a.id.toString(QUuid::WithoutBraces));
     q.addBindValue(text(a.login));
     q.addBindValue(text(a.fullName));
@@ -186,7 +194,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
     QSqlQuery row(db);
     if (!row.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                          .arg(d.answers, kAnswerColumns, placeholders(8), d.onConflict)))
-        throw failure("preparing an answer", row.lastError());
+        failure("preparing an answer", row.lastError());
     const QString id = a.id.toString(QUuid::WithoutBraces);
     for (const AskedQuestion& question : a.questions) {
         row.addBindValue(id);

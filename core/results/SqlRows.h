@@ -4,12 +4,28 @@
 // only. Each store says how its tables are named and how a time is read back.
 
 #include "core/results/Attempt.h"
+#include "core/runtime/Failures.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <memory>
+
+namespace results {
+// A local database file that is not one, is damaged, or was written by a newer program.
+class DamagedDatabase : public Exception
+{
+public:
+    using Exception::Exception;
+};
+// Other programs held the SQLite file for longer than the write waited: it may pass later.
+class FileLocked : public Exception
+{
+public:
+    using Exception::Exception;
+};
+} // namespace results
 
 namespace results::sqlrows {
 

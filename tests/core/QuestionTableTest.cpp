@@ -8,6 +8,7 @@
 #include "support/Records.h"
 #include "support/TempFolder.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,8 +77,26 @@ TEST(QuestionTable, SaveKeepsTheOldTestAndWhoMayUseTheFile)
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(saved, stampOf(path));
 
-    // A second save from the new stamp goes on; one from the old stamp is refused.
-    EXPECT_NO_THROW(saveTable(path, table, saved));
+    // The class folder's ACLs (a named user who may read, a group who may write) stay on the saved test.
+    const auto acl = [&path] {
+        QProcess get;
+        get.start(QStringLiteral("getfacl"),
+                  {QStringLiteral("--omit-header"), QStringLiteral("--numeric"), path});
+        get.waitForFinished();
+        return QString::fromUtf8(get.readAllStandardOutput());
+    };
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                                {QStringLiteral("-m"), QStringLiteral("u:4444:r,g:4545:rw"), path}),
+              0);
+    const QString before = acl();
+    ASSERT_TRUE(before.contains(QStringLiteral("user:4444:r--"))) << before.toStdString();
+    const FileStamp withAcl = stampOf(path);
+    saveTable(path, table, withAcl);
+    EXPECT_EQ(acl(), before);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A save from a stamp the file no longer has is refused.
+    EXPECT_THROW(saveTable(path, table, saved), ChangedOnDisk);
     EXPECT_THROW(saveTable(path, table, stamp), ChangedOnDisk);
 }
 

@@ -2,6 +2,7 @@
 // The results against a real PostgreSQL server with the shipped sql/, started for these tests by
 // tests/support/pg-test-server.sh (a CTest fixture) and logged into as its pupil and teacher roles.
 
+#include "core/exam/Grading.h"
 #include "core/judge/StoreKeeper.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
@@ -17,8 +18,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <thread>
 
 using namespace results;
 
@@ -54,6 +58,57 @@ bool server(const char* command)
     return QProcess::execute(QStringLiteral("bash"),
                              {QStringLiteral(QUIZ_PG_SCRIPT), QString::fromLatin1(command),
                               QStringLiteral(QUIZ_PG_STATE)}) == 0;
+}
+
+// Runs SQL as the server's administrator, who can do what a school's administrator or a fault
+// in the server would: refuse rows, or hold them up.
+void adminSql(const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+}
+
+// Every row an attempt of `login` inserts waits `seconds` on the server first.
+void slowDown(const QString& login, double seconds)
+{
+    adminSql(
+        QStringLiteral("CREATE OR REPLACE FUNCTION quiz.test_slow_%1() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN IF NEW.login = '%1' THEN PERFORM pg_sleep(%2); END IF; RETURN NEW; END $$;\n"
+                       "CREATE OR REPLACE TRIGGER test_slow_%1 BEFORE INSERT ON quiz.attempts FOR EACH ROW "
+                       "EXECUTE FUNCTION quiz.test_slow_%1();\n")
+            .arg(login)
+            .arg(seconds));
+}
+
+void undoSlowDown(const QString& login)
+{
+    // Backends still sleeping for a client that has gone are ended first: they hold the table.
+    adminSql(
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'pupil1';\n"
+                       "DROP TRIGGER IF EXISTS test_slow_%1 ON quiz.attempts;\n"
+                       "DROP FUNCTION IF EXISTS quiz.test_slow_%1();\n")
+            .arg(login));
+}
+
+struct ToolRun
+{
+    int code = -1;
+    QString out;
+};
+
+ToolRun runTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUIZ_RESULTS_TOOL), args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
 }
 
 // Runs one statement as `role`; returns the server's refusal, or an empty string on success.
@@ -136,6 +191,14 @@ int countOnServer(const QUuid& id)
     return err.isEmpty() ? n : -1;
 }
 
+// As the teacher sees it.
+int countOf(const QString& conninfo, const QString& login)
+{
+    int n = -1;
+    asRole(conninfo, QStringLiteral("SELECT count(*) FROM quiz.attempts WHERE login = '%1'").arg(login), &n);
+    return n;
+}
+
 class Server : public ::testing::Test
 {
 protected:
@@ -151,6 +214,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     Attempt a = attemptWith({1, 2, 0}, {1, 1, 3});
     a.pupilName = QStringLiteral("Аня 'О''Нил'");
     a.pupilClass = QStringLiteral("7Б");
+    a.questions[1].firstLine = QStringLiteral("Кто \"сказал\" {это}, \\ и 'то'?");
     a.fingerprint = sequenceHash(a.questions);
     a.testSha256 = QString(64, u'c');
     a.mark = 2; // 1 of 3
@@ -171,6 +235,7 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     EXPECT_EQ(it->fingerprint, a.fingerprint);
     EXPECT_EQ(it->testSha256, a.testSha256);
     ASSERT_EQ(it->questions.size(), 3u);
+    EXPECT_EQ(it->questions[1].firstLine, a.questions[1].firstLine);
     EXPECT_EQ(it->questions[2].answer, 0);
     EXPECT_EQ(it->questions[2].rightAnswer, 3);
     EXPECT_TRUE(it->questions[0].right);
@@ -307,15 +372,18 @@ TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
         const int failuresBefore = store.failures().count;
         RefusedAnswers refusing(when);
         ASSERT_TRUE(refusing.made());
-        EXPECT_THROW(outbox.send(pupil), Exception);
-        EXPECT_EQ(pendingIds(), std::vector<QUuid>{bad.id})
-            << "what the server took is forgotten, nothing else";
+        EXPECT_EQ(outbox.send(pupil).quarantined, 1);
+        EXPECT_EQ(pendingIds(), std::vector<QUuid>{}) << "what the server took is forgotten";
+        ASSERT_EQ(store.quarantined().size(), 1u);
+        EXPECT_EQ(store.quarantined()[0].attempt.id, bad.id) << "the refused one is set aside";
         EXPECT_EQ(countOnServer(good.id), 1);
         EXPECT_EQ(countOnServer(bad.id), 0) << "none of a refused attempt stays on the server";
         EXPECT_EQ(store.failures().count, failuresBefore + 1);
+        EXPECT_EQ(store.release(), 1);
+        EXPECT_EQ(pendingIds(), std::vector<QUuid>{bad.id});
     }
 
-    EXPECT_EQ(outbox.send(pupil), 1);
+    EXPECT_EQ(outbox.send(pupil).sent, 1);
     EXPECT_EQ(outbox.pendingCount(), 0);
     EXPECT_EQ(countOnServer(bad.id), 1);
     EXPECT_EQ(countOnServer(good.id), 1);
@@ -470,6 +538,156 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     ASSERT_EQ(lines.size(), 4) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(lines[1].endsWith(QStringLiteral("не проверено"))) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не проверено"))) << lines[2].toStdString();
+}
+
+// One attempt the server refuses must not hold back the others: each is set aside with the
+// server's reason, the rest are sent, and the teacher can see them and send them again.
+TEST_F(Server, ARefusedAttemptIsSetAsideWithTheServersReasonAndTheRestAreSent)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.sqlite"));
+    auto attempt = [](const char* login, int minute) {
+        Attempt a = attemptWith({1, 2}, {}, minute);
+        a.login = QString::fromLatin1(login);
+        a.fingerprint = sequenceHash(a.questions);
+        a.mark = exam::markFor(static_cast<std::uint16_t>(a.right), static_cast<std::uint16_t>(a.asked));
+        return a;
+    };
+    Attempt backwards = attempt("refused-time", 2);
+    backwards.ended = backwards.started.addSecs(-3600); // a clock stepped back
+    Attempt nul = attempt("refused-nul", 3);
+    nul.questions[1].firstLine = QStringLiteral("Q2") + QChar(0) + QStringLiteral("cut");
+    const Attempt before = attempt("sent-before", 1), after = attempt("sent-after", 4),
+                  held = attempt("held-by-admin", 5);
+    adminSql(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION quiz.test_refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.login = 'held-by-admin' THEN RAISE EXCEPTION 'not from this room'; END IF; RETURN NEW; END "
+        "$$;\n"
+        "CREATE OR REPLACE TRIGGER test_refuse BEFORE INSERT ON quiz.attempts FOR EACH ROW "
+        "EXECUTE FUNCTION quiz.test_refuse();\n"));
+    {
+        LocalStore local(file);
+        Outbox outbox(local);
+        for (const Attempt* a :
+             std::initializer_list<const Attempt*>{&before, &backwards, &nul, &held, &after})
+            outbox.add(*a);
+        const SendSummary round = outbox.send(pupil);
+        EXPECT_EQ(round.sent, 2);
+        EXPECT_EQ(round.quarantined, 3);
+        EXPECT_EQ(outbox.pendingCount(), 0);
+        EXPECT_EQ(outbox.quarantineCount(), 3);
+        std::map<QString, QString> reasons;
+        for (const Quarantined& q : local.quarantined())
+            reasons[q.attempt.login] = q.reason;
+        EXPECT_TRUE(reasons[QStringLiteral("refused-time")].contains(QStringLiteral("attempts_check")))
+            << reasons[QStringLiteral("refused-time")].toStdString();
+        EXPECT_TRUE(reasons[QStringLiteral("refused-nul")].contains(QStringLiteral("NUL")));
+        EXPECT_EQ(reasons[QStringLiteral("held-by-admin")], QStringLiteral("not from this room"));
+    }
+    EXPECT_EQ(countOf(teacher, QStringLiteral("sent-before")), 1);
+    EXPECT_EQ(countOf(teacher, QStringLiteral("sent-after")), 1);
+    EXPECT_EQ(countOf(teacher, QStringLiteral("held-by-admin")), 0);
+
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[results]\nstore=postgresql\nconnection=\"" + pupil.toUtf8() + "\"\n");
+    }
+    const QStringList source = {QStringLiteral("--settings"), ini, QStringLiteral("--database"), file};
+    ToolRun status = runTool(QStringList{QStringLiteral("status")} + source);
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Ждут отправки: 0\nНа карантине (сервер не принял): 3\n")))
+        << status.out.toStdString();
+    ToolRun list = runTool(QStringList{QStringLiteral("quarantine")} + source);
+    EXPECT_EQ(list.code, 0);
+    EXPECT_TRUE(list.out.contains(held.id.toString(QUuid::WithoutBraces) + u' '));
+    EXPECT_TRUE(list.out.contains(QStringLiteral(": not from this room\n"))) << list.out.toStdString();
+    EXPECT_TRUE(list.out.endsWith(QStringLiteral("На карантине: 3\n")));
+
+    // The administrator lifts the refusal; the teacher sends them again, and only that one passes.
+    adminSql(
+        QStringLiteral("DROP TRIGGER test_refuse ON quiz.attempts; DROP FUNCTION quiz.test_refuse();\n"));
+    ToolRun retry = runTool(QStringList{QStringLiteral("quarantine"), QStringLiteral("--retry")} + source);
+    EXPECT_EQ(retry.code, 0) << retry.out.toStdString();
+    EXPECT_TRUE(
+        retry.out.endsWith(QStringLiteral("Снова в очереди: 3\nОтправлено попыток: 1. На карантине: 2.\n")))
+        << retry.out.toStdString();
+    EXPECT_EQ(countOf(teacher, QStringLiteral("held-by-admin")), 1);
+    EXPECT_EQ(countOf(teacher, QStringLiteral("sent-before")), 1) << "nothing is sent twice";
+}
+
+// The local store does not take the attempt (here its folder cannot be made): it goes to the
+// server all the same, and the failure is counted.
+TEST_F(Server, AnAttemptTheLocalStoreDoesNotTakeIsSentStraightToTheServer)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Settings s;
+    s.store = StoreKind::Postgresql;
+    s.connection = pupil;
+    s.localFile = dir.filePath(QStringLiteral("blocker/velt/results.sqlite"));
+    Recorder r(s, {QStringLiteral("homeless"), QStringLiteral("Без Дома"), QStringLiteral("pc2")});
+    r.attemptStarted(QStringLiteral("/srv/q/tovi.rec"));
+    r.questionRead(1, 1, QByteArray(640, '\1'));
+    r.questionAnswered(1, true);
+    r.attemptFinished(1, 1, 5);
+    r.waitForSending();
+    EXPECT_EQ(countOf(teacher, QStringLiteral("homeless")), 1);
+    EXPECT_GE(r.failures(), 1);
+}
+
+// Whatever the server does (here: it holds every row for a long time), the program ends within
+// seconds of its last window, and what was not sent stays pending, nothing sent twice.
+TEST_F(Server, TheProgramEndsWithinSecondsWhenTheServerStopsAnswering)
+{
+    using Clock = std::chrono::steady_clock;
+    const QByteArray record(640, '\1');
+    struct Case
+    {
+        const char* login;
+        double secondsPerRow;
+        int pending; // left by earlier runs
+    };
+    // A send stuck on one row, and a long round of many quick ones.
+    for (const Case c : {Case{"stuck", 25, 0}, Case{"slow", 0.02, 1000}}) {
+        SCOPED_TRACE(c.login);
+        const QString login = QString::fromLatin1(c.login);
+        QTemporaryDir dir(QStringLiteral("/dev/shm/quiz-outbox-XXXXXX"));
+        ASSERT_TRUE(dir.isValid());
+        Settings s;
+        s.store = StoreKind::Postgresql;
+        s.connection = pupil;
+        s.localFile = dir.filePath(QStringLiteral("results.sqlite"));
+        if (c.pending > 0) {
+            LocalStore local(s.localFile);
+            for (int k = 0; k < c.pending; ++k) {
+                Attempt a = attemptWith({1, 2, 1}, {}, k % 60);
+                a.login = login;
+                a.fingerprint = sequenceHash(a.questions);
+                a.mark = exam::markFor(2, 3); // figures that agree with the answers, as the server checks
+                Outbox(local).add(a);
+            }
+        }
+        slowDown(login, c.secondsPerRow);
+        Clock::time_point closed;
+        {
+            Recorder r(s, {login, QStringLiteral("Ученик"), QStringLiteral("pc1")});
+            r.attemptStarted(QStringLiteral("/srv/q/tovi.rec"));
+            r.questionRead(1, 1, record);
+            r.attemptFinished(1, 0, 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the send is under way
+            closed = Clock::now();
+            r.finishUnfinished();
+        }
+        const auto took = Clock::now() - closed;
+        EXPECT_LT(took, std::chrono::seconds(6));
+        undoSlowDown(login);
+        const int onServer = countOf(teacher, login);
+        EXPECT_EQ(onServer + pendingIn(s.localFile), c.pending + 1) << "each attempt sent or pending";
+        EXPECT_LT(onServer, c.pending + 1) << "the round was cut short";
+    }
 }
 
 TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)

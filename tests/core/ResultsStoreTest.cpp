@@ -10,13 +10,18 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace results;
@@ -289,6 +294,7 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
                                   "ALTER TABLE attempts DROP COLUMN recorded_by"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE quarantine")));
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 1")));
         db.close();
     }
@@ -561,4 +567,204 @@ TEST(Recorder, OffKeepsNothingAndAnUnfinishedAttemptIsKeptAtExit)
     EXPECT_EQ(kept[0].asked, 2);
     EXPECT_EQ(kept[0].right, 1);
     EXPECT_FALSE(kept[0].mark);
+}
+
+namespace {
+
+// A pupil's quiz of `questions` questions, ended.
+void takeQuiz(Recorder& r, int questions = 1)
+{
+    r.attemptStarted(QStringLiteral("/q/tovi.rec"));
+    for (int k = 1; k <= questions; ++k) {
+        r.questionRead(k, k, record(QStringLiteral("Question %1").arg(k), 1));
+        r.questionAnswered(1, true);
+    }
+    r.attemptFinished(questions, questions, 5);
+}
+
+QString statusOf(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+            {QStringLiteral("status"), QStringLiteral("--settings"), QStringLiteral("/nonexistent/quiz.ini"),
+             QStringLiteral("--database"), file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+// A damaged results file is moved aside with its bytes, a fresh one takes the attempt, and the
+// log, the failures and `status` say so.
+TEST(Recorder, ADamagedDatabaseIsMovedAsideAndTheAttemptKeptInAFreshOne)
+{
+    struct Damage
+    {
+        const char* name;
+        std::function<void(const QString&)> apply;
+    };
+    const Damage damages[] = {
+        {"garbage",
+         [](const QString& f) {
+             QFile out(f);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             out.write(QByteArray(8192, 'x'));
+         }},
+        {"truncated",
+         [](const QString& f) {
+             {
+                 LocalStore store(f);
+                 for (int k = 0; k < 40; ++k)
+                     store.keep(attemptWith(std::vector<int>(50, 1)));
+             }
+             QFile out(f);
+             ASSERT_TRUE(out.resize(out.size() / 3));
+         }},
+        {"newer",
+         [](const QString& f) {
+             LocalStore{f};
+             setUserVersion(f, LocalStore::kSchemaVersion + 1);
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("results.sqlite"));
+        d.apply(file);
+        QFile damagedFile(file);
+        ASSERT_TRUE(damagedFile.open(QIODevice::ReadOnly));
+        const QByteArray damagedBytes = damagedFile.readAll();
+        damagedFile.close();
+        {
+            Recorder r(localSettings(file), {});
+            takeQuiz(r);
+            r.waitForSending();
+            EXPECT_GE(r.failures(), 1);
+        }
+        const QStringList aside = LocalStore::damagedCopies(file);
+        ASSERT_EQ(aside.size(), 1);
+        QFile copy(aside[0]);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), damagedBytes) << "moved, not changed";
+        LocalStore fresh(file);
+        EXPECT_EQ(fresh.kept().size(), 1u);
+        EXPECT_GE(fresh.failures().count, 1);
+        EXPECT_TRUE(fresh.failures().lastMessage.contains(aside[0]));
+        EXPECT_TRUE(statusOf(file).contains(QStringLiteral("Повреждённая база отложена: ") + aside[0]));
+    }
+}
+
+// Another program holds the file locked longer than a write waits (many programs on one
+// network home): the attempt waits in memory and is kept once the file is free.
+TEST(Recorder, AnAttemptFindingTheFileLockedIsKeptOnceItIsFree)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    LocalStore{file};
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(file);
+        ASSERT_TRUE(other.open());
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        Recorder r(localSettings(file), {});
+        takeQuiz(r);
+        EXPECT_EQ(r.failures(), 1);
+        // Longer than any wait for a lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+        ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+        r.waitForSending();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    LocalStore store(file);
+    EXPECT_EQ(store.kept().size(), 1u);
+    EXPECT_EQ(store.failures().count, 1);
+    EXPECT_TRUE(store.failures().lastMessage.contains(QStringLiteral("locked")));
+}
+
+// The file cannot grow (a full disk or quota): each attempt waits in memory; once there is room
+// again every one is kept, and every failure counted.
+TEST(Recorder, AttemptsThatFindNoRoomAreKeptWhenThereIsRoomAndEveryFailureIsCounted)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    LocalStore{file};
+    const rlim_t full = static_cast<rlim_t>(QFileInfo(file).size());
+    constexpr int kAttempts = 10;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{full, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int failures = 0;
+        {
+            Recorder r(localSettings(file), {});
+            for (int k = 0; k < kAttempts; ++k)
+                takeQuiz(r, 40);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            limit.rlim_cur = RLIM_INFINITY; // room again
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            r.waitForSending();
+            failures = r.failures();
+        }
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int failures = WEXITSTATUS(status);
+    EXPECT_GE(failures, kAttempts);
+    LocalStore store(file);
+    EXPECT_EQ(store.kept().size(), static_cast<size_t>(kAttempts)) << "none lost";
+    EXPECT_EQ(store.failures().count, failures) << "each counted";
+}
+
+// The wall clock stepped back during the attempt (a dual-boot machine setting its time): the
+// attempt ends after it began, by the time it took.
+TEST(Recorder, AnAttemptEndsByTheTimeItTookWhateverTheWallClockDoes)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    const QDateTime start(QDate(2025, 3, 10), QTime(9, 0), Qt::UTC);
+    {
+        Recorder r(localSettings(file), {});
+        int calls = 0;
+        r.setWallClock([&] { return calls++ == 0 ? start : start.addSecs(-3 * 3600); });
+        r.attemptStarted(QStringLiteral("/q/tovi.rec"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        r.attemptFinished(0, 0, 0);
+    }
+    const std::vector<Attempt> kept = LocalStore(file).kept();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].started, start);
+    const qint64 took = kept[0].started.msecsTo(kept[0].ended);
+    EXPECT_GE(took, 200);
+    EXPECT_LT(took, 5000);
+}
+
+// Many programs write one file at once (a room's account on a network home): each attempt is
+// kept, however long the others hold the file.
+TEST(Recorder, ManyProgramsSharingOneFileLoseNoAttempt)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("r.sqlite"));
+    LocalStore{file};
+    constexpr int kPrograms = 40, kAttempts = 10;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; ++p) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            {
+                Recorder r(localSettings(file), {});
+                for (int k = 0; k < kAttempts; ++k)
+                    takeQuiz(r, 50);
+                r.finishUnfinished();
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children)
+        ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(LocalStore(file).keptCount(), kPrograms * kAttempts);
 }

@@ -9,11 +9,12 @@
 #   pg-test-server.sh stop STATE     stop it and remove everything
 #   pg-test-server.sh pause STATE    stop it, keeping its data (a server gone mid-run)
 #   pg-test-server.sh resume STATE   start it again on the same port
-#   pg-test-server.sh sql STATE      run the SQL on standard input as its administrator
+#   pg-test-server.sh sql STATE      run the SQL on standard input as the administrator
+#   pg-test-server.sh pids STATE     the server's processes, the postmaster first
 set -euo pipefail
 
-command=${1:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
-state=${2:?usage: pg-test-server.sh start|stop|pause|resume|sql STATE}
+command=${1:?usage: pg-test-server.sh start|stop|pause|resume|sql|pids STATE}
+state=${2:?usage: pg-test-server.sh start|stop|pause|resume|sql|pids STATE}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
 bindir=${PG_BINDIR:-}
@@ -120,8 +121,14 @@ sql)
     [ -x "$psql" ] || psql=psql
     as_server "$psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d quiz -f -
     ;;
+pids)
+    read_state
+    main=$(head -n 1 "$dir/data/postmaster.pid")
+    echo "$main"
+    pgrep -P "$main" || true
+    ;;
 *)
-    echo "usage: pg-test-server.sh start|stop|pause|resume|sql STATE" >&2
+    echo "usage: pg-test-server.sh start|stop|pause|resume|sql|pids STATE" >&2
     exit 2
     ;;
 esac

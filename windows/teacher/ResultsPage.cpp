@@ -190,14 +190,16 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_test->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_test->setMinimumContentsLength(24);
     label(QStringLiteral("&С:"), m_from);
-    label(QStringLiteral("&по:"), m_to);
+    label(QStringLiteral("по:"), m_to);
     label(QStringLiteral("&Класс:"), m_group);
     label(QStringLiteral("&Ученик:"), m_pupil);
-    label(QStringLiteral("&Тест:"), m_test);
+    label(QStringLiteral("Т&ест:"), m_test);
     filters->addStretch(1);
-    m_reload = new QPushButton(QStringLiteral("&Обновить"), this);
+    m_reload = new QPushButton(QStringLiteral("Обновить"), this);
     m_reload->setObjectName(QStringLiteral("reloadResults"));
-    m_reload->setShortcut(QKeySequence::Refresh);
+    // Ctrl+R: F5 is the window's "Попробовать".
+    m_reload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_reload->setToolTip(QStringLiteral("Прочитать результаты заново (Ctrl+R)"));
     filters->addWidget(m_reload);
     layout->addLayout(filters);
 
@@ -281,7 +283,7 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_chart->setRenderHint(QPainter::Antialiasing);
     m_chart->setMinimumSize(280, 200);
     summaryLayout->addWidget(m_chart, 3);
-    below->addTab(summaryTab, QStringLiteral("&Сводка"));
+    below->addTab(summaryTab, QStringLiteral("Сво&дка"));
 
     m_items = new QTableWidget(0, 14, below);
     m_items->setObjectName(QStringLiteral("itemAnalysis"));
@@ -308,7 +310,7 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
         actions->addWidget(b);
         return b;
     };
-    m_open = button("openAttempt", QStringLiteral("О&ткрыть попытку"));
+    m_open = button("openAttempt", QStringLiteral("&Открыть попытку"));
     actions->addStretch(1);
     m_report = button("openReport", QStringLiteral("Отчёт в &браузере"));
     m_csv = button("exportCsv", QStringLiteral("В &CSV…"));

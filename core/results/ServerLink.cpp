@@ -1,0 +1,508 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/results/ServerLink.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <libpq-fe.h>
+#include <memory>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace results {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// After a stop, new attempts are sent for this long, and the server is waited for no longer
+// than the grace: the program's end waits no more than that for the server.
+constexpr auto kStopNewWork = 1s;
+constexpr auto kStopGrace = 3s;
+// Attempts sent in one transaction, before their answers are read: enough to keep the line
+// full, and few enough savepoints that the server keeps them all in shared memory (past 64 in
+// one transaction, every other session's snapshots get slower).
+constexpr size_t kWindow = 32;
+// The longest the server may be silent on a live connection, and its own limit per statement.
+constexpr auto kAnswerWait = 30s;
+const char* const kStatementTimeout = "SET statement_timeout = 20000";
+
+const char* const kAttemptStatement =
+    "INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, "
+    "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) ON CONFLICT DO NOTHING";
+// All of an attempt's answers in one statement, as arrays.
+const char* const kAnswersStatement =
+    "INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, "
+    "is_right) SELECT $1::uuid, * FROM unnest($2::int[], $3::int[], $4::text[], $5::text[], $6::int[], "
+    "$7::int[], $8::bool[]) ON CONFLICT DO NOTHING";
+
+// What the server says about the attempt itself (its data, its constraints, a trigger's
+// refusal), as against the server, the connection or the schema failing for every attempt.
+bool refusesTheAttempt(const QByteArray& sqlstate)
+{
+    return sqlstate.startsWith("22") || sqlstate.startsWith("23") || sqlstate == "P0001";
+}
+
+using Param = std::optional<QByteArray>;
+
+Param text(const QString& s)
+{
+    return s.toUtf8();
+}
+
+Param textOrNull(const QString& s)
+{
+    return s.isEmpty() ? Param() : text(s);
+}
+
+QByteArray arrayElement(const QString& s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    QByteArray e;
+    e.reserve(utf8.size() + 2);
+    e += '"';
+    for (const char c : utf8) {
+        if (c == '\\' || c == '"')
+            e += '\\';
+        e += c;
+    }
+    e += '"';
+    return e;
+}
+
+template <typename Cell> Param array(const std::vector<AskedQuestion>& questions, Cell cell)
+{
+    QByteArray out = "{";
+    for (size_t i = 0; i < questions.size(); ++i) {
+        if (i)
+            out += ',';
+        out += cell(questions[i]);
+    }
+    return out + '}';
+}
+
+// libpq passes text values as C strings, so a NUL would cut the value short without a word.
+QString unsendable(const Attempt& a)
+{
+    const QChar nul(0);
+    const std::pair<const char*, const QString*> fields[] = {
+        {"login", &a.login},
+        {"full_name", &a.fullName},
+        {"host", &a.host},
+        {"pupil_name", &a.pupilName},
+        {"pupil_class", &a.pupilClass},
+        {"questions_folder", &a.questionsFolder},
+        {"fingerprint", &a.fingerprint},
+    };
+    for (const auto& [name, value] : fields)
+        if (value->contains(nul))
+            return QStringLiteral("the attempt's %1 holds a NUL character, which the server cannot store")
+                .arg(QLatin1StringView(name));
+    for (const AskedQuestion& q : a.questions)
+        if (q.firstLine.contains(nul) || q.recordHash.contains(nul))
+            return QStringLiteral("question %1 of the attempt holds a NUL character, which the server cannot "
+                                  "store")
+                .arg(q.seq);
+    return QString();
+}
+
+std::vector<Param> attemptParams(const Attempt& a)
+{
+    return {a.id.toString(QUuid::WithoutBraces).toLatin1(),
+            text(a.login),
+            text(a.fullName),
+            text(a.host),
+            textOrNull(a.pupilName),
+            textOrNull(a.pupilClass),
+            text(isoTime(a.started)),
+            text(isoTime(a.ended)),
+            text(a.questionsFolder),
+            text(a.fingerprint),
+            QByteArray::number(a.asked),
+            QByteArray::number(a.right),
+            a.mark ? Param(QByteArray::number(*a.mark)) : Param(),
+            QByteArray(a.finished ? "t" : "f"),
+            textOrNull(a.testSha256)};
+}
+
+std::vector<Param> answerParams(const Attempt& a)
+{
+    const auto& qs = a.questions;
+    return {a.id.toString(QUuid::WithoutBraces).toLatin1(),
+            array(qs, [](const AskedQuestion& q) { return QByteArray::number(q.seq); }),
+            array(qs, [](const AskedQuestion& q) { return QByteArray::number(q.recordNo); }),
+            array(qs, [](const AskedQuestion& q) { return arrayElement(q.recordHash); }),
+            array(qs, [](const AskedQuestion& q) { return arrayElement(q.firstLine); }),
+            array(qs, [](const AskedQuestion& q) { return QByteArray::number(q.rightAnswer); }),
+            array(qs,
+                  [](const AskedQuestion& q) {
+                      return q.answer ? QByteArray::number(q.answer) : QByteArray("NULL");
+                  }),
+            array(qs, [](const AskedQuestion& q) { return QByteArray(q.right ? "t" : "f"); })};
+}
+
+QByteArray quotedValue(const QByteArray& v)
+{
+    QByteArray out = v;
+    out.replace('\\', "\\\\").replace('\'', "\\'");
+    return '\'' + out + '\'';
+}
+
+} // namespace
+
+SendStop::SendStop() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    if (m_fd < 0)
+        throw Exception(QStringLiteral("cannot make the sender's stop signal: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+SendStop::~SendStop()
+{
+    ::close(m_fd);
+}
+
+void SendStop::request() noexcept
+{
+    Clock::rep unset = 0;
+    m_at.compare_exchange_strong(unset, Clock::now().time_since_epoch().count());
+    m_requested.store(true);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
+}
+
+Clock::time_point SendStop::requestedAt() const noexcept
+{
+    return Clock::time_point(Clock::duration(m_at.load()));
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> connectionOptions(const QString& conninfo)
+{
+    char* error = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!parsed) {
+        const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        if (error)
+            PQfreemem(error);
+        throw Exception(QStringLiteral("the connection string cannot be read: %1").arg(why));
+    }
+    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> guard(parsed, PQconninfoFree);
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    for (const PQconninfoOption* o = parsed; o->keyword; ++o)
+        if (o->val)
+            options.emplace_back(o->keyword, o->val);
+    auto byDefault = [&](const char* key, const char* value) {
+        if (std::none_of(options.begin(), options.end(), [&](const auto& o) { return o.first == key; }))
+            options.emplace_back(key, value);
+    };
+    byDefault("connect_timeout", "5");
+    // A server that vanishes from the network is noticed within seconds, not hours.
+    byDefault("keepalives", "1");
+    byDefault("keepalives_idle", "5");
+    byDefault("keepalives_interval", "2");
+    byDefault("keepalives_count", "3");
+    // Data the server has not taken for a minute: it is gone. (Shorter would cut off a busy
+    // server that is only slow to read a long round.)
+    byDefault("tcp_user_timeout", "60000");
+    return options;
+}
+
+QString connectionString(const QString& conninfo)
+{
+    QByteArray out;
+    for (const auto& [key, value] : connectionOptions(conninfo)) {
+        if (!out.isEmpty())
+            out += ' ';
+        out += key + '=' + quotedValue(value);
+    }
+    return QString::fromUtf8(out);
+}
+
+struct ServerLink::Result
+{
+    std::unique_ptr<PGresult, void (*)(PGresult*)> result{nullptr, PQclear};
+    ExecStatusType status = PGRES_FATAL_ERROR;
+
+    bool ok() const { return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK; }
+    QByteArray sqlstate() const
+    {
+        const char* s = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        return s ? QByteArray(s) : QByteArray();
+    }
+    QString reason() const
+    {
+        const char* primary = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_PRIMARY);
+        QString text = QString::fromUtf8(primary ? primary : PQresultErrorMessage(result.get())).trimmed();
+        if (const char* detail = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_DETAIL))
+            text += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).trimmed());
+        if (status == PGRES_PIPELINE_ABORTED)
+            text = QStringLiteral("not run after an earlier failure");
+        return text;
+    }
+};
+
+ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
+    : m_stop(stop), m_answerWait(kAnswerWait)
+{
+    const std::vector<std::pair<QByteArray, QByteArray>> options = connectionOptions(conninfo);
+    std::vector<const char*> keys, values;
+    int connectTimeout = 5;
+    for (const auto& [key, value] : options) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+        if (key == "connect_timeout")
+            connectTimeout = std::max(2, value.toInt()); // libpq's own floor; 0 means wait for ever
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!m_conn)
+        throw Unreachable(QStringLiteral("cannot reach the results server: out of memory"));
+    try {
+        if (PQstatus(m_conn) == CONNECTION_BAD)
+            lost(QStringLiteral("cannot reach the results server"));
+        // PQconnectPoll keeps no time of its own: the deadline is kept here.
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(connectTimeout);
+        for (PostgresPollingStatusType state = PGRES_POLLING_WRITING; state != PGRES_POLLING_OK;) {
+            if (state == PGRES_POLLING_FAILED)
+                lost(QStringLiteral("cannot reach the results server"));
+            wait(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline);
+            state = PQconnectPoll(m_conn);
+        }
+        if (PQsetnonblocking(m_conn, 1) != 0 || PQenterPipelineMode(m_conn) != 1)
+            lost(QStringLiteral("the results server connection"));
+        queue(kStatementTimeout);
+        if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 15, nullptr) ||
+            !PQsendPrepare(m_conn, "answers", kAnswersStatement, 8, nullptr))
+            lost(QStringLiteral("preparing the statements"));
+        sync();
+        for (int i = 0; i < 3; ++i) {
+            const Result r = next();
+            if (!r.ok())
+                throw Unreachable(QStringLiteral("the results server: %1").arg(r.reason()));
+        }
+        if (next().status != PGRES_PIPELINE_SYNC)
+            lost(QStringLiteral("the results server's answers are out of step"));
+    } catch (...) {
+        PQfinish(m_conn);
+        throw;
+    }
+}
+
+ServerLink::~ServerLink()
+{
+    PQfinish(m_conn);
+}
+
+void ServerLink::lost(const QString& what)
+{
+    throw Unreachable(
+        QStringLiteral("%1: %2").arg(what, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+}
+
+short ServerLink::wait(short events, Clock::time_point deadline)
+{
+    for (;;) {
+        Clock::time_point limit = deadline;
+        const bool stopping = m_stop && m_stop->requested();
+        if (stopping)
+            limit = std::min(limit, m_stop->requestedAt() + kStopGrace);
+        const Clock::time_point now = Clock::now();
+        if (now >= limit)
+            throw Unreachable(stopping
+                                  ? QStringLiteral("the program is ending before the results server answered")
+                                  : QStringLiteral("the results server did not answer in time"));
+        pollfd fds[2] = {{PQsocket(m_conn), events, 0}, {stopping || !m_stop ? -1 : m_stop->fd(), POLLIN, 0}};
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit - now).count();
+        const int n = ::poll(fds, 2, static_cast<int>(std::min<long long>(ms, 60000)));
+        if (n < 0 && errno != EINTR)
+            throw Unreachable(QStringLiteral("waiting for the results server: %1")
+                                  .arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (n > 0 && fds[0].revents)
+            return fds[0].revents;
+    }
+}
+
+void ServerLink::flush()
+{
+    for (;;) {
+        const int r = PQflush(m_conn);
+        if (r == 0)
+            return;
+        if (r < 0)
+            lost(QStringLiteral("sending to the results server"));
+        // The server may be waiting for its answers to be read before it reads more.
+        if (wait(POLLOUT | POLLIN, Clock::now() + m_answerWait) & (POLLIN | POLLHUP | POLLERR))
+            if (!PQconsumeInput(m_conn))
+                lost(QStringLiteral("the results server"));
+    }
+}
+
+void ServerLink::queue(const char* statement, const std::vector<std::optional<QByteArray>>& params,
+                       bool prepared)
+{
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const Param& p : params)
+        values.push_back(p ? p->constData() : nullptr);
+    const int n = static_cast<int>(values.size());
+    const int queued =
+        prepared ? PQsendQueryPrepared(m_conn, statement, n, values.data(), nullptr, nullptr, 0)
+                 : PQsendQueryParams(m_conn, statement, n, nullptr, values.data(), nullptr, nullptr, 0);
+    if (!queued)
+        lost(QStringLiteral("sending to the results server"));
+}
+
+void ServerLink::sync()
+{
+    if (PQpipelineSync(m_conn) != 1)
+        lost(QStringLiteral("sending to the results server"));
+    flush();
+}
+
+ServerLink::Result ServerLink::next()
+{
+    // A query's results end with a null one; the sync's has none after it.
+    for (int nulls = 0;;) {
+        while (PQisBusy(m_conn)) {
+            wait(POLLIN, Clock::now() + m_answerWait);
+            if (!PQconsumeInput(m_conn))
+                lost(QStringLiteral("the results server"));
+        }
+        PGresult* r = PQgetResult(m_conn);
+        if (r) {
+            Result result;
+            result.result.reset(r);
+            result.status = PQresultStatus(r);
+            return result;
+        }
+        if (++nulls > 1)
+            lost(QStringLiteral("the results server's answers are out of step"));
+    }
+}
+
+void ServerLink::expectOk(const char* what)
+{
+    const Result r = next();
+    if (!r.ok())
+        throw Unreachable(
+            QStringLiteral("the results server%1: %2").arg(QLatin1StringView(what), r.reason()));
+}
+
+void ServerLink::expectSync()
+{
+    if (next().status != PGRES_PIPELINE_SYNC)
+        lost(QStringLiteral("the results server's answers are out of step"));
+}
+
+void ServerLink::expectCommit()
+{
+    const Result r = next();
+    // COMMIT of a transaction that failed answers ROLLBACK, without an error.
+    if (!r.ok() || std::strcmp(PQcmdStatus(r.result.get()), "COMMIT") != 0)
+        throw Unreachable(QStringLiteral("the results server did not commit: %1").arg(r.reason()));
+}
+
+size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from, size_t to, RoundResult& out)
+{
+    std::vector<std::pair<size_t, int>> plan;            // attempt, statements queued for it
+    std::vector<std::pair<size_t, Refusal>> refusedHere; // before the server saw them
+    queue("BEGIN");
+    for (size_t k = from; k < to; ++k) {
+        // Texts past what the server's schema allows are cut, as the local store's are.
+        const Attempt a = bounded(attempts[k]);
+        const QString why = unsendable(a);
+        if (!why.isEmpty()) {
+            refusedHere.push_back({k, {a.id, why}});
+            plan.emplace_back(k, 0);
+            continue;
+        }
+        queue("SAVEPOINT attempt");
+        queue("attempt", attemptParams(a), true);
+        if (!a.questions.empty())
+            queue("answers", answerParams(a), true);
+        queue("RELEASE SAVEPOINT attempt");
+        plan.emplace_back(k, attempts[k].questions.empty() ? 3 : 4);
+    }
+    queue("COMMIT");
+    sync();
+    expectOk("");
+    std::optional<size_t> failedAt;
+    Result failure;
+    std::vector<QUuid> released;
+    for (const auto& [k, statements] : plan) {
+        for (int i = 0; i < statements; ++i) {
+            Result r = next();
+            if (!failedAt && !r.ok()) {
+                failedAt = k;
+                failure = std::move(r);
+            }
+        }
+        if (!failedAt && statements > 0)
+            released.push_back(attempts[k].id);
+    }
+    if (!failedAt) {
+        const Result commit = next();
+        expectSync();
+        if (!commit.ok() || std::strcmp(PQcmdStatus(commit.result.get()), "COMMIT") != 0) {
+            // Refused at the commit (a deferred check): which attempt it was is found by sending
+            // them again one to a transaction.
+            if (!commit.ok() && refusesTheAttempt(commit.sqlstate())) {
+                if (to - from > 1) {
+                    for (size_t k = from; k < to; ++k)
+                        sendWindow(attempts, k, k + 1, out);
+                    return to;
+                }
+                out.refused.push_back({attempts[from].id, commit.reason()});
+                return to;
+            }
+            throw Unreachable(QStringLiteral("the results server did not commit: %1").arg(commit.reason()));
+        }
+        out.sent.insert(out.sent.end(), released.begin(), released.end());
+        for (auto& [k, refusal] : refusedHere)
+            out.refused.push_back(std::move(refusal));
+        return to;
+    }
+    next(); // the COMMIT, not run after the failure
+    expectSync();
+    if (!refusesTheAttempt(failure.sqlstate())) {
+        queue("ROLLBACK");
+        sync();
+        next();
+        expectSync();
+        throw Unreachable(QStringLiteral("the results server: %1").arg(failure.reason()));
+    }
+    // Back to before the refused attempt; those before it commit, those after it go in the
+    // next window.
+    queue("ROLLBACK TO SAVEPOINT attempt");
+    queue("COMMIT");
+    sync();
+    expectOk("");
+    expectCommit();
+    expectSync();
+    out.sent.insert(out.sent.end(), released.begin(), released.end());
+    for (auto& [k, refusal] : refusedHere)
+        if (k < *failedAt)
+            out.refused.push_back(std::move(refusal));
+    out.refused.push_back({attempts[*failedAt].id, failure.reason()});
+    return *failedAt + 1;
+}
+
+RoundResult ServerLink::send(const std::vector<Attempt>& attempts)
+{
+    RoundResult out;
+    auto mayGoOn = [this] {
+        return !m_stop || !m_stop->requested() || Clock::now() < m_stop->requestedAt() + kStopNewWork;
+    };
+    try {
+        for (size_t from = 0; from < attempts.size() && mayGoOn();)
+            from = sendWindow(attempts, from, std::min(attempts.size(), from + kWindow), out);
+    } catch (const Unreachable& e) {
+        out.failure = e.message();
+    }
+    return out;
+}
+
+} // namespace results
