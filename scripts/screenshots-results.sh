@@ -62,10 +62,11 @@ kill "$wm"
 SHOOT
 export WORK=$work TEACHER=$top/build/quiz-teacher OUT=$out
 for scale in 1 2; do
+    rm -rf "$work/config" # each scale with the window at its first size
     SCALE=$scale unshare -m bash -c '
         set -eu
         mount --bind "$WORK/etc" /etc/xdg
         XDG_RUNTIME_DIR=$WORK XDG_DATA_HOME=$WORK/data XDG_CONFIG_HOME=$WORK/config QT_SCALE_FACTOR=$SCALE \
-            SCALE=$SCALE xvfb-run -a -s "-screen 0 2560x1600x24" bash "$WORK/shoot.sh"'
+            SCALE=$SCALE xvfb-run -a -s "-screen 0 2600x2000x24" bash "$WORK/shoot.sh"'
 done
 echo "screenshots in $out"
