@@ -25,16 +25,17 @@ void PlannedSource::open()
         m_slot.ReadNext(rec);
         records.push_back(rec);
     }
-    m_plan = AttemptPlan::make(records, m_options, m_random.get());
     m_records = std::move(records);
 }
 
 bool PlannedSource::questionFollows()
 {
-    if (m_plan && m_next < m_plan->size())
+    // Drawn at the attempt's first question, as the judge draws it, not at each show.
+    if (!m_plan)
+        m_plan = AttemptPlan::make(m_records, m_options, m_random.get());
+    if (m_next < m_plan->size())
         return true;
     m_plan.reset(); // the end step: the next attempt draws afresh
-    m_records.clear();
     return false;
 }
 

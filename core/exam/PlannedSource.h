@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The questions file itself under exam options (core/exam/ExamPlan.h): the window's slot opens
-// it at each show and fails as it always does, and the attempt follows one plan made when it
-// was first shown. Shown again within the attempt, the quiz keeps that plan and its records and,
+// it at each show and fails as it always does, and the attempt follows one plan made at its
+// first question. Shown again within the attempt, the quiz keeps that plan and its records and,
 // as over the file, starts from the plan's beginning. The plan is let go at the end step.
 
 #include "core/exam/ExamPlan.h"
