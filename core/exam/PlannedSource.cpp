@@ -30,6 +30,9 @@ void PlannedSource::open()
 
 bool PlannedSource::questionFollows()
 {
+    // A slot whose show failed fails here too, as the file itself does.
+    if (!m_slot.isOpen())
+        throw EInOutError(runtime::IoCode::FileNotOpen);
     // Drawn at the attempt's first question, as the judge draws it, not at each show.
     if (!m_plan)
         m_plan = AttemptPlan::make(m_records, m_options, m_random.get());
@@ -41,6 +44,8 @@ bool PlannedSource::questionFollows()
 
 void PlannedSource::readQuestion(TQuestionRec& into)
 {
+    if (!m_slot.isOpen())
+        throw EInOutError(runtime::IoCode::FileNotOpen);
     if (!m_plan || m_next >= m_plan->size())
         throw EInOutError(runtime::IoCode::ReadBeyondEnd);
     const PlannedQuestion& q = m_plan->questions()[static_cast<size_t>(m_next)];

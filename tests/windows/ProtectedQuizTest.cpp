@@ -97,6 +97,8 @@ std::vector<Case> cases()
              numberedQuestions(3, 4),
          "show q a1 q a2 close show q a3 q a1 q a2 q a1 q close show q a2 q a1 q a3 q", 0,
          "[exam]\nshuffle=both\ndraw=3\nseed=101\n"},
+        {"missing file, shuffled", std::nullopt, "show q a3 close close show q", 0, "[exam]\nshuffle=both\n"},
+        {"empty file, 2 drawn", QByteArray(), "show q close show q", 0, "[exam]\ndraw=2\n"},
     };
 }
 
@@ -354,7 +356,7 @@ TEST(ProtectedQuiz, ThePupilSeesTheSameAsOverTheFileItself)
         ASSERT_EQ(direct.size(), judged.size());
         for (qsizetype k = 0; k < direct.size(); ++k)
             EXPECT_EQ(judged[k], direct[k]) << "step " << k;
-        if (*all[i].exam) {
+        if (QByteArrayView(all[i].name).startsWith("shuffled, 3 drawn")) {
             // The options took hold: this seed asks the 4th record first with its answers moved,
             // and the second attempt ends after the 3 drawn.
             EXPECT_TRUE(direct[1].contains(QStringLiteral("Label1 'Вопрос 2'")) &&
