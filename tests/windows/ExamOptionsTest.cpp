@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz window under exam options, over the file itself: what the pupil sees and what the
 // window tells whoever keeps results.
+#include "app/ResultsSetup.h"
 #include "core/exam/AttemptObserver.h"
+#include "core/results/LocalStore.h"
+#include "core/results/Statistics.h"
 #include "support/Program.h"
 #include "support/Records.h"
 #include "support/Settings.h"
 #include "support/Ui.h"
 
 #include <QSettings>
+#include <QTemporaryDir>
+#include <map>
 #include <set>
 
 namespace {
@@ -215,4 +220,45 @@ TEST_F(ExamOptionsWindow, ADrawOfShuffledQuestionsCountsTheNAskedAndSurvivesARes
     EXPECT_EQ(listener.told.finished.back(), (std::array<int, 3>{4, 4, 5}));
     for (int recordNo : listener.told.recordNos)
         EXPECT_TRUE(recordNo >= 1 && recordNo <= 6);
+}
+
+TEST_F(ExamOptionsWindow, StatisticsPerAnswerAreTheSameWhateverOrderThePupilSaw)
+{
+    // The same texts pressed over the file as it stands and under shuffle=both: the kept
+    // attempts give the same figures per question and per the record's own answers.
+    QByteArray file;
+    for (const char* line : {"Первый", "Второй", "Третий"})
+        file += bytesOf(question({QString::fromUtf8(line)}, kAnswers, 2));
+    writeQuestions(file);
+    const std::map<QString, QString> pressed = {{QStringLiteral("Первый"), QStringLiteral("верно")},
+                                                {QStringLiteral("Второй"), QStringLiteral("дельта")},
+                                                {QStringLiteral("Третий"), QStringLiteral("альфа")}};
+    auto run = [&](const QByteArray& options) {
+        besideTheTest(options);
+        QTemporaryDir data;
+        results::Settings s;
+        s.store = results::StoreKind::Sqlite;
+        s.localFile = data.filePath(QStringLiteral("velt/results.sqlite"));
+        auto recording = std::make_unique<app::ResultsSetup>(s);
+        recording->attach(AnsForm);
+        AnsForm->showForm();
+        for (int k = 0; k < 3; ++k) {
+            press("Button1");
+            answer(placeOf(pressed.at(textOf(w(), "Label1"))));
+        }
+        press("Button1");
+        AnsForm->close();
+        recording.reset();
+        std::map<QString, std::pair<std::array<int, 6>, int>> byQuestion;
+        for (const results::QuestionStats& q :
+             results::summarise(results::LocalStore(s.localFile).kept()).questions)
+            byQuestion[q.recordHash] = {q.choices, q.right};
+        return byQuestion;
+    };
+    const auto plain = run("[exam]\nshuffle=off\n");
+    const auto shuffled = run("[exam]\nshuffle=both\nseed=17\n");
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(shuffled, plain);
+    const QString second = results::recordHash(QByteArrayView(file).sliced(kRecordSize, kRecordSize));
+    EXPECT_EQ(plain.at(second).first, (std::array<int, 6>{0, 0, 0, 0, 1, 0})) << "\"дельта\", the 4th";
 }
