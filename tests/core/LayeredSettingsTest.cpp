@@ -3,6 +3,7 @@
 // beside it (quiz.ini.d/*.ini), read in name order after it, the last one's key winning, by every
 // reader of the settings.
 
+#include "core/exam/ExamPlan.h"
 #include "core/judge/ExamSettings.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
@@ -17,7 +18,7 @@ TEST(LayeredSettings, DropInsOverrideTheMainFileInNameOrder)
     TempFolder folder;
     folder.write(QStringLiteral("quiz.ini"), "; the administrator's\n"
                                              "[questions]\nfolder=/srv/main\n"
-                                             "[exam]\njudge=/run/main.sock\nattempts=2\n"
+                                             "[exam]\njudge=/run/main.sock\nattempts=2\nshuffle=off\n"
                                              "[results]\nstore=off\nconnection=host=main\n");
     const QString ini = folder.file(QStringLiteral("quiz.ini"));
     ASSERT_TRUE(QDir().mkdir(folder.file(QStringLiteral("quiz.ini.d"))));
@@ -33,7 +34,7 @@ TEST(LayeredSettings, DropInsOverrideTheMainFileInNameOrder)
                             "[results]\nstore=postgresql\nconnection=host=db options='-c a=1,b'\n");
     // Read before 20-school.ini (name order), so it loses wherever that one speaks.
     dropIn("10-package.ini", "[questions]\nfolder=/srv/package\n[exam]\njudge=/run/package.sock\n");
-    dropIn("30-room.ini", "[exam]\nattempts=1\n");
+    dropIn("30-room.ini", "[exam]\nattempts=1\nshuffle=questions\n");
     dropIn("90-later.ini.dpkg-old", "[questions]\nfolder=/srv/not-an-ini\n");
     dropIn("Z-notes.txt", "[exam]\nattempts=9\n");
 
@@ -41,6 +42,10 @@ TEST(LayeredSettings, DropInsOverrideTheMainFileInNameOrder)
     const judge::ExamSettings exam = judge::readExamSettings(ini);
     EXPECT_EQ(exam.judge, QStringLiteral("/run/package.sock")) << "a key no later file has";
     EXPECT_EQ(exam.attempts, 1);
+    const exam::ExamOptions options =
+        exam::readExamOptions(folder.file(QStringLiteral("tovi.rec")), ini, false);
+    EXPECT_TRUE(options.shuffleQuestions);
+    EXPECT_FALSE(options.shuffleAnswers);
     const results::Settings results = results::readSettings(ini);
     EXPECT_EQ(results.store, results::StoreKind::Postgresql);
     EXPECT_EQ(results.connection, QStringLiteral("host='db' options='-c a=1,b'")) << "the text as written";
