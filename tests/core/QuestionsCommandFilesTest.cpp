@@ -376,7 +376,7 @@ TEST(QuestionsCommandFiles, EveryTeacherOfTheGroupWorksOnTheClasssTest)
     for (const bool withAcl : {true, false}) {
         SCOPED_TRACE(withAcl ? "the package's folder" : "a set-group-ID folder without ACLs");
         ClassFolder folder(0, kTeachers, 02770);
-        if (withAcl)
+        if (withAcl) {
             ASSERT_EQ(QProcess::execute(
                           QStringLiteral("setfacl"),
                           {QStringLiteral("-m"), QStringLiteral("u:%1:rx,o::---").arg(kJudge),
@@ -384,6 +384,7 @@ TEST(QuestionsCommandFiles, EveryTeacherOfTheGroupWorksOnTheClasssTest)
                            QStringLiteral("u::rwx,g::rwx,g:%1:rwX,u:%2:rX,o::---").arg(kTeachers).arg(kJudge),
                            folder.path()}),
                       0);
+        }
         const QString target = folder.file(kName);
         const QString text = folder.outside(QStringLiteral("q.txt"));
         {
