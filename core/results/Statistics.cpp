@@ -238,11 +238,12 @@ struct Question
     std::map<int, int> rests;
 };
 
-// A row the grid may show, with its answers by question hash until the questions' order is known.
+// A row the grid may show, with its first answer to each question it was asked (by the
+// question's number in Section::cellIds) until the questions' order is known.
 struct Held
 {
     quint32 row = 0;
-    std::vector<std::pair<QString, signed char>> cells;
+    std::vector<std::pair<quint32, signed char>> cells;
 };
 
 struct ClassSums
@@ -268,7 +269,8 @@ struct Section
     qint64 totalSum = 0, totalSquares = 0;
     QHash<quint32, ClassSums> classes;
     std::vector<Row> rows;
-    std::vector<Held> held; // a heap: the last in the order on top
+    std::vector<Held> held;          // a heap: the last in the order on top
+    QHash<QString, quint32> cellIds; // the questions the held rows were asked, finished or not
 };
 
 std::optional<double> pointBiserialOf(const Question& q)
@@ -502,8 +504,19 @@ void Summariser::Impl::add(Section& s, const Attempt& a)
         Held h;
         h.row = place;
         h.cells.reserve(a.questions.size());
-        for (const AskedQuestion& q : a.questions)
-            h.cells.emplace_back(q.recordHash, q.right ? 1 : 0);
+        for (const AskedQuestion& q : a.questions) {
+            auto id = s.cellIds.constFind(q.recordHash);
+            if (id == s.cellIds.constEnd())
+                id = s.cellIds.insert(q.recordHash, static_cast<quint32>(s.cellIds.size()));
+            h.cells.emplace_back(*id, q.right ? 1 : 0);
+        }
+        // The first answer to each question.
+        std::stable_sort(h.cells.begin(), h.cells.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        h.cells.erase(std::unique(h.cells.begin(), h.cells.end(),
+                                  [](const auto& x, const auto& y) { return x.first == y.first; }),
+                      h.cells.end());
+        h.cells.shrink_to_fit();
         return h;
     };
     if (s.held.size() < static_cast<size_t>(kGridPupils)) {
@@ -632,6 +645,9 @@ Summary Summariser::Impl::finish(Section& sec, const SummaryOptions& options)
         }
     }
     const size_t k = s.questions.size();
+    std::vector<int> columnOf(static_cast<size_t>(sec.cellIds.size()), -1);
+    for (auto it = sec.cellIds.constBegin(); it != sec.cellIds.constEnd(); ++it)
+        columnOf[it.value()] = index.value(it.key(), -1);
     QHash<quint32, size_t> heldOf;
     for (size_t h = 0; h < sec.held.size(); ++h)
         heldOf.insert(sec.held[h].row, h);
@@ -643,13 +659,12 @@ Summary Summariser::Impl::finish(Section& sec, const SummaryOptions& options)
         const auto h = heldOf.constFind(rows[p].attempt);
         if (h == heldOf.constEnd())
             continue; // cannot be: the rows first in the order are those held
-        for (const auto& [hash, v] : sec.held[*h].cells) {
-            const auto it = index.constFind(hash);
-            if (it != index.constEnd() && cells[static_cast<size_t>(*it)] < 0)
-                cells[static_cast<size_t>(*it)] = v;
-        }
+        for (const auto& [id, v] : sec.held[*h].cells)
+            if (const int j = columnOf[id]; j >= 0)
+                cells[static_cast<size_t>(j)] = v;
     }
     std::vector<Held>().swap(sec.held);
+    sec.cellIds.clear();
     s.pupils.m_texts = texts;
     s.pupils.m_rows = std::move(rows);
 
