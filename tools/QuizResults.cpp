@@ -182,7 +182,7 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
     a.exitNow = parsed.exitNow;
     if (a.exitNow)
         return a;
-    bool bad = false;
+    QString bad; // the fault, named
     // In the order given, so that the report names the selection as the teacher wrote it; an
     // option given twice counts with its last value.
     QHash<QString, qsizetype> seen;
@@ -202,8 +202,9 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.answers = true;
         } else if (name == QStringLiteral("separator")) {
             a.separator = value == QStringLiteral("tab") ? QStringLiteral("\t") : value;
-            bad |= a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
-                   a.separator != QStringLiteral("\t");
+            if (a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
+                a.separator != QStringLiteral("\t"))
+                bad = QStringLiteral("разделитель — «;», «,» или tab, а не «%1»").arg(value);
         } else if (name == QStringLiteral("test")) {
             a.test = value;
         } else if (name == QStringLiteral("sort")) {
@@ -214,7 +215,7 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             else if (value == QStringLiteral("time"))
                 a.order = results::PupilOrder::Time;
             else
-                bad = true;
+                bad = QStringLiteral("порядок — name, mark или time, а не «%1»").arg(value);
         } else if (name == QStringLiteral("from") || name == QStringLiteral("to")) {
             bool ok = false;
             const bool from = name == QStringLiteral("from");
@@ -223,7 +224,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
                 a.filter.from = t;
             else
                 a.filter.to = QDate::fromString(value, Qt::ISODate).addDays(1).startOfDay().toUTC();
-            bad |= !ok;
+            if (!ok)
+                bad = QStringLiteral("не дата ГГГГ-ММ-ДД: %1").arg(value);
             a.selection << QStringLiteral("%1 %2").arg(from ? QStringLiteral("с") : QStringLiteral("по"),
                                                        value);
         } else if (name == QStringLiteral("pupil")) {
@@ -234,8 +236,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.selection << QStringLiteral("папка «%1»").arg(a.filter.folder);
         }
     }
-    if (bad) {
-        print(stderr, help);
+    if (!bad.isEmpty()) {
+        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n").arg(bad, help.section(u'\n', 0, 0)));
         a.exitNow = kUsage;
     }
     return a;
@@ -747,7 +749,8 @@ int exportCsv(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     if (!a.csv) {
-        print(stderr, helpWith(kExportHelp, options));
+        print(stderr, QStringLiteral("нужен --csv\n%1\nПодробнее: --help\n")
+                          .arg(helpWith(kExportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
     const Loaded l = load(a);
@@ -869,6 +872,15 @@ int showStatus(const QStringList& list)
     return kOk;
 }
 
+// A send that did not go through: the reason, and what still waits.
+int sendFailed(const Exception& e, results::LocalStore& store)
+{
+    print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
+                      .arg(e.message())
+                      .arg(results::Outbox(store).pendingCount()));
+    return kFailed;
+}
+
 int sendNow(const QStringList& list)
 {
     const Args a = parseArgs(list, helpWith(kSendHelp, 0) + kDatabaseOption, kSource);
@@ -898,10 +910,7 @@ int sendNow(const QStringList& list)
                       .arg(aside));
         return kOk;
     } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
-                          .arg(e.message())
-                          .arg(results::Outbox(store).pendingCount()));
-        return kFailed;
+        return sendFailed(e, store);
     }
 }
 
@@ -937,10 +946,7 @@ int showQuarantine(const QStringList& rawList)
                           .arg(results::Outbox(store).quarantineCount()));
         return kOk;
     } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
-                          .arg(e.message())
-                          .arg(results::Outbox(store).pendingCount()));
-        return kFailed;
+        return sendFailed(e, store);
     }
 }
 
@@ -957,7 +963,8 @@ int writeReport(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     if (a.output.isEmpty()) {
-        print(stderr, helpWith(kReportHelp, options));
+        print(stderr, QStringLiteral("нужен -o ФАЙЛ\n%1\nПодробнее: --help\n")
+                          .arg(helpWith(kReportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
     results::SummaryOptions summary;
