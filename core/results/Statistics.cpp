@@ -210,7 +210,7 @@ PupilRow PupilRows::operator[](size_t i) const
         r.started = QDateTime::fromMSecsSinceEpoch(x.started, Qt::UTC);
     r.asked = x.asked;
     r.right = x.right;
-    if (x.mark >= 0)
+    if (x.mark != kNoMark)
         r.mark = x.mark;
     r.finished = x.finished;
     r.judged = x.judged;
@@ -341,7 +341,8 @@ struct Summariser::Impl
                 return x.started < y.started;
         } else {
             if (by == PupilOrder::Mark) {
-                const int mx = x.mark >= 0 ? x.mark : 99, my = y.mark >= 0 ? y.mark : 99;
+                const int mx = x.mark != PupilRows::kNoMark ? x.mark : 99,
+                          my = y.mark != PupilRows::kNoMark ? y.mark : 99;
                 if (mx != my)
                     return mx < my;
             }
@@ -414,7 +415,7 @@ void Summariser::Impl::add(Section& s, const Attempt& a)
     r.started = a.started.isValid() ? a.started.toMSecsSinceEpoch() : PupilRows::kNoTime;
     r.asked = a.asked;
     r.right = a.right;
-    r.mark = a.finished && a.mark ? static_cast<qint8>(std::clamp(*a.mark, 0, 127)) : qint8(-1);
+    r.mark = a.finished && a.mark ? *a.mark : PupilRows::kNoMark;
     r.finished = a.finished;
     r.attempt = place;
     ++s.folders[r.folder];

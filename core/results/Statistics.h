@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Item analysis over attempts, as pure functions: every figure the report and the teacher's
-// window show is worked out here, once; they only format it. Only finished attempts count; a
-// question is known by its record's hash, so the same question in two files is one question.
+// Item analysis over attempts: every figure the report and the teacher's window show is worked
+// out here, once, as the attempts come (Summariser); they only format it. Only finished attempts
+// count; a question is known by its record's hash, so the same question in two files is one.
 //
 // - facility: the share of pupils asked a question who answered it right;
 // - discrimination: the point-biserial correlation between a question's score (0 or 1) and the
@@ -135,16 +135,17 @@ class PupilRows
 {
 public:
     struct Texts;
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+    static constexpr qint32 kNoMark = std::numeric_limits<qint32>::min();
     struct Row
     {
         quint32 name = 0, otherName = 0, group = 0, login = 0, host = 0, folder = 0; // in the pool
         qint64 started = 0; // ms since the epoch, UTC; kNoTime when unknown
         qint32 asked = 0, right = 0;
         quint32 attempt = 0;
-        qint8 mark = -1; // none
+        qint32 mark = kNoMark;
         bool finished = false, judged = false;
     };
-    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
 
     class const_iterator
     {
