@@ -169,7 +169,7 @@ struct PupilRows::Texts
 {
     QHash<QString, quint32> ids;
     std::vector<QString> texts{QString()};
-    mutable std::vector<std::optional<QCollatorSortKey>> keys{std::nullopt};
+    mutable std::vector<std::optional<QCollatorSortKey>> keys;
     QCollator collator = russianCollator();
 
     quint32 id(const QString& text)
@@ -182,11 +182,12 @@ struct PupilRows::Texts
         const auto n = static_cast<quint32>(texts.size());
         ids.insert(text, n);
         texts.push_back(text);
-        keys.emplace_back();
         return n;
     }
     const QCollatorSortKey& key(quint32 n) const
     {
+        if (n >= keys.size())
+            keys.resize(texts.size());
         if (!keys[n])
             keys[n] = collator.sortKey(texts[n]);
         return *keys[n];
@@ -701,6 +702,9 @@ std::vector<Summary> Summariser::finish(const SummaryOptions& options)
         out.push_back(d->finish(sec, options));
     d->sections.clear();
     d->sectionOf.clear();
+    // The rows only read their texts from here on.
+    d->texts->ids = {};
+    d->texts->keys = {};
     // Known tests by their first attempt; the unknown ones last.
     std::stable_sort(out.begin(), out.end(), [](const Summary& x, const Summary& y) {
         if (x.testSha256.isEmpty() != y.testSha256.isEmpty())
