@@ -7,8 +7,9 @@
 # median of the ratios of paired, interleaved runs. The cost per 1,000 attempts shows how each
 # command grows.
 #
-#   results.sh [--million] [--no-server]
+#   results.sh [--million] [--no-server] [--report]
 #     --million    also the report (and list) over 1,000,000 local attempts (about 4 GB free)
+#     --report     only the report
 #   TOOL=path      measure another quiz-results (an older build, for the old figures)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,11 +17,13 @@ root=$PWD
 build=${BUILD_DIR:-build}
 million=false
 server=true
+only_report=false
 for arg in "$@"; do
     case "$arg" in
     --million) million=true ;;
     --no-server) server=false ;;
-    *) echo "usage: results.sh [--million] [--no-server]" >&2; exit 2 ;;
+    --report) only_report=true ;;
+    *) echo "usage: results.sh [--million] [--no-server] [--report]" >&2; exit 2 ;;
     esac
 done
 if [ -z "${TOOL:-}" ]; then
@@ -146,11 +149,13 @@ local_run() { # count
     local count=$1 db=$work/results-$1.sqlite
     generate "$count" "$db"
     local src=(--settings quiz.ini --database "$db")
+    $only_report || {
     compare "list (local)" "$count" sqlite3 -separator ' ' "$db" "$local_attempts" -- list "${src[@]}"
     compare "export --csv (local)" "$count" sqlite3 -csv "$db" "$local_attempts" -- export --csv "${src[@]}"
     # Every answer row as well: the anchor reads both tables.
     compare "export --csv --answers (local)" "$count" \
         sqlite3 -csv "$db" "$local_attempts" "$local_answers" -- export --csv --answers "${src[@]}"
+    }
     compare "report (local)" "$count" \
         sqlite3 -csv "$db" "$local_attempts" "$local_answers" -- report -o "$work/r.html" "${src[@]}"
     rm -f "$db"
@@ -176,12 +181,14 @@ if $server; then
         admin_psql -c 'VACUUM ANALYZE'
         rm -f attempts.csv answers.csv
         src=(--settings quiz.ini --server "$teacher")
+        $only_report || {
         compare "list (server)" "$count" psql -X -A -q -d "$teacher" -c "$server_attempts" -- list "${src[@]}"
         compare "export --csv (server)" "$count" psql -X -A -q --csv -d "$teacher" -c "$server_attempts" -- \
             export --csv "${src[@]}"
         compare "export --csv --answers (server)" "$count" \
             psql -X -A -q --csv -d "$teacher" -c "$server_attempts" -c "$server_answers" -- \
             export --csv --answers "${src[@]}"
+        }
         compare "report (server)" "$count" psql -X -A -q --csv -d "$teacher" -c "$server_attempts" -c "$server_answers" -- \
             report -o "$work/r.html" "${src[@]}"
     done
@@ -192,7 +199,7 @@ if $million; then
     db=$work/results-1000000.sqlite
     generate 1000000 "$db"
     src=(--settings quiz.ini --database "$db")
-    compare "list (local)" 1000000 sqlite3 -separator ' ' "$db" "$local_attempts" -- list "${src[@]}"
+    $only_report || compare "list (local)" 1000000 sqlite3 -separator ' ' "$db" "$local_attempts" -- list "${src[@]}"
     compare "report (local)" 1000000 sqlite3 -csv "$db" "$local_attempts" "$local_answers" -- \
         report -o "$work/r.html" "${src[@]}"
 fi

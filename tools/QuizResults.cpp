@@ -987,11 +987,12 @@ int writeReport(const QStringList& list)
         }
     }
     const Loaded l = load(a);
-    // The report's sections hold their pupils and figures whole, so its attempts are read into
-    // memory, unlike the list's and the export's.
-    std::vector<results::Attempt> attempts;
-    l.attempts->visit(true, [&](const results::Attempt& x) { attempts.push_back(x); });
-    if (!a.test.isEmpty() && attempts.empty()) {
+    // The attempts are summarised as they are read, never held: a section keeps a compact row
+    // per pupil and running sums, and the page is written as it is made.
+    results::Summariser summariser(a.order);
+    l.attempts->visit(true, [&](const results::Attempt& x) { summariser.add(x); });
+    const qsizetype count = summariser.count();
+    if (!a.test.isEmpty() && count == 0) {
         print(stderr, QStringLiteral("quiz-results: попыток теста %1 нет%2; отчёт не записан\n")
                           .arg(a.filter.test, testFile.isEmpty()
                                                   ? QString()
@@ -1003,19 +1004,18 @@ int writeReport(const QStringList& list)
     // Answer texts: from the file named, else from each test's own file where it is still the
     // same file it was.
     if (testFile.isEmpty())
-        results::addAnswerTextsOfTests(attempts, summary);
+        results::addAnswerTextsOfTests(summariser.testFolders(), summary);
     else
         results::addAnswerTexts(testFile, a.filter.test, summary);
     Output out(a.output);
     if (!out.ready())
         return kFailed;
-    // The attempts go once their figures are made, before the page is.
-    const qsizetype count = static_cast<qsizetype>(attempts.size());
     summary.order = a.order;
-    const std::vector<results::Summary> sections = results::summariseByTest(attempts, summary);
-    std::vector<results::Attempt>().swap(attempts);
-    out.write(results::htmlReport(sections, {l.source, a.selection.join(QStringLiteral(", ")),
-                                             QDateTime::currentDateTimeUtc(), a.order, l.judged}));
+    const std::vector<results::Summary> sections = summariser.finish(summary);
+    results::writeHtmlReport(sections,
+                             {l.source, a.selection.join(QStringLiteral(", ")),
+                              QDateTime::currentDateTimeUtc(), a.order, l.judged},
+                             [&](QByteArrayView part) { out.write(part); });
     if (!out.commit())
         return kFailed;
     print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(count));

@@ -61,6 +61,7 @@ bool addAnswerTexts(const QString& file, const QString& sha256, SummaryOptions& 
 void addAnswerTextsOfTests(const std::vector<Attempt>& attempts, SummaryOptions& options)
 {
     QSet<QString> tried;
+    std::vector<std::pair<QString, QString>> tests;
     for (const Attempt& a : attempts) {
         if (a.testSha256.isEmpty() || a.questionsFolder.isEmpty())
             continue;
@@ -68,9 +69,17 @@ void addAnswerTextsOfTests(const std::vector<Attempt>& attempts, SummaryOptions&
         if (tried.contains(key))
             continue;
         tried.insert(key);
-        // The quiz opens the file by this name in its questions folder.
-        addAnswerTexts(QDir(a.questionsFolder).filePath(QStringLiteral("tovi.rec")), a.testSha256, options);
+        tests.emplace_back(a.testSha256, a.questionsFolder);
     }
+    addAnswerTextsOfTests(tests, options);
+}
+
+void addAnswerTextsOfTests(const std::vector<std::pair<QString, QString>>& testFolders,
+                           SummaryOptions& options)
+{
+    for (const auto& [sha256, folder] : testFolders)
+        // The quiz opens the file by this name in its questions folder.
+        addAnswerTexts(QDir(folder).filePath(QStringLiteral("tovi.rec")), sha256, options);
 }
 
 } // namespace results

@@ -23,5 +23,8 @@ bool addAnswerTexts(const QString& file, const QString& sha256, SummaryOptions& 
 // attempt's word, which a pupil can write: only a regular file there is read, never a FIFO or
 // a device that would hang or feed the teacher's command.
 void addAnswerTextsOfTests(const std::vector<Attempt>& attempts, SummaryOptions& options);
+// The same by (test's SHA-256, questions folder), as Summariser::testFolders gives them.
+void addAnswerTextsOfTests(const std::vector<std::pair<QString, QString>>& testFolders,
+                           SummaryOptions& options);
 
 } // namespace results

@@ -151,8 +151,10 @@ constexpr int kChoicesPrinted = 150;
 class Page
 {
 public:
-    explicit Page(const ReportInfo& info) : m_info(info) {}
-    QByteArray render(const std::vector<Summary>& sections);
+    Page(const ReportInfo& info, const std::function<void(QByteArrayView)>& sink) : m_info(info), m_sink(sink)
+    {
+    }
+    void render(const std::vector<Summary>& sections);
 
 private:
     void section(const Summary& s, int n);
@@ -167,7 +169,17 @@ private:
     void pupilsTable(const Summary& s);
     void grid(const Summary& s);
 
+    // Hands on what is written so far, once it is big enough: a page of many pupils is never held.
+    void flush(bool all = false)
+    {
+        if (m_out.size() < (all ? 1 : 1 << 16))
+            return;
+        m_sink(m_out.toUtf8());
+        m_out.clear();
+    }
+
     const ReportInfo& m_info;
+    const std::function<void(QByteArrayView)>& m_sink;
     QString m_out;
 };
 
@@ -274,9 +286,9 @@ QString finishedCount(int n, bool finished)
 
 } // namespace
 
-QByteArray Page::render(const std::vector<Summary>& sections)
+void Page::render(const std::vector<Summary>& sections)
 {
-    m_out.reserve(60000);
+    m_out.reserve(1 << 17);
     std::set<QString> groups;
     QDateTime from, to;
     int attempts = 0;
@@ -326,10 +338,12 @@ QByteArray Page::render(const std::vector<Summary>& sections)
                               attemptsCount(sections[i].attempts));
         m_out += QStringLiteral("</ol>");
     }
-    for (size_t i = 0; i < sections.size(); ++i)
+    for (size_t i = 0; i < sections.size(); ++i) {
         section(sections[i], static_cast<int>(i) + 1);
+        flush();
+    }
     m_out += QStringLiteral("</body></html>\n");
-    return m_out.toUtf8();
+    flush(true);
 }
 
 void Page::section(const Summary& s, int n)
@@ -710,7 +724,7 @@ void Page::pupilsTable(const Summary& s)
                             "<th class=\"tech\">Папка</th></tr></thead><tbody>");
     const bool judged = m_info.judged || std::any_of(s.pupils.begin(), s.pupils.end(),
                                                      [](const PupilRow& p) { return p.judged; });
-    for (const PupilRow& p : s.pupils)
+    for (const PupilRow& p : s.pupils) {
         m_out +=
             QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
                            "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
@@ -720,6 +734,8 @@ void Page::pupilsTable(const Summary& s)
                      localTime(p.started), esc(p.otherName), esc(p.login)) +
             QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
                 .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
+        flush();
+    }
     m_out += QStringLiteral("</tbody></table></div>");
 }
 
@@ -750,9 +766,17 @@ void Page::grid(const Summary& s)
     m_out += QStringLiteral("</tbody></table></div>");
 }
 
+void writeHtmlReport(const std::vector<Summary>& sections, const ReportInfo& info,
+                     const std::function<void(QByteArrayView)>& sink)
+{
+    Page(info, sink).render(sections);
+}
+
 QByteArray htmlReport(const std::vector<Summary>& sections, const ReportInfo& info)
 {
-    return Page(info).render(sections);
+    QByteArray page;
+    writeHtmlReport(sections, info, [&](QByteArrayView part) { page += part; });
+    return page;
 }
 
 QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info,

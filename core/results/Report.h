@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace results {
@@ -28,6 +29,9 @@ struct ReportInfo
 };
 
 QByteArray htmlReport(const std::vector<Summary>& sections, const ReportInfo& info);
+// The same page handed to `sink` in parts as it is made, so that it is never held whole.
+void writeHtmlReport(const std::vector<Summary>& sections, const ReportInfo& info,
+                     const std::function<void(QByteArrayView)>& sink);
 // Summarises the attempts by test first.
 QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info,
                       const SummaryOptions& options = {});

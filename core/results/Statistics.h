@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Item analysis over attempts, as pure functions: every figure the report and the teacher's
-// window show is worked out here, once; they only format it. Only finished attempts count; a
-// question is known by its record's hash, so the same question in two files is one question.
+// Item analysis over attempts: every figure the report and the teacher's window show is worked
+// out here, once, as the attempts come (Summariser); they only format it. Only finished attempts
+// count; a question is known by its record's hash, so the same question in two files is one.
 //
 // - facility: the share of pupils asked a question who answered it right;
 // - discrimination: the point-biserial correlation between a question's score (0 or 1) and the
@@ -18,6 +18,9 @@
 
 #include <QHash>
 #include <array>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -125,6 +128,62 @@ struct PupilRow
     size_t attempt = 0; // its place among the attempts summarised
 };
 
+// A section's pupils, in the order asked for, kept compact: each text once in a pool the
+// sections share, a row of numbers per attempt, the cells only for the rows the grid shows.
+// A row is made whole when it is asked for, so a million attempts hold tens of megabytes.
+class PupilRows
+{
+public:
+    struct Texts;
+    static constexpr qint64 kNoTime = std::numeric_limits<qint64>::min();
+    static constexpr qint32 kNoMark = std::numeric_limits<qint32>::min();
+    struct Row
+    {
+        quint32 name = 0, otherName = 0, group = 0, login = 0, host = 0, folder = 0; // in the pool
+        qint64 started = 0; // ms since the epoch, UTC; kNoTime when unknown
+        qint32 asked = 0, right = 0;
+        quint32 attempt = 0;
+        qint32 mark = kNoMark;
+        bool finished = false, judged = false;
+    };
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = PupilRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = PupilRow;
+        const_iterator(const PupilRows* rows, size_t i) : m_rows(rows), m_i(i) {}
+        PupilRow operator*() const { return (*m_rows)[m_i]; }
+        const_iterator& operator++()
+        {
+            ++m_i;
+            return *this;
+        }
+        bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+        bool operator!=(const const_iterator& o) const { return m_i != o.m_i; }
+
+    private:
+        const PupilRows* m_rows;
+        size_t m_i;
+    };
+
+    PupilRows();
+    size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    PupilRow operator[](size_t i) const;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, m_rows.size()}; }
+
+private:
+    friend class Summariser;
+    std::shared_ptr<const Texts> m_texts;
+    std::vector<Row> m_rows;
+    std::vector<std::vector<signed char>> m_cells; // the first kGridPupils rows'
+};
+
 struct ClassFigures
 {
     QString group; // empty: no class given
@@ -168,10 +227,33 @@ struct Summary
     NoKr20 noKr20 = NoKr20::None;
     Reliability reliability = Reliability::None;
     std::vector<QuestionStats> questions; // in their order in the file
-    std::vector<PupilRow> pupils;         // in the order asked for
+    PupilRows pupils;                     // in the order asked for
     std::vector<ClassFigures> classes;    // by class, when more than one class took it
     // The pupils with a 2, by class (no class last), in name order.
     std::vector<std::pair<QString, QStringList>> gotTwo;
+};
+
+// Summaries made as the attempts come, one at a time, without holding them: the question figures
+// from running sums, the pupils as compact rows, the grid's cells only for the rows that are
+// first in the order asked for so far.
+class Summariser
+{
+public:
+    // byTest: a section per test, as summariseByTest makes; else all attempts as one.
+    explicit Summariser(PupilOrder order = PupilOrder::Name, bool byTest = true);
+    ~Summariser();
+    Summariser(const Summariser&) = delete;
+    Summariser& operator=(const Summariser&) = delete;
+    void add(const Attempt& attempt);
+    qsizetype count() const;
+    // Each (test's SHA-256, questions folder) the attempts named, once: where answer texts may be.
+    const std::vector<std::pair<QString, QString>>& testFolders() const;
+    // The sections, with the options' answer texts; the summariser is empty after.
+    std::vector<Summary> finish(const SummaryOptions& options = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 // All attempts as one test.

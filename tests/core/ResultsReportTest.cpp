@@ -2,6 +2,7 @@
 #include "core/results/AnswerTexts.h"
 #include "core/results/Report.h"
 #include "support/Attempts.h"
+#include "support/ChildProcess.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 
@@ -15,8 +16,10 @@
 #include <QUrl>
 #include <array>
 #include <csignal>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,6 +325,64 @@ TEST(Report, TheGridStopsAtFiveHundredPupilsAndSaysSo)
         EXPECT_EQ(html.mid(grid).count(QStringLiteral("<tr><td class=\"who\">")), 500);
         EXPECT_EQ(html.contains(QStringLiteral("Показаны первые 500 из 501.")), pupils == 501);
     }
+}
+
+TEST(Report, ManyAttemptsAreSummarisedAndWrittenWithoutHoldingThem)
+{
+    // 50,000 attempts of 20 questions with texts of their own, as a store reads them: held, they
+    // and the page take some 300 MiB. The child may use 64 MiB more than it has at the start. The
+    // pupils' names sort against the order they come in, so the grid's rows are replaced as
+    // they come; the last 500 to come are the grid's, and their cells are their own answers.
+    constexpr int kAttempts = 50'000;
+    constexpr int kQuestions = 20;
+    const auto rightIn = [](int i, int k) { return (i + k) % 3 == 0; };
+    const int code = runInChild([&] {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (64u << 20);
+        const rlimit limit{room, room};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return 2;
+        Summariser summariser;
+        for (int i = 0; i < kAttempts; ++i) {
+            std::vector<int> answers(kQuestions);
+            for (int k = 0; k < kQuestions; ++k)
+                answers[static_cast<size_t>(k)] = rightIn(i, k) ? 1 : 2;
+            Attempt a = attemptWith(answers, {}, i % 60);
+            a.fullName = QStringLiteral("Ученик %1").arg(kAttempts - i, 6, 10, QLatin1Char('0'));
+            a.pupilClass = i % 2 ? QStringLiteral("9Б") : QStringLiteral("10А");
+            for (AskedQuestion& q : a.questions) {
+                q.recordHash = QStringLiteral("%1").arg(q.seq, 64, 10, QLatin1Char('0'));
+                q.firstLine = QStringLiteral("Вопрос номер %1: сколько будет %1 + 1?").arg(q.seq);
+            }
+            a.mark = 2 + a.right * 3 / kQuestions;
+            summariser.add(a);
+        }
+        const std::vector<Summary> sections = summariser.finish();
+        qsizetype bytes = 0, grid = 0;
+        writeHtmlReport(sections, kInfo, [&](QByteArrayView part) {
+            bytes += part.size();
+            grid += QByteArray::fromRawData(part.data(), part.size()).count("<td class=\"r\">");
+        });
+        if (sections.size() != 1 || sections[0].pupils.size() != static_cast<size_t>(kAttempts) ||
+            sections[0].finished != kAttempts || !sections[0].kr20 || bytes < 10'000'000)
+            return 3;
+        // Class 9Б first: the odd attempts, the last of them first.
+        const Summary& s = sections[0];
+        for (const size_t row : {size_t{0}, size_t{kGridPupils - 1}}) {
+            const PupilRow p = s.pupils[row];
+            const int i = kAttempts - 1 - 2 * static_cast<int>(row);
+            if (p.group != QStringLiteral("9Б") || p.attempt != static_cast<size_t>(i) ||
+                p.cells.size() != static_cast<size_t>(kQuestions))
+                return 4;
+            for (int k = 0; k < kQuestions; ++k)
+                if (p.cells[static_cast<size_t>(k)] != (rightIn(i, k) ? 1 : 0))
+                    return 5;
+        }
+        return s.pupils[kGridPupils].cells.empty() && grid > 0 ? 0 : 6;
+    });
+    EXPECT_EQ(code, 0) << "98: out of memory";
 }
 
 TEST(Report, AnswerTextsOnlyFromARegularFileStillWithTheAttemptsFingerprint)
