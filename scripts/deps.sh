@@ -12,6 +12,7 @@ packages=(
     debhelper dpkg-dev fakeroot lintian help2man appstream desktop-file-utils librsvg2-bin x11-utils file
     libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev postgresql chromium poppler-utils libxcursor1
     libsystemd-dev systemd clang libclang-rt-14-dev
+    libxlsxwriter-dev libreoffice-calc-nogui
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "core/results/Report.h"
 #include "core/results/ServerStore.h"
 #include "core/results/Settings.h"
+#include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
 #include "core/runtime/Version.h"
@@ -46,6 +47,7 @@ const char* const kMainHelp =
     "\n"
     "  list [ОТБОР]                    таблица попыток: когда, кто, компьютер, задано, верно, оценка\n"
     "  export --csv [-o ФАЙЛ] [ОТБОР]  попытки в CSV (UTF-8, строка заголовков)\n"
+    "  export --xlsx -o ФАЙЛ [ОТБОР]   попытки в таблицу .xlsx: числа числами, время датами\n"
     "  status                          куда идут результаты, сколько ждёт отправки, последний сбой\n"
     "  send                            отправить ждущие попытки на сервер сейчас\n"
     "  quarantine [--retry]            попытки, которые сервер не принял, и почему; --retry — снова\n"
@@ -78,12 +80,18 @@ const char* const kListHelp = "Использование: quiz-results list [О
                               "знаков\nобрезаются знаком «…».\n";
 
 const char* const kExportHelp =
-    "Использование: quiz-results export --csv [-o ФАЙЛ] [--answers] [--separator ЗНАК] [ОТБОР] [ИСТОЧНИК]\n"
+    "Использование: quiz-results export --csv [-o ФАЙЛ] [--answers] [--separator ЗНАК]\n"
+    "               quiz-results export --xlsx -o ФАЙЛ [--answers]\n"
+    "                                   [--test ОТПЕЧАТОК|ФАЙЛ] [ОТБОР] [ИСТОЧНИК]\n"
     "Записывает попытки в CSV: UTF-8 с меткой порядка байтов и строкой заголовков, чтобы\n"
-    "таблица открылась с русскими буквами. Без -o — на экран.\n"
+    "таблица открылась с русскими буквами. Без -o — на экран. Время — местное, ГГГГ-ММ-ДД ЧЧ:ММ:СС,\n"
+    "его таблицы читают как дату; текст с разделителем, кавычкой или переводом строки — в кавычках.\n"
+    "С --xlsx — таблица .xlsx с одним листом: оценки и номера — числа, время — даты.\n"
     "  --answers           строка на каждый заданный вопрос, а не на попытку\n"
     "  --separator ЗНАК    разделитель: \";\" (по умолчанию, его ждут таблицы с русскими\n"
-    "                      настройками), \",\" или \"tab\"\n";
+    "                      настройками), \",\" или \"tab\"\n"
+    "  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов (64 знака)\n"
+    "  --test ФАЙЛ         только тест этого файла вопросов, каким он есть сейчас\n";
 
 const char* const kStatusHelp = "Использование: quiz-results status [--settings ФАЙЛ] [--database ФАЙЛ]\n"
                                 "Сообщает, куда записываются результаты, сколько попыток ждёт отправки на "
@@ -133,6 +141,7 @@ struct Args
     QString settingsFile;
     QString separator = QStringLiteral(";");
     bool csv = false;
+    bool xlsx = false;
     bool answers = false;
     QString test;
     results::PupilOrder order = results::PupilOrder::Name;
@@ -148,6 +157,7 @@ enum Options : unsigned
     kSource = 4,
     kCsv = 8,
     kReport = 16,
+    kTest = 32,
 };
 
 QDateTime dayStart(const QString& text, bool* ok)
@@ -167,11 +177,13 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
         parser.addOptions({tools::option({QStringLiteral("database")}, "ФАЙЛ"),
                            tools::option({QStringLiteral("server")}, "СТРОКА")});
     if (allowed & kCsv)
-        parser.addOptions({tools::option({QStringLiteral("csv")}), tools::option({QStringLiteral("answers")}),
+        parser.addOptions({tools::option({QStringLiteral("csv")}), tools::option({QStringLiteral("xlsx")}),
+                           tools::option({QStringLiteral("answers")}),
                            tools::option({QStringLiteral("separator")}, "ЗНАК")});
+    if (allowed & kTest)
+        parser.addOption(tools::option({QStringLiteral("test")}, "ОТПЕЧАТОК"));
     if (allowed & kReport)
-        parser.addOptions({tools::option({QStringLiteral("test")}, "ОТПЕЧАТОК"),
-                           tools::option({QStringLiteral("sort")}, "ПОРЯДОК")});
+        parser.addOption(tools::option({QStringLiteral("sort")}, "ПОРЯДОК"));
     if (allowed & kFilter)
         parser.addOptions({tools::option({QStringLiteral("from")}, "ДАТА"),
                            tools::option({QStringLiteral("to")}, "ДАТА"),
@@ -198,6 +210,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.settingsFile = value;
         } else if (name == QStringLiteral("csv")) {
             a.csv = true;
+        } else if (name == QStringLiteral("xlsx")) {
+            a.xlsx = true;
         } else if (name == QStringLiteral("answers")) {
             a.answers = true;
         } else if (name == QStringLiteral("separator")) {
@@ -412,10 +426,10 @@ QString localTime(const QDateTime& t)
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-// "yyyy-MM-dd HH:mm" in local time, as localTime() gives it, through the C library's zone
-// tables, which Qt's conversion also uses: Qt's conversion and formatter would cost more than
-// reading the row.
-qsizetype localMinute(const QDateTime& t, char (&out)[16])
+// "yyyy-MM-dd HH:mm" in local time, as localTime() gives it, or with ":ss" when `withSeconds`, through
+// the C library's zone tables, which Qt's conversion also uses: Qt's conversion and formatter
+// would cost more than reading the row.
+qsizetype localClock(const QDateTime& t, char (&out)[19], bool withSeconds)
 {
     const qint64 ms = t.isValid() ? t.toMSecsSinceEpoch() : 0;
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
@@ -434,11 +448,16 @@ qsizetype localMinute(const QDateTime& t, char (&out)[16])
         put(local.tm_mon + 1, 2, '-');
         put(local.tm_mday, 2, ' ');
         put(local.tm_hour, 2, ':');
-        put(local.tm_min, 2, 0);
-        return 16;
+        put(local.tm_min, 2, withSeconds ? ':' : 0);
+        if (withSeconds)
+            put(local.tm_sec, 2, 0);
+        return withSeconds ? 19 : 16;
     }
-    const QByteArray text = localTime(t).toLatin1();
-    const qsizetype n = std::min<qsizetype>(text.size(), 16);
+    const QByteArray text = t.toLocalTime()
+                                .toString(withSeconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                      : QStringLiteral("yyyy-MM-dd HH:mm"))
+                                .toLatin1();
+    const qsizetype n = std::min<qsizetype>(text.size(), withSeconds ? 19 : 16);
     std::memcpy(out, text.constData(), static_cast<size_t>(n));
     return n;
 }
@@ -606,8 +625,8 @@ int listAttempts(const QStringList& list)
         who = shown(results::cutText(who, kListCellWidth));
         const QString host = shown(results::cutText(x.host, kListCellWidth));
         const QByteArray whoBytes = who.toUtf8(), hostBytes = host.toUtf8();
-        char when[16];
-        const qsizetype whenSize = localMinute(x.started, when);
+        char when[19];
+        const qsizetype whenSize = localClock(x.started, when, false);
         char numbers[2][12];
         const int asked = decimal(x.asked, numbers[0]);
         const int right = decimal(x.right, numbers[1]);
@@ -666,6 +685,35 @@ int listAttempts(const QStringList& list)
     return kOk;
 }
 
+bool isSha256(const QString& s)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    return hex.match(s).hasMatch();
+}
+
+// --test: the attempts of one test, named by its fingerprint or by its questions file as it is
+// now. False, with the message printed, when the file cannot be read.
+bool selectTest(Args& a, QString* testFile)
+{
+    if (a.test.isEmpty())
+        return true;
+    if (isSha256(a.test)) {
+        a.filter.test = a.test.toLower();
+        a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
+        return true;
+    }
+    a.filter.test = results::fileSha256(a.test);
+    if (a.filter.test.isEmpty()) {
+        print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
+                                     "отпечаток из 64 шестнадцатеричных знаков)\n")
+                          .arg(a.test));
+        return false;
+    }
+    *testFile = a.test;
+    a.selection << QStringLiteral("тест из файла %1").arg(a.test);
+    return true;
+}
+
 // CSV rows as UTF-8, written out in blocks of some kilobytes as they are made. Each cell is
 // converted once into the block and looked at there: QString's searches and copies per cell cost
 // more than reading the row.
@@ -683,6 +731,17 @@ public:
         cell(m_scratch.data(), static_cast<size_t>(end - m_scratch.data()));
     }
     void latin1(QByteArrayView v) { cell(v.data(), static_cast<size_t>(v.size())); }
+    void empty() { cell(nullptr, 0); }
+    // Local time as "yyyy-MM-dd HH:mm:ss", which spreadsheets take for a date and time.
+    void time(const QDateTime& t)
+    {
+        if (!t.isValid()) {
+            cell(nullptr, 0);
+            return;
+        }
+        char text[19];
+        cell(text, static_cast<size_t>(localClock(t, text, true)));
+    }
     void number(int v)
     {
         char digits[12];
@@ -715,7 +774,7 @@ private:
         const bool formula = p[0] != '\0' && std::strchr("=+-@\t\r", p[0]);
         bool quote = false;
         for (size_t i = 0; i < n && !quote; ++i)
-            quote = p[i] == m_separator || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
+            quote = p[i] == ',' || p[i] == ';' || p[i] == '\t' || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
         if (quote)
             m_block += '"';
         if (formula)
@@ -740,80 +799,131 @@ private:
     int m_cells = 0;
 };
 
-int exportCsv(const QStringList& list)
+// The same cells as a spreadsheet file: numbers as numbers, times as dates.
+class XlsxRows
 {
-    const unsigned options = kFilter | kSource | kCsv | kOutput;
-    const Args a = parseArgs(list, helpWith(kExportHelp, options), options);
-    if (a.exitNow)
-        return *a.exitNow;
-    if (!a.csv) {
-        print(stderr, helpWith(kExportHelp, options));
-        return kUsage;
+public:
+    XlsxRows() : m_sheet(QStringLiteral("попытки")) {}
+    void text(const QString& v) { m_sheet.text(v); }
+    void latin1(QByteArrayView v) { m_sheet.text(QString::fromLatin1(v)); }
+    void number(int v) { m_sheet.number(v); }
+    void time(const QDateTime& t) { m_sheet.time(t); }
+    void empty() { m_sheet.empty(); }
+    void end() { m_sheet.endRow(); }
+    // Copies the finished file to `out` a block at a time.
+    bool finishInto(Output& out)
+    {
+        QFile f(m_sheet.finish());
+        if (!f.open(QIODevice::ReadOnly)) {
+            print(stderr, QStringLiteral("quiz-results: не прочитать записанную таблицу %1: %2\n")
+                              .arg(f.fileName(), f.errorString()));
+            return false;
+        }
+        QByteArray block(64 * 1024, Qt::Uninitialized);
+        for (qint64 n; (n = f.read(block.data(), block.size())) > 0;)
+            out.write(QByteArrayView(block.constData(), n));
+        return true;
     }
-    const Loaded l = load(a);
-    Output out(a.output);
-    if (!out.ready())
-        return kFailed;
-    CsvRows csv(a.separator.front().toLatin1(), out);
+
+private:
+    results::XlsxSheet m_sheet;
+};
+
+// The rows of an export, the same in every format.
+template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool answers)
+{
     auto header = [&](std::initializer_list<const char*> names) {
         for (const char* name : names)
-            csv.text(QString::fromUtf8(name));
-        csv.end();
+            rows.text(QString::fromUtf8(name));
+        rows.end();
     };
-    out.write(QByteArrayView("\xEF\xBB\xBF", 3));
     qsizetype count = 0;
-    if (a.answers) {
-        header({"попытка", "начало (UTC)", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
+    if (answers) {
+        header({"попытка", "начало", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
                 "хэш записи", "первая строка", "правильный ответ", "ответ", "верно"});
         l.attempts->visit(true, [&](const results::Attempt& x) {
             ++count;
             const QByteArray id = x.id.toByteArray(QUuid::WithoutBraces);
-            const QByteArray started = results::isoTime(x.started).toLatin1();
             const QString pupil = x.pupil();
             for (const results::AskedQuestion& q : x.questions) {
-                csv.latin1(id);
-                csv.latin1(started);
-                csv.text(x.login);
-                csv.text(pupil);
-                csv.text(x.pupilClass);
-                csv.number(q.seq);
-                csv.number(q.recordNo);
-                csv.text(q.recordHash);
-                csv.text(q.firstLine);
-                csv.number(q.rightAnswer);
+                rows.latin1(id);
+                rows.time(x.started);
+                rows.text(x.login);
+                rows.text(pupil);
+                rows.text(x.pupilClass);
+                rows.number(q.seq);
+                rows.number(q.recordNo);
+                rows.text(q.recordHash);
+                rows.text(q.firstLine);
+                rows.number(q.rightAnswer);
                 if (q.answer)
-                    csv.number(q.answer);
+                    rows.number(q.answer);
                 else
-                    csv.latin1({});
-                csv.latin1(q.right ? "1" : "0");
-                csv.end();
+                    rows.empty();
+                rows.number(q.right ? 1 : 0);
+                rows.end();
             }
         });
     } else {
-        header({"попытка", "начало (UTC)", "конец (UTC)", "учётная запись", "полное имя", "ученик", "класс",
-                "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
+        header({"попытка", "начало", "конец", "учётная запись", "полное имя", "ученик", "класс", "компьютер",
+                "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
                 "отпечаток теста", "записал"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
-            csv.latin1(x.id.toByteArray(QUuid::WithoutBraces));
-            csv.latin1(results::isoTime(x.started).toLatin1());
-            csv.latin1(results::isoTime(x.ended).toLatin1());
+            rows.latin1(x.id.toByteArray(QUuid::WithoutBraces));
+            rows.time(x.started);
+            rows.time(x.ended);
             for (const QString* v : {&x.login, &x.fullName, &x.pupilName, &x.pupilClass, &x.host,
                                      &x.questionsFolder, &x.fingerprint})
-                csv.text(*v);
-            csv.number(x.asked);
-            csv.number(x.right);
+                rows.text(*v);
+            rows.number(x.asked);
+            rows.number(x.right);
             if (x.mark)
-                csv.number(*x.mark);
+                rows.number(*x.mark);
             else
-                csv.latin1({});
-            csv.latin1(x.finished ? "1" : "0");
-            csv.text(x.testSha256);
-            csv.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
-            csv.end();
+                rows.empty();
+            rows.number(x.finished ? 1 : 0);
+            rows.text(x.testSha256);
+            rows.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
+            rows.end();
         });
     }
-    csv.flush();
+    return count;
+}
+
+int exportAttempts(const QStringList& list)
+{
+    const unsigned options = kFilter | kSource | kCsv | kOutput | kTest;
+    Args a = parseArgs(list, helpWith(kExportHelp, options), options);
+    if (a.exitNow)
+        return *a.exitNow;
+    if (a.csv == a.xlsx) {
+        print(stderr, QStringLiteral("quiz-results export: нужен один формат: --csv или --xlsx\n"));
+        return kUsage;
+    }
+    if (a.xlsx && a.output.isEmpty()) {
+        print(stderr, QStringLiteral("quiz-results export --xlsx: нужен -o ФАЙЛ\n"));
+        return kUsage;
+    }
+    QString testFile;
+    if (!selectTest(a, &testFile))
+        return kFailed;
+    const Loaded l = load(a);
+    Output out(a.output);
+    if (!out.ready())
+        return kFailed;
+    qsizetype count = 0;
+    if (a.xlsx) {
+        XlsxRows rows;
+        count = exportRows(rows, l, a.answers);
+        if (!rows.finishInto(out))
+            return kFailed;
+    } else {
+        out.write(QByteArrayView("\xEF\xBB\xBF", 3));
+        CsvRows rows(a.separator.front().toLatin1(), out);
+        count = exportRows(rows, l, a.answers);
+        rows.flush();
+    }
     if (!out.commit())
         return kFailed;
     if (!a.output.isEmpty())
@@ -944,15 +1054,9 @@ int showQuarantine(const QStringList& rawList)
     }
 }
 
-bool isSha256(const QString& s)
-{
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
-    return hex.match(s).hasMatch();
-}
-
 int writeReport(const QStringList& list)
 {
-    const unsigned options = kFilter | kSource | kOutput | kReport;
+    const unsigned options = kFilter | kSource | kOutput | kReport | kTest;
     Args a = parseArgs(list, helpWith(kReportHelp, options), options);
     if (a.exitNow)
         return *a.exitNow;
@@ -963,22 +1067,8 @@ int writeReport(const QStringList& list)
     results::SummaryOptions summary;
     summary.order = a.order;
     QString testFile;
-    if (!a.test.isEmpty()) {
-        if (isSha256(a.test)) {
-            a.filter.test = a.test.toLower();
-            a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
-        } else {
-            a.filter.test = results::fileSha256(a.test);
-            if (a.filter.test.isEmpty()) {
-                print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
-                                             "отпечаток из 64 шестнадцатеричных знаков)\n")
-                                  .arg(a.test));
-                return kFailed;
-            }
-            testFile = a.test;
-            a.selection << QStringLiteral("тест из файла %1").arg(a.test);
-        }
-    }
+    if (!selectTest(a, &testFile))
+        return kFailed;
     const Loaded l = load(a);
     // The report's sections hold their pupils and figures whole, so its attempts are read into
     // memory, unlike the list's and the export's.
@@ -1078,7 +1168,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     return tools::runSubcommand("quiz-results", QCoreApplication::arguments().mid(1),
                                 {{"list", listAttempts},
-                                 {"export", exportCsv},
+                                 {"export", exportAttempts},
                                  {"status", showStatus},
                                  {"send", sendNow},
                                  {"quarantine", showQuarantine},
