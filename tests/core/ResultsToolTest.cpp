@@ -107,6 +107,12 @@ TEST_F(ResultsTool, HelpOnEveryCommandAndWrongUsage)
     EXPECT_EQ(run({QStringLiteral("--help")}, false).code, 0);
     EXPECT_EQ(run({QStringLiteral("frobnicate")}, false).code, 2);
     EXPECT_EQ(run({QStringLiteral("export")}).code, 2) << "the format must be named";
+    const ToolRun both = run({QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--xlsx")});
+    EXPECT_EQ(both.code, 2);
+    EXPECT_EQ(both.err, QStringLiteral("quiz-results export: нужен один формат: --csv или --xlsx\n"));
+    const ToolRun toScreen = run({QStringLiteral("export"), QStringLiteral("--xlsx")});
+    EXPECT_EQ(toScreen.code, 2);
+    EXPECT_EQ(toScreen.err, QStringLiteral("quiz-results export --xlsx: нужен -o ФАЙЛ\n"));
     EXPECT_EQ(run({QStringLiteral("report")}).code, 2) << "the page must be named";
     EXPECT_EQ(run({QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("2. сентября")}).code, 2);
 }
@@ -470,6 +476,11 @@ TEST_F(ResultsTool, ReportPicksATestByItsFileOrFingerprintAndReadsItsAnswers)
         EXPECT_EQ(onePage.count(QStringLiteral("<section class=\"test\"")), 1);
         EXPECT_TRUE(onePage.contains(QStringLiteral("<td>Ловушка 1</td>")));
         EXPECT_TRUE(onePage.contains(QStringLiteral("По порядку: по оценке, с низших.")));
+        const ToolRun csv =
+            run({QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--test"), which});
+        ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+        EXPECT_EQ(csv.out.count(QStringLiteral("\r\n")), 1 + 3) << "the header and this test's attempts";
+        EXPECT_EQ(csv.out.count(sha), 3);
     }
 
     // The file changed since: its attempts are no longer this file's, and nothing is written.
@@ -493,6 +504,10 @@ TEST_F(ResultsTool, ReportPicksATestByItsFileOrFingerprintAndReadsItsAnswers)
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("не прочитать файл вопросов")))
         << missing.err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--test"),
+                   dir.filePath(QStringLiteral("none.rec"))})
+                  .code,
+              1);
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("-o"), page, QStringLiteral("--sort"),
                    QStringLiteral("surname")})
                   .code,
