@@ -18,9 +18,11 @@
 #include "core/runtime/Installation.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
+#include "tools/ServerSetup.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -55,6 +57,7 @@ const char* const kMainHelp =
     "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
     "                                  ответами учеников и надёжностью теста\n"
     "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
+    "  setup-server                    база результатов на сервере школы: схема, роли, настройки\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
 
@@ -291,6 +294,51 @@ struct Loaded
     bool judged = false;
 };
 
+// The server connection the command reads through, for the advice when the server refuses it.
+QString g_reading;
+
+// A teacher's own connection: a libpq service "quiz" in the user's service file, which names
+// the teacher's role (its password in ~/.pgpass), so that no call needs --server.
+bool hasTeacherService()
+{
+    const QByteArray named = qgetenv("PGSERVICEFILE");
+    QFile f(named.isEmpty() ? QDir::homePath() + QStringLiteral("/.pg_service.conf")
+                            : QFile::decodeName(named));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    static const QRegularExpression section(QStringLiteral("^\\s*\\[quiz\\]\\s*$"),
+                                            QRegularExpression::MultilineOption);
+    return section.match(QString::fromUtf8(f.readAll())).hasMatch();
+}
+
+// What the teacher is to do when the server refuses the role the command used: the refusal
+// alone ("no password supplied", "permission denied") does not say it.
+template <int (*Command)(const QStringList&)> int reading(const QStringList& list)
+{
+    try {
+        return Command(list);
+    } catch (const Exception& e) {
+        static const QRegularExpression refused(
+            QStringLiteral("permission denied|no password supplied|password authentication failed|"
+                           "нет доступа|пароль не указан|не пройдена проверка подлинности по паролю"));
+        if (g_reading.isEmpty() || !refused.match(e.message()).hasMatch())
+            throw;
+        static const QRegularExpression user(QStringLiteral("(?:^|\\s)user\\s*=\\s*'?([^'\\s]+)"));
+        const QRegularExpressionMatch m = user.match(g_reading);
+        const QString role = m.hasMatch() ? m.captured(1)
+                             : g_reading.contains(QStringLiteral("service="))
+                                 ? QStringLiteral("из службы quiz")
+                                 : QString::fromLocal8Bit(qgetenv("USER"));
+        throw Exception(
+            QStringLiteral(
+                "сервер не даёт роли «%1» читать результаты (%2). Используйте свою роль: роль учителя "
+                "в группе quiz_teacher, записанную в ~/.pg_service.conf как служба [quiz] (host=…, "
+                "dbname=quiz, user=ВАША-РОЛЬ; пароль — в ~/.pgpass, 0600), или --server "
+                "\"host=… dbname=quiz user=ВАША-РОЛЬ\"; как её получить — в docs/administrators.md")
+                .arg(role, e.message()));
+    }
+}
+
 Loaded load(const Args& a)
 {
     const results::Settings s = settingsFor(a);
@@ -300,7 +348,8 @@ Loaded load(const Args& a)
                     .judge.isEmpty();
     QString server = a.server;
     if (server.isEmpty() && a.database.isEmpty() && s.store == results::StoreKind::Postgresql)
-        server = s.connection;
+        server = hasTeacherService() ? QStringLiteral("service=quiz") : s.connection;
+    g_reading = server;
     if (!server.isEmpty()) {
         bool hadPassword = false;
         QString error;
@@ -952,6 +1001,15 @@ int showStatus(const QStringList& list)
                           .arg(s.connection.isEmpty() ? QStringLiteral("(строка подключения не задана)")
                                                       : s.connection,
                                s.localFile));
+        // Said from a real connection, not from the settings alone.
+        if (!s.connection.isEmpty()) {
+            try {
+                results::ServerStore probe(s.connection);
+                print(stdout, QStringLiteral("Сервер отвечает: подключение есть.\n"));
+            } catch (const Exception& e) {
+                print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
+            }
+        }
         break;
     }
     print(stdout, QStringLiteral("Спрашивать имя и класс: %1\n")
@@ -1167,12 +1225,13 @@ int main(int argc, char** argv)
         return runtime::printVersion("quiz-results");
     QCoreApplication app(argc, argv);
     return tools::runSubcommand("quiz-results", QCoreApplication::arguments().mid(1),
-                                {{"list", listAttempts},
-                                 {"export", exportAttempts},
+                                {{"list", reading<listAttempts>},
+                                 {"export", reading<exportAttempts>},
                                  {"status", showStatus},
                                  {"send", sendNow},
                                  {"quarantine", showQuarantine},
-                                 {"report", writeReport},
-                                 {"grant", grantAttempt}},
+                                 {"report", reading<writeReport>},
+                                 {"grant", grantAttempt},
+                                 {"setup-server", tools::setupServer}},
                                 kMainHelp);
 }
