@@ -1037,6 +1037,15 @@ int showStatus(const QStringList& list)
     return kOk;
 }
 
+// A send that did not go through: the reason, and what still waits.
+int sendFailed(const Exception& e, results::LocalStore& store)
+{
+    print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
+                      .arg(e.message())
+                      .arg(results::Outbox(store).pendingCount()));
+    return kFailed;
+}
+
 int sendNow(const QStringList& list)
 {
     const Args a = parseArgs(list, helpWith(kSendHelp, 0) + kDatabaseOption, kSource);
@@ -1066,10 +1075,7 @@ int sendNow(const QStringList& list)
                       .arg(aside));
         return kOk;
     } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
-                          .arg(e.message())
-                          .arg(results::Outbox(store).pendingCount()));
-        return kFailed;
+        return sendFailed(e, store);
     }
 }
 
@@ -1105,10 +1111,7 @@ int showQuarantine(const QStringList& rawList)
                           .arg(results::Outbox(store).quarantineCount()));
         return kOk;
     } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
-                          .arg(e.message())
-                          .arg(results::Outbox(store).pendingCount()));
-        return kFailed;
+        return sendFailed(e, store);
     }
 }
 

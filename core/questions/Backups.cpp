@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/Backups.h"
 
+#include "core/questions/FolderEntry.h"
+
 #include "core/questions/NewFile.h"
 #include "core/questions/QuestionRec.h"
 #include "core/runtime/Failures.h"
@@ -73,26 +75,11 @@ struct Closing
     }
 };
 
-QString kindOf(mode_t mode)
-{
-    if (S_ISLNK(mode))
-        return QStringLiteral("символическая ссылка");
-    if (S_ISDIR(mode))
-        return QStringLiteral("папка");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("канал");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("устройство");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("сокет");
-    return QStringLiteral("не обычный файл");
-}
-
 // Why a file of this kind and size is no copy; empty for a copy.
 QString whyNotACopy(const struct stat& st)
 {
     if (!S_ISREG(st.st_mode))
-        return kindOf(st.st_mode);
+        return kindOfEntry(st.st_mode);
     if (st.st_size % kRecordSize != 0)
         return QStringLiteral("размер %1 байт — не целое число вопросов").arg(st.st_size);
     if (st.st_size > backupSizeLimit())
@@ -113,7 +100,7 @@ int openCopy(int folderFd, const QByteArray& name, struct stat* st, QString* why
     const int fd =
         ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        *why = errno == ELOOP ? kindOf(S_IFLNK) : runtime::systemCause(errno);
+        *why = errno == ELOOP ? kindOfEntry(S_IFLNK) : runtime::systemCause(errno);
         return -1;
     }
     // What was opened is what counts: the name may have been given to something else meanwhile.

@@ -8,6 +8,22 @@
 #include <unistd.h>
 
 namespace questions {
+
+QString kindOfEntry(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("символическая ссылка");
+    if (S_ISDIR(mode))
+        return QStringLiteral("папка");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("канал");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("устройство");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("сокет");
+    return QStringLiteral("не обычный файл");
+}
+
 namespace {
 
 QByteArray folderOf(const QByteArray& path)

@@ -8,9 +8,13 @@
 // folder swapped under the path afterwards changes nothing.
 
 #include <QByteArray>
+#include <QString>
 #include <sys/stat.h>
 
 namespace questions {
+
+// What a folder entry is, in words, for a refusal: "символическая ссылка", "канал", "устройство"...
+QString kindOfEntry(mode_t mode);
 
 // Whether someone other than this account and root may add, remove or replace names in the
 // folder: write for group or others (an ACL's mask shows in the group bits), or an owner that is

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/ReplacingWriter.h"
 
+#include "core/questions/FolderEntry.h"
+
 #include "core/runtime/OsErrors.h"
 
 #include "core/questions/FileLocks.h"
@@ -36,19 +38,6 @@ QString shown(const QByteArray& path)
 {
     throw ReplaceError(Kind::System, path, QStringLiteral("%1: %2").arg(what, runtime::systemCause(err)),
                        err);
-}
-
-QString kindOfFile(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("папка");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("канал");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("устройство");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("сокет");
-    return QStringLiteral("не обычный файл");
 }
 
 QString userName(uid_t uid)
@@ -323,7 +312,7 @@ ReplacingWriter::ReplacingWriter(const QString& target, Locking locking)
         if (exists && !S_ISREG(old.st_mode))
             throw ReplaceError(Kind::NotRegularFile, target,
                                QStringLiteral("%1 — не обычный файл (%2): его не заменить файлом")
-                                   .arg(target, kindOfFile(old.st_mode)));
+                                   .arg(target, kindOfEntry(old.st_mode)));
         if (lockWriters(s, exists ? &old : nullptr, target))
             break;
     }

@@ -270,26 +270,30 @@ int LocalStore::count(const QString& state)
     return q.value(0).toInt();
 }
 
-int LocalStore::attemptsOn(const QString& login, const QString& testSha256)
+namespace {
+
+// How many rows of `table` a login has on a test: attempts made, or attempts granted.
+int countOn(const QString& connection, const char* table, const QString& login, const QString& testSha256)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE login = ? AND test_sha256 = ?"));
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1 WHERE login = ? AND test_sha256 = ?")
+                  .arg(QLatin1String(table)));
     q.addBindValue(login);
     q.addBindValue(testSha256);
     exec(q, "counting attempts");
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+} // namespace
+
+int LocalStore::attemptsOn(const QString& login, const QString& testSha256)
+{
+    return countOn(m_connection, "attempts", login, testSha256);
+}
+
 int LocalStore::grantsOn(const QString& login, const QString& testSha256)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*) FROM grants WHERE login = ? AND test_sha256 = ?"));
-    q.addBindValue(login);
-    q.addBindValue(testSha256);
-    exec(q, "counting granted attempts");
-    return q.next() ? q.value(0).toInt() : 0;
+    return countOn(m_connection, "grants", login, testSha256);
 }
 
 void LocalStore::grant(const QString& login, const QString& testSha256)

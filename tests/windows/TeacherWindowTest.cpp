@@ -12,8 +12,10 @@
 #include "support/Settings.h"
 #include "support/TempFolder.h"
 #include "support/Ui.h"
+#include "windows/quiz/Ans.h"
 #include "windows/teacher/BackupsDialog.h"
 #include "windows/teacher/ImportDialog.h"
+#include "windows/teacher/QuizPreview.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +69,7 @@ protected:
     {
         // The window keeps its geometry in the user's own settings: here, the test's own.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.file(QStringLiteral("data"))));
         path = folder.file(QStringLiteral("tovi.rec"));
     }
     std::unique_ptr<TeacherWindow> openWindow()
@@ -329,6 +333,83 @@ TEST_F(Workspace, OnADeskWhereAnyoneMayWriteTheInstallationsPasswordIsAsked)
         EXPECT_EQ(control<QAction>(w.get(), "actionSave")->isEnabled(), c.mayEdit);
         EXPECT_EQ(control<QLabel>(w.get(), "accessBanner")->isVisible(), !c.mayEdit);
     }
+}
+
+// The texts a quiz window shows for its first question, label by label.
+QStringList shownTexts(TAnsForm* f)
+{
+    QStringList t;
+    for (TLabel* l : {f->Label1, f->Label2, f->Label3, f->Label4, f->Label5, f->Label6, f->Label7, f->Label8,
+                      f->Label9, f->Label10, f->Label11, f->Label12})
+        t << l->text();
+    for (TButton* b : {f->Button2, f->Button3, f->Button4, f->Button5, f->Button6})
+        t << (b->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+    return t;
+}
+
+TEST_F(Workspace, ThePreviewIsTheQuizWindowsOwnDrawingOfTheQuestionAndNamesWhatItCuts)
+{
+    const TQuestionRec wide = question({QString(70, u'Ш'), QStringLiteral("вторая")},
+                                       {QStringLiteral("да"), QString(), QStringLiteral("нет")}, 3);
+    folder.write(QStringLiteral("tovi.rec"), bytesOf(wide) + numberedQuestions(1));
+    // The quiz window over the file itself, as a pupil opens it.
+    TAnsForm pupils;
+    pupils.showForm();
+    pupils.Button1Click();
+    const QStringList expected = shownTexts(&pupils);
+    pupils.hide();
+
+    auto w = openWindow();
+    selectRow(w.get(), 0);
+    auto* preview = control<teacher::QuizPreview>(w.get(), "quizPreview");
+    ASSERT_NE(preview->quizWindow(), nullptr);
+    EXPECT_EQ(shownTexts(preview->quizWindow()), expected);
+    EXPECT_TRUE(preview->quizWindow()->testAttribute(Qt::WA_DontShowOnScreen));
+    EXPECT_TRUE(!preview->quizWindow()->windowHandle() || !preview->quizWindow()->windowHandle()->isExposed())
+        << "drawn off the screen";
+    EXPECT_TRUE(
+        textOf(w.get(), "previewWarning").startsWith(QStringLiteral("Не помещается в окне опроса: строка 1")))
+        << textOf(w.get(), "previewWarning").toStdString();
+    EXPECT_FALSE(control<QLabel>(w.get(), "previewPicture")->pixmap().isNull());
+
+    // An edit shows at once, before any save.
+    auto* line2 = control<QLineEdit>(w.get(), "line2");
+    line2->setFocus();
+    line2->end(false);
+    typeText(line2, QStringLiteral("!"));
+    EXPECT_EQ(preview->quizWindow()->Label2->text(), QStringLiteral("вторая!"));
+    selectRow(w.get(), 1);
+    EXPECT_TRUE(textOf(w.get(), "previewWarning").isEmpty());
+}
+
+TEST_F(Workspace, TryingTheTestOutShowsTheEditedTestAsAPupilMeetsItAndRecordsNothing)
+{
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(2));
+    auto w = openWindow();
+    selectRow(w.get(), 0);
+    auto* line1 = control<QLineEdit>(w.get(), "line1");
+    line1->setFocus();
+    line1->selectAll();
+    typeText(line1, QStringLiteral("Не сохранён"));
+    trigger(w.get(), "actionTry");
+    TAnsForm* quiz = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TAnsForm*>(top);
+            f && f->isVisible() && !f->testAttribute(Qt::WA_DontShowOnScreen))
+            quiz = f;
+    ASSERT_NE(quiz, nullptr);
+    EXPECT_EQ(quiz->windowTitle(), QStringLiteral("Answers"));
+    click(quiz, "Button1");
+    EXPECT_EQ(quiz->Label1->text(), QStringLiteral("Не сохранён"));
+    click(quiz, "Button2"); // "a", the right answer
+    click(quiz, "Button1");
+    EXPECT_EQ(quiz->Label1->text(), QStringLiteral("Вопрос 2"));
+    click(quiz, "Button3");
+    click(quiz, "Button1");
+    EXPECT_EQ(quiz->Label11->text(), QStringLiteral("Всего вопросов: 2"));
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), numberedQuestions(2)) << "the file is not touched";
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("data/velt/results.sqlite"))));
+    quiz->close();
 }
 
 TEST_F(Workspace, WhoMayOnlyReadGetsAViewSayingWhy)

@@ -4,6 +4,7 @@
 #include "toolkit/Resources.h"
 
 #include "core/exam/Grading.h"
+#include "core/exam/MemorySource.h"
 #include "core/exam/ShownText.h"
 #include "core/judge/ExamSettings.h"
 #include "core/judge/JudgeSource.h"
@@ -84,8 +85,26 @@ void TAnsForm::FormClose()
     source().close();
 }
 
+void TAnsForm::useSource(std::unique_ptr<exam::QuestionSource> fixed)
+{
+    m_fixedSource = fixed != nullptr;
+    m_source = std::move(fixed);
+}
+
+void TAnsForm::showOnly(const TQuestionRec& record)
+{
+    useSource(std::make_unique<exam::MemorySource>(std::vector<TQuestionRec>{record}));
+    m_attemptRunning = false;
+    AskedCount = 0;
+    RightCount = 0;
+    FormShow();
+    Button1Click();
+}
+
 void TAnsForm::chooseSource()
 {
+    if (m_fixedSource)
+        return;
     // A running attempt stays with the judge it began with, which keys it to the connection; the
     // file itself is named afresh at each show.
     auto* current = dynamic_cast<judge::JudgeSource*>(m_source.get());

@@ -52,6 +52,12 @@ public:
     void setNameAsker(std::function<std::optional<TypedName>()> ask) { m_askName = std::move(ask); }
     // Where this showing's questions come from.
     exam::QuestionSource& source();
+    // Questions from `fixed` at every showing, whatever the installation names (the teacher's
+    // workspace trying a test out); none: the file, or the judge, as the settings say.
+    void useSource(std::unique_ptr<exam::QuestionSource> fixed);
+    // Shows `record` as the first question of a fresh showing, for a preview that draws the
+    // window itself; nothing is recorded.
+    void showOnly(const TQuestionRec& record);
 
 protected:
     void FormShow() override;
@@ -73,6 +79,7 @@ private:
     exam::AttemptObserver* m_observer = nullptr;
     std::function<std::optional<TypedName>()> m_askName;
     std::unique_ptr<exam::QuestionSource> m_source;
+    bool m_fixedSource = false;
     // An attempt runs from the first "Вопрос" press on a fresh quiz to the end step, across
     // closing and showing the window again.
     bool m_attemptRunning = false;

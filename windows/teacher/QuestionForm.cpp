@@ -79,6 +79,8 @@ QuestionForm::QuestionForm(QuestionModel& model, QWidget* parent) : QWidget(pare
     m_warnings->setWordWrap(true);
     m_warnings->setStyleSheet(QStringLiteral("color: #a00000"));
     outer->addWidget(m_warnings);
+    m_preview = new QuizPreview(this);
+    outer->addWidget(m_preview);
     outer->addStretch(1);
     connect(&m_model, &QuestionModel::recordsChanged, this, &QuestionForm::refresh);
     showRow(-1);
@@ -123,6 +125,10 @@ void QuestionForm::refresh()
     m_right->setEnabled(any);
     m_right->setReadOnly(m_readOnly);
     m_warnings->setText(any ? m_model.warnings(m_row).join(u'\n') : QString());
+    if (any)
+        m_preview->showRecord(r);
+    else
+        m_preview->clear();
     m_filling = false;
 }
 

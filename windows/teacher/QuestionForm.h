@@ -5,6 +5,7 @@
 // Every edit goes to the model as an undoable change.
 
 #include "windows/teacher/QuestionModel.h"
+#include "windows/teacher/QuizPreview.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ private:
     std::array<QLabel*, kQuestionLineCount + kAnswerCount> m_counters{};
     QSpinBox* m_right;
     QLabel* m_warnings;
+    QuizPreview* m_preview;
 };
 
 } // namespace teacher

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/teacher/TeacherWindow.h"
 
+#include "core/exam/MemorySource.h"
 #include "core/passwords/PasswordCheck.h"
 #include "core/questions/ReplacingWriter.h"
 #include "core/questions/formats/Aiken.h"
 #include "core/questions/formats/Gift.h"
 #include "core/questions/formats/NativeText.h"
 #include "core/runtime/Installation.h"
+#include "windows/quiz/Ans.h"
 #include "windows/teacher/BackupsDialog.h"
 #include "windows/teacher/ImportDialog.h"
 
@@ -157,6 +159,10 @@ void TeacherWindow::buildActions()
             m_find->setFocus();
             m_find->selectAll();
         });
+    m_try = action(QStringLiteral("actionTry"), QStringLiteral("&Попробовать"), QKeySequence(Qt::Key_F5),
+                   [this] { tryOut(); });
+    m_try->setToolTip(QStringLiteral("Пройти тест в окне опроса, как ученик, с несохранёнными правками; "
+                                     "результат не записывается"));
     m_findNext = action(QStringLiteral("actionFindNext"), QStringLiteral("Найти &далее"),
                         QKeySequence::FindNext, [this] { findNext(); });
     // The table's own Delete would be eaten by an open editor; the action's belongs to the window.
@@ -179,6 +185,9 @@ void TeacherWindow::buildActions()
     edit->addActions({m_up, m_down});
     edit->addSeparator();
     edit->addActions({m_findAction, m_findNext});
+    QMenu* test = menuBar()->addMenu(QStringLiteral("&Тест"));
+    test->setObjectName(QStringLiteral("menuTest"));
+    test->addAction(m_try);
 
     QToolBar* bar = addToolBar(QStringLiteral("Вопросы"));
     bar->setObjectName(QStringLiteral("toolBar"));
@@ -186,6 +195,8 @@ void TeacherWindow::buildActions()
     bar->addActions({m_save, m_undoAction, m_redoAction});
     bar->addSeparator();
     bar->addActions({m_add, m_insert, m_duplicate, m_delete, m_up, m_down});
+    bar->addSeparator();
+    bar->addAction(m_try);
     bar->addSeparator();
     m_find = new QLineEdit(bar);
     m_find->setObjectName(QStringLiteral("find"));
@@ -283,6 +294,7 @@ void TeacherWindow::updateActions()
     m_save->setEnabled(write);
     m_import->setEnabled(write);
     m_backups->setEnabled(write);
+    m_try->setEnabled(m_access.level != questions::TestAccess::None);
     m_export->setEnabled(m_access.level != questions::TestAccess::None && m_model.rowCount() > 0);
     m_add->setEnabled(write);
     m_insert->setEnabled(write);
@@ -383,6 +395,16 @@ void TeacherWindow::findNext()
             }
     }
     statusBar()->showMessage(QStringLiteral("«%1» не найдено").arg(wanted), 5000);
+}
+
+void TeacherWindow::tryOut()
+{
+    // A quiz window of its own over the test as it stands here, in direct mode whatever judge the
+    // installation names, recording nothing: exactly what a pupil would meet.
+    m_tryWindow = std::make_unique<TAnsForm>();
+    m_tryWindow->useSource(
+        std::make_unique<exam::MemorySource>(m_table.records(), QFileInfo(m_path).fileName()));
+    m_tryWindow->showForm();
 }
 
 void TeacherWindow::importText()

@@ -16,6 +16,9 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QUndoStack>
+#include <memory>
+
+class TAnsForm;
 
 namespace teacher {
 
@@ -59,6 +62,7 @@ private:
     void deleteQuestions();
     void moveQuestions(int step);
     void findNext();
+    void tryOut();
     void importText();
     void exportText();
     void showBackups();
@@ -79,7 +83,8 @@ private:
     QSplitter* m_splitter;
     QLineEdit* m_find;
     QAction *m_save, *m_undoAction, *m_redoAction, *m_add, *m_insert, *m_duplicate, *m_delete, *m_up, *m_down,
-        *m_findAction, *m_findNext, *m_close, *m_import, *m_export, *m_backups;
+        *m_findAction, *m_findNext, *m_close, *m_import, *m_export, *m_backups, *m_try;
+    std::unique_ptr<TAnsForm> m_tryWindow;
 };
 
 } // namespace teacher
