@@ -781,6 +781,12 @@ public:
     }
     void latin1(QByteArrayView v) { cell(v.data(), static_cast<size_t>(v.size())); }
     void empty() { cell(nullptr, 0); }
+    void header(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            text(QString::fromUtf8(name));
+        end();
+    }
     // Local time as "yyyy-MM-dd HH:mm:ss", which spreadsheets take for a date and time.
     void time(const QDateTime& t)
     {
@@ -858,6 +864,7 @@ public:
     void number(int v) { m_sheet.number(v); }
     void time(const QDateTime& t) { m_sheet.time(t); }
     void empty() { m_sheet.empty(); }
+    void header(std::initializer_list<const char*> names) { m_sheet.header(names); }
     void end() { m_sheet.endRow(); }
     // Copies the finished file to `out` a block at a time.
     bool finishInto(Output& out)
@@ -881,11 +888,7 @@ private:
 // The rows of an export, the same in every format.
 template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool answers)
 {
-    auto header = [&](std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            rows.text(QString::fromUtf8(name));
-        rows.end();
-    };
+    auto header = [&](std::initializer_list<const char*> names) { rows.header(names); };
     qsizetype count = 0;
     if (answers) {
         header({"попытка", "начало", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
