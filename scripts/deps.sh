@@ -9,8 +9,9 @@ packages=(
     xvfb xauth xdotool imagemagick strace acl libxcb1-dev openbox time
     fonts-paratype fonts-liberation2 fonts-dejavu-core
     python3-pil
-    debhelper dpkg-dev fakeroot lintian help2man appstream desktop-file-utils librsvg2-bin x11-utils file
+    debhelper dpkg-dev fakeroot lintian groff-base appstream desktop-file-utils shared-mime-info libglib2.0-bin librsvg2-bin x11-utils file
     libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev postgresql chromium poppler-utils libxcursor1
+    qt6-charts-dev libxlsxwriter-dev libreoffice-calc-nogui unzip
     libsystemd-dev systemd clang libclang-rt-14-dev
     libxlsxwriter-dev libreoffice-calc-nogui
 )

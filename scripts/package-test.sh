@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a scratch copy of the source (the tree itself stays clean),
 # checks it with lintian, extracts it into a scratch root and tries what it installed: every
-# command's --version and --help, the quiz started offscreen and on a virtual X display up to the
-# first paint of its main window and a clean exit 0, its X11 window class against the desktop
-# entry, no library search paths, the desktop entry and the metainfo validated, and every shared
+# command's --version and --help and its man page against them, the quiz started offscreen and
+# on a virtual X display up to the first paint of its main window and a clean exit 0, its X11
+# window class against the desktop entry, no library search paths, the desktop entries and the
+# metainfo files validated (and the screenshots they name installed), the questions file's MIME
+# type resolved and opened by the workspace's entry, and every shared
 # object and font the running program loaded belonging to a package its Depends brings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,15 +70,49 @@ for name in "${commands[@]}"; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --version) || fail "$name --version"
     [ "$(head -1 <<<"$out")" = "$name (Velt quiz) $version" ] || fail "$name --version says: $(head -1 <<<"$out")"
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin" --help >/dev/null || fail "$name --help"
-    [ -f "$root/usr/share/man/man1/$name.1.gz" ] || fail "$name has no man page"
 done
 step "commands answer --version and --help: ${commands[*]}"
+# The judge's page too (a service outside the command folder, in section 8).
+python3 "$top/tests/support/check-man-pages.py" "$root/usr/share/man" "$root/usr/bin" "${commands[@]}" \
+    "$root/usr/libexec/velt-quiz/quiz-judge" || fail "man pages"
 
 for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/share/applications/org.velt.QuizTeacher.desktop; do
     desktop-file-validate "$desktop" || fail "desktop-file-validate $(basename "$desktop")"
 done
 desktop=$root/usr/share/applications/org.velt.Quiz.desktop
-appstreamcli validate --no-net "$root/usr/share/metainfo/org.velt.Quiz.metainfo.xml" || fail "appstreamcli validate"
+
+# The questions file's type, as a desktop resolves it: the package's MIME XML and the system's in
+# a scratch database, the package's entries in a scratch menu; a questions file (random bytes, or
+# a real test) is the type by its name, and the workspace opens it.
+mimeXml=$root/usr/share/mime/packages/velt-quiz.xml
+[ -f "$mimeXml" ] || fail "no MIME type for the questions file ($mimeXml)"
+desk=$scratch/desktop
+mkdir -p "$desk/mime/packages" "$desk/share/applications" "$desk/home" "$desk/files"
+cp /usr/share/mime/packages/freedesktop.org.xml "$mimeXml" "$desk/mime/packages/"
+update-mime-database "$desk/mime" >/dev/null 2>&1 || fail "update-mime-database refused $(basename "$mimeXml")"
+cp "$root"/usr/share/applications/*.desktop "$desk/share/applications/"
+update-desktop-database "$desk/share/applications"
+head -c 300 /dev/urandom >"$desk/files/tovi.rec"
+"$root/usr/bin/quiz-questions" import "$top/examples/questions.txt" -o "$desk/files/class-7.rec" >/dev/null ||
+    fail "quiz-questions import examples/questions.txt"
+inDesktop() { env -i PATH="$root/usr/bin:/usr/bin:/bin" HOME="$desk/home" XDG_DATA_DIRS="$desk:$desk/share" "$@"; }
+for file in tovi.rec class-7.rec; do
+    type=$(inDesktop gio info -a standard::content-type "$desk/files/$file" | sed -n 's/^ *standard::content-type: //p')
+    [ "$type" = application/x-velt-quiz-questions ] || fail "$file resolves to '$type'"
+done
+opener=$(inDesktop gio mime application/x-velt-quiz-questions | sed -n 's/^Default application for .*: //p')
+[ "$opener" = org.velt.QuizTeacher.desktop ] || fail "the questions file opens with '$opener'"
+grep -qx 'Exec=quiz-teacher %f' "$desk/share/applications/$opener" || fail "$opener is not given the file (%f)"
+step "tovi.rec and *.rec are application/x-velt-quiz-questions, opened by $opener"
+for metainfo in "$root"/usr/share/metainfo/org.velt.Quiz.metainfo.xml "$root"/usr/share/metainfo/org.velt.QuizTeacher.metainfo.xml; do
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $(basename "$metainfo")"
+    # The screenshots it names are installed.
+    shots=$(grep -o '[a-z-]*\.png' "$metainfo") || fail "$(basename "$metainfo") names no screenshot"
+    for shot in $shots; do
+        file "$root/usr/share/velt-quiz/screenshots/$shot" | grep -q 'PNG image data' ||
+            fail "$(basename "$metainfo") names the screenshot $shot, which is not installed"
+    done
+done
 for name in org.velt.Quiz org.velt.QuizTeacher; do
     for size in 16 22 32 48 64 128 256; do
         icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$name.png

@@ -67,7 +67,32 @@ Arguments parseArguments(QCommandLineParser& parser, const QStringList& args, co
         a.exitNow = kOk;
     } else if (!parsed || a.positional.size() < minCount || a.positional.size() > maxCount ||
                (!dashIsInput && a.positional.contains(QStringLiteral("-")))) {
-        print(stderr, help);
+        // The fault named, with the usage line, rather than the whole help again.
+        QString why;
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().front();
+            // As it was typed: "--x" and "-x" are both the option "x" to the parser.
+            QString typed = QStringLiteral("-") + name;
+            for (const QString& arg : args)
+                if (arg == QStringLiteral("--") + name || arg.startsWith(QStringLiteral("--") + name + u'='))
+                    typed = QStringLiteral("--") + name;
+            why = QStringLiteral("неизвестный параметр %1").arg(typed);
+        } else if (!parsed) {
+            // Qt says which option lacks its value only in its own words: find it in them.
+            const QString text = parser.errorText();
+            const qsizetype open = text.indexOf(u'\''), close = text.lastIndexOf(u'\'');
+            why = open >= 0 && close > open
+                      ? QStringLiteral("после %1 нужно значение").arg(text.mid(open + 1, close - open - 1))
+                      : QStringLiteral("неверные параметры");
+        } else if (a.positional.size() > maxCount) {
+            why = QStringLiteral("лишний параметр «%1»").arg(a.positional.at(maxCount));
+        } else if (a.positional.size() < minCount) {
+            why = QStringLiteral("не хватает параметров");
+        } else {
+            why = QStringLiteral("«-» здесь не читается: назовите файл");
+        }
+        const QString usage = help.section(u'\n', 0, 0);
+        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n").arg(why, usage));
         a.exitNow = kUsage;
     }
     return a;

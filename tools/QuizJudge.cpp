@@ -92,6 +92,7 @@ int main(int argc, char** argv)
             print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
         judge::ExamOptions options;
         options.questionsFile = questions::questionsFileName(settingsFile);
+        options.settingsFile = settingsFile;
         options.attemptsLimit = exam.attempts;
         options.host = QSysInfo::machineHostName();
         options.recordedBy = QStringLiteral("quiz-judge@") + options.host;

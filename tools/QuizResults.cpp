@@ -197,7 +197,7 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
     a.exitNow = parsed.exitNow;
     if (a.exitNow)
         return a;
-    bool bad = false;
+    QString bad; // the fault, named
     // In the order given, so that the report names the selection as the teacher wrote it; an
     // option given twice counts with its last value.
     QHash<QString, qsizetype> seen;
@@ -219,8 +219,9 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.answers = true;
         } else if (name == QStringLiteral("separator")) {
             a.separator = value == QStringLiteral("tab") ? QStringLiteral("\t") : value;
-            bad |= a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
-                   a.separator != QStringLiteral("\t");
+            if (a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
+                a.separator != QStringLiteral("\t"))
+                bad = QStringLiteral("разделитель — «;», «,» или tab, а не «%1»").arg(value);
         } else if (name == QStringLiteral("test")) {
             a.test = value;
         } else if (name == QStringLiteral("sort")) {
@@ -231,7 +232,7 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             else if (value == QStringLiteral("time"))
                 a.order = results::PupilOrder::Time;
             else
-                bad = true;
+                bad = QStringLiteral("порядок — name, mark или time, а не «%1»").arg(value);
         } else if (name == QStringLiteral("from") || name == QStringLiteral("to")) {
             bool ok = false;
             const bool from = name == QStringLiteral("from");
@@ -240,7 +241,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
                 a.filter.from = t;
             else
                 a.filter.to = QDate::fromString(value, Qt::ISODate).addDays(1).startOfDay().toUTC();
-            bad |= !ok;
+            if (!ok)
+                bad = QStringLiteral("не дата ГГГГ-ММ-ДД: %1").arg(value);
             a.selection << QStringLiteral("%1 %2").arg(from ? QStringLiteral("с") : QStringLiteral("по"),
                                                        value);
         } else if (name == QStringLiteral("pupil")) {
@@ -251,8 +253,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.selection << QStringLiteral("папка «%1»").arg(a.filter.folder);
         }
     }
-    if (bad) {
-        print(stderr, help);
+    if (!bad.isEmpty()) {
+        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n").arg(bad, help.section(u'\n', 0, 0)));
         a.exitNow = kUsage;
     }
     return a;
@@ -950,11 +952,16 @@ int exportAttempts(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     if (a.csv == a.xlsx) {
-        print(stderr, QStringLiteral("quiz-results export: нужен один формат: --csv или --xlsx\n"));
+        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n")
+                          .arg(a.csv ? QStringLiteral("нужен один формат: --csv или --xlsx")
+                                     : QStringLiteral("нужен --csv или --xlsx"),
+                               helpWith(kExportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
     if (a.xlsx && a.output.isEmpty()) {
-        print(stderr, QStringLiteral("quiz-results export --xlsx: нужен -o ФАЙЛ\n"));
+        print(stderr,
+              QStringLiteral("нужен -o ФАЙЛ: таблица .xlsx не выводится на экран\n%1\nПодробнее: --help\n")
+                  .arg(helpWith(kExportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
     QString testFile;
@@ -1125,7 +1132,8 @@ int writeReport(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     if (a.output.isEmpty()) {
-        print(stderr, helpWith(kReportHelp, options));
+        print(stderr, QStringLiteral("нужен -o ФАЙЛ\n%1\nПодробнее: --help\n")
+                          .arg(helpWith(kReportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
     results::SummaryOptions summary;

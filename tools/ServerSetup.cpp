@@ -18,8 +18,8 @@ namespace {
 const char* const kHelp =
     "Использование: quiz-results setup-server [--server СТРОКА] [--dbname ИМЯ] [--host ИМЯ]\n"
     "                                         [--network СЕТЬ] [--sql ПАПКА]\n"
-    "Один раз, от владельца сервера PostgreSQL (например, sudo -u postgres quiz-results\n"
-    "setup-server): создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и\n"
+    "Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):\n"
+    "создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и\n"
     "quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки\n"
     "для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.\n"
     "  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет\n"

@@ -19,9 +19,11 @@ public:
     // the window then takes no question.
     virtual bool attemptStarted(const QString& questionsFile) noexcept = 0;
     // A record was read and shown: `asked` is the question's number in the attempt, `recordNo`
-    // the record's place in the file (from 1), `record` its 640 bytes.
+    // the record's place in the file (from 1), `record` its 640 bytes as the file holds them
+    // (its answers in their own order, whatever order the window shows them in).
     virtual void questionRead(int asked, int recordNo, QByteArrayView record) noexcept = 0;
-    // An answer button (1 to 5) was pressed and judged.
+    // An answer button was pressed and judged: `answer` is the record's own number (1 to 5) of the
+    // answer on that button, the button's number unless the answers are shown shuffled.
     virtual void questionAnswered(int answer, bool right) noexcept = 0;
     // The end step: the totals shown and the mark, 0 when no mark was given.
     virtual void attemptFinished(int asked, int right, int mark) noexcept = 0;

@@ -45,6 +45,17 @@ public:
     // Whether the pupil's own program keeps results (not in a protected exam).
     virtual bool recordsHere() const { return true; }
     virtual QString fileName() const = 0;
+
+    // The question last read as the file holds it, when the source shows it otherwise (a
+    // shuffled or drawn attempt): the record's place in the file (from 1) and its bytes.
+    struct Origin
+    {
+        int recordNo = 0;
+        TQuestionRec record;
+    };
+    virtual std::optional<Origin> origin() const { return std::nullopt; }
+    // The record's own number of the answer shown at `place` (1 to 5) of the question last read.
+    virtual int originalAnswer(int place) const { return place; }
 };
 
 // The file itself, through the window's own slot.

@@ -5,6 +5,7 @@
 #include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionSlot.h"
 #include "core/runtime/Failures.h"
+#include "core/runtime/Installation.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -190,7 +191,46 @@ Message ExamSession::startAttempt()
     a.recordedBy = m_options.recordedBy;
     m_attempt = std::move(a);
     m_attemptFile = m_file;
+    m_plan.reset();
+    // Read at each attempt, so that a teacher's change holds from the next one on.
+    const exam::ExamOptions examOptions =
+        exam::readExamOptions(QFileInfo(m_options.questionsFile).absoluteFilePath(), m_options.settingsFile,
+                              runtime::isTestBuild());
+    for (const QString& w : examOptions.warnings)
+        qWarning("quiz-judge: exam options: %s", qPrintable(w));
+    if (examOptions.anyOn()) {
+        // The whole records only: a plan cannot place a part of one.
+        std::vector<TQuestionRec> records(static_cast<size_t>(m_file->bytes.size() / kRecordSize));
+        std::memcpy(records.data(), m_file->bytes.constData(), records.size() * kRecordSize);
+        exam::PlanRandom random(examOptions);
+        m_plan = exam::AttemptPlan::make(records, examOptions, random.get());
+    }
     return success();
+}
+
+Message ExamSession::question(const TQuestionRec& rec, const TQuestionRec& shown, int recordNo)
+{
+    results::AskedQuestion q;
+    q.seq = m_asked;
+    q.recordNo = recordNo;
+    q.recordHash = results::recordHash(QByteArrayView(recordBytes(rec), kRecordSize));
+    q.firstLine = storedText(rec.QuestionLine1);
+    q.rightAnswer = rec.RightAnswer;
+    m_attempt->questions.push_back(std::move(q));
+    m_rightAnswer = shown.RightAnswer;
+    m_ownRightAnswer = rec.RightAnswer;
+
+    Message m;
+    m.type = Type::Question;
+    m.asked = m_asked;
+    m.rights = m_right;
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        m.texts[static_cast<size_t>(i)] = storedBytes(shown.questionLine(i));
+    for (int i = 0; i < kAnswerCount; ++i) {
+        m.texts[static_cast<size_t>(kQuestionLineCount + i)] = storedBytes(shown.answer(i));
+        m_answerable[static_cast<size_t>(i)] = shown.answer(i).length != 0;
+    }
+    return m;
 }
 
 Message ExamSession::next()
@@ -203,6 +243,15 @@ Message ExamSession::next()
             return started;
     }
     const QByteArray& bytes = m_file->bytes;
+    if (m_plan) {
+        if (m_position >= m_plan->size())
+            return endStep();
+        ++m_asked;
+        m_planned = m_plan->questions()[static_cast<size_t>(m_position++)];
+        TQuestionRec rec;
+        std::memcpy(&rec, bytes.constData() + qsizetype(m_planned.record) * kRecordSize, kRecordSize);
+        return question(rec, exam::AttemptPlan::shown(rec, m_planned), m_planned.record + 1);
+    }
     if (m_position < bytes.size()) {
         ++m_asked;
         if (bytes.size() - m_position < kRecordSize) {
@@ -221,29 +270,14 @@ Message ExamSession::next()
         std::memcpy(&rec, bytes.constData() + m_position, kRecordSize);
         m_position += kRecordSize;
         ++m_recordNo;
-        results::AskedQuestion q;
-        q.seq = m_asked;
-        q.recordNo = m_recordNo;
-        q.recordHash = results::recordHash(QByteArrayView(recordBytes(rec), kRecordSize));
-        q.firstLine = storedText(rec.QuestionLine1);
-        q.rightAnswer = rec.RightAnswer;
-        m_attempt->questions.push_back(std::move(q));
-        m_rightAnswer = rec.RightAnswer;
-
-        Message m;
-        m.type = Type::Question;
-        m.asked = m_asked;
-        m.rights = m_right;
-        for (int i = 0; i < kQuestionLineCount; ++i)
-            m.texts[static_cast<size_t>(i)] = storedBytes(rec.questionLine(i));
-        for (int i = 0; i < kAnswerCount; ++i) {
-            m.texts[static_cast<size_t>(kQuestionLineCount + i)] = storedBytes(rec.answer(i));
-            m_answerable[static_cast<size_t>(i)] = rec.answer(i).length != 0;
-        }
-        return m;
+        m_planned = exam::PlannedQuestion{};
+        return question(rec, rec, m_recordNo);
     }
+    return endStep();
+}
 
-    // The end step.
+Message ExamSession::endStep()
+{
     Message m;
     m.type = Type::End;
     m.asked = m_asked;
@@ -252,6 +286,7 @@ Message ExamSession::next()
     results::Attempt a = std::move(*m_attempt);
     m_attempt.reset();
     m_attemptFile.reset();
+    m_plan.reset();
     a.ended = QDateTime::currentDateTimeUtc();
     a.finished = true;
     a.asked = m_asked;
@@ -269,12 +304,14 @@ Message ExamSession::answer(int n)
 {
     if (n < 1 || n > kAnswerCount || !m_answerable[static_cast<size_t>(n - 1)])
         return outOfSequence(); // no such button is enabled on the window
-    const bool right = m_rightAnswer == n;
+    // Judged and recorded by the record's own answer numbers, whatever places they were shown at.
+    const int own = exam::AttemptPlan::originalAnswer(m_planned, n);
+    const bool right = own != 0 && m_ownRightAnswer == own;
     if (right)
         ++m_right;
     if (m_attempt && !m_attempt->questions.empty()) {
         results::AskedQuestion& q = m_attempt->questions.back();
-        q.answer = n;
+        q.answer = own;
         q.right = right;
     }
     m_answerable.fill(false);
@@ -293,6 +330,7 @@ void ExamSession::disconnected() noexcept
         return;
     results::Attempt a = std::move(*m_attempt);
     m_attempt.reset();
+    m_plan.reset();
     a.ended = QDateTime::currentDateTimeUtc();
     a.finished = false;
     a.asked = static_cast<int>(a.questions.size());

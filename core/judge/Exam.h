@@ -6,6 +6,7 @@
 // Each step meets the same failures the window meets over the file (the I/O codes), and the
 // counters run as the window's do: across closing and showing again, reset by the end step.
 
+#include "core/exam/ExamPlan.h"
 #include "core/judge/Protocol.h"
 #include "core/results/Attempt.h"
 
@@ -41,6 +42,9 @@ public:
 struct ExamOptions
 {
     QString questionsFile; // as the installation names it
+    // The installation's settings, whose group "exam" the test's own exam options give way to
+    // (core/exam/ExamPlan.h); empty: the test's own alone.
+    QString settingsFile;
     int attemptsLimit = 0; // 0 for no limit
     QString host;
     QString recordedBy;
@@ -77,6 +81,8 @@ private:
     Message answer(int n);
     Message close();
     Message startAttempt();
+    Message question(const TQuestionRec& rec, const TQuestionRec& shown, int recordNo);
+    Message endStep();
     void record(results::Attempt attempt) noexcept;
 
     Pupil m_pupil;
@@ -98,6 +104,11 @@ private:
 
     std::optional<results::Attempt> m_attempt;
     std::shared_ptr<const TestFile> m_attemptFile;
+    // Under exam options, the attempt's plan (m_position then counts its questions) and the
+    // question on screen as the plan placed it; the pupil's process never holds either.
+    std::optional<exam::AttemptPlan> m_plan;
+    exam::PlannedQuestion m_planned;
+    std::uint8_t m_ownRightAnswer = 0;
 };
 
 // The message the window shows when the attempts limit refuses a new attempt.

@@ -90,7 +90,8 @@ const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
                                 openCursor,
                                 true,
                                 QStringLiteral("BEGIN"),
-                                true};
+                                true,
+                                QString()};
 
 // Each entry brings the schema from its index to the next version. Later versions append to
 // this list and never change what is already in it.

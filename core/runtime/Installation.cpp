@@ -10,4 +10,9 @@ QString installationSettingsPath()
     return QStringLiteral(QUIZ_SETTINGS_FILE);
 }
 
+bool isTestBuild()
+{
+    return false;
+}
+
 } // namespace runtime

@@ -16,4 +16,8 @@ namespace runtime {
 // The system's settings file: /etc/xdg/velt/quiz.ini unless the build chose another.
 QString installationSettingsPath();
 
+// Whether this is a tests' build, which alone honours settings that make a run repeatable (the
+// exam options' fixed random start).
+bool isTestBuild();
+
 } // namespace runtime

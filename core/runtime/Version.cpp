@@ -18,7 +18,7 @@ bool versionRequested(int argc, char** argv)
 
 int printVersion(const char* command)
 {
-    // The first line in the form "name (package) version", which help2man and packagers read.
+    // The first line in the form "name (package) version", which packagers and scripts read.
     std::printf("%s (Velt quiz) %s\n"
                 "Copyright (C) 2026 Velt quiz developers\n"
                 "Лицензия GPLv3+: GNU GPL версии 3 или более поздней "

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -360,4 +361,92 @@ TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
                     &out),
               1);
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("none.sqlite")))) << "no store is made by a grant";
+}
+
+TEST_F(JudgeSession, DrawsAndShufflesItselfAndRecordsTheRecordsOwnNumbers)
+{
+    // Four records, each with its answers "r<k>" (right, the record's 3rd) and three others.
+    QByteArray file;
+    for (int k = 1; k <= 4; ++k)
+        file += bytesOf(question(
+            {QStringLiteral("Q%1").arg(k)},
+            {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("r%1").arg(k), QStringLiteral("d")},
+            3));
+    writeQuestions(file);
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\nshuffle=both\ndraw=9\nseed=3\n");
+    folder.write(QStringLiteral("quiz.ini"), "[exam]\ndraw=3\n"); // the installation's key wins
+    options.settingsFile = folder.file(QStringLiteral("quiz.ini"));
+    ExamSession s(pupil, options, keeper);
+
+    // The texts as the window is sent them: answers in places 1..4, place 5 empty.
+    auto placeOf = [](const Message& q, const QByteArray& text) {
+        for (int i = 0; i < kAnswerCount; ++i)
+            if (q.texts[static_cast<size_t>(kQuestionLineCount + i)] == text)
+                return i + 1;
+        return 0;
+    };
+    std::set<std::vector<QByteArray>> seen;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        s.handle(ask(Type::Open));
+        std::vector<QByteArray> firstLines;
+        for (int k = 0; k < 3; ++k) {
+            const Message q = s.handle(ask(Type::Next));
+            ASSERT_EQ(q.type, Type::Question);
+            EXPECT_EQ(q.texts[kQuestionLineCount + 4], QByteArray());
+            firstLines.push_back(q.texts[0]);
+            const QByteArray right = "r" + q.texts[0].mid(1);
+            const int place = placeOf(q, right);
+            ASSERT_NE(place, 0);
+            if (k == 1) {
+                const int wrong = placeOf(q, "d");
+                const Message v = s.handle(ask(Type::Answer, wrong));
+                EXPECT_FALSE(v.right);
+                EXPECT_EQ(v.number, place) << "the place the right answer was shown at";
+            } else {
+                EXPECT_TRUE(s.handle(ask(Type::Answer, place)).right);
+            }
+        }
+        const Message end = s.handle(ask(Type::Next));
+        EXPECT_EQ(end.type, Type::End);
+        EXPECT_EQ(end.asked, 3);
+        EXPECT_EQ(end.rights, 2);
+        EXPECT_EQ(end.mark, exam::markFor(2, 3));
+        s.handle(ask(Type::Close));
+        EXPECT_EQ(std::set<QByteArray>(firstLines.begin(), firstLines.end()).size(), 3u)
+            << "a record asked twice";
+        seen.insert(firstLines);
+
+        const results::Attempt& a = keeper.attempts.back();
+        ASSERT_EQ(a.questions.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            const results::AskedQuestion& q = a.questions[k];
+            EXPECT_EQ(QStringLiteral("Q%1").arg(q.recordNo).toLatin1(), firstLines[k]);
+            EXPECT_EQ(q.recordHash,
+                      results::recordHash(file.mid((q.recordNo - 1) * kRecordSize, kRecordSize)));
+            EXPECT_EQ(q.rightAnswer, 3);
+            EXPECT_EQ(q.answer, k == 1 ? 4 : 3) << "the record's own number of the answer pressed";
+        }
+    }
+    EXPECT_GT(seen.size(), 3u) << "attempts draw and order afresh";
+}
+
+TEST_F(JudgeSession, AShuffledAttemptKeepsItsPlanAcrossAReshow)
+{
+    writeQuestions(numberedQuestions(5, 1));
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\nshuffle=questions\nseed=8\n");
+    ExamSession s(pupil, options, keeper);
+    s.handle(ask(Type::Open));
+    std::vector<QByteArray> before;
+    for (int k = 0; k < 2; ++k) {
+        before.push_back(s.handle(ask(Type::Next)).texts[0]);
+        s.handle(ask(Type::Answer, 1));
+    }
+    s.handle(ask(Type::Close));
+    s.handle(ask(Type::Open));
+    for (int k = 0; k < 2; ++k) {
+        const Message q = s.handle(ask(Type::Next));
+        EXPECT_EQ(q.asked, 3 + k);
+        EXPECT_EQ(q.texts[0], before[static_cast<size_t>(k)]) << "the same order, from its start";
+        s.handle(ask(Type::Answer, 1));
+    }
 }

@@ -106,15 +106,36 @@ TEST_F(ResultsTool, HelpOnEveryCommandAndWrongUsage)
     }
     EXPECT_EQ(run({QStringLiteral("--help")}, false).code, 0);
     EXPECT_EQ(run({QStringLiteral("frobnicate")}, false).code, 2);
-    EXPECT_EQ(run({QStringLiteral("export")}).code, 2) << "the format must be named";
-    const ToolRun both = run({QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--xlsx")});
-    EXPECT_EQ(both.code, 2);
-    EXPECT_EQ(both.err, QStringLiteral("quiz-results export: нужен один формат: --csv или --xlsx\n"));
-    const ToolRun toScreen = run({QStringLiteral("export"), QStringLiteral("--xlsx")});
-    EXPECT_EQ(toScreen.code, 2);
-    EXPECT_EQ(toScreen.err, QStringLiteral("quiz-results export --xlsx: нужен -o ФАЙЛ\n"));
-    EXPECT_EQ(run({QStringLiteral("report")}).code, 2) << "the page must be named";
-    EXPECT_EQ(run({QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("2. сентября")}).code, 2);
+    // A wrong command line is named, with the usage line, never the whole help again.
+    const struct
+    {
+        QStringList args;
+        const char* says;
+    } wrong[] = {
+        {{QStringLiteral("list"), QStringLiteral("--x")}, "неизвестный параметр --x"},
+        {{QStringLiteral("list"), QStringLiteral("--from")}, "после --from нужно значение"},
+        {{QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("2026-13-01")},
+         "не дата ГГГГ-ММ-ДД: 2026-13-01"},
+        {{QStringLiteral("list"), QStringLiteral("extra")}, "лишний параметр «extra»"},
+        {{QStringLiteral("export")}, "нужен --csv или --xlsx"},
+        {{QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--xlsx")},
+         "нужен один формат: --csv или --xlsx"},
+        {{QStringLiteral("export"), QStringLiteral("--xlsx")},
+         "нужен -o ФАЙЛ: таблица .xlsx не выводится на экран"},
+        {{QStringLiteral("report")}, "нужен -o ФАЙЛ"},
+        {{QStringLiteral("report"), QStringLiteral("-o"), QStringLiteral("r.html"), QStringLiteral("--sort"),
+          QStringLiteral("age")},
+         "порядок — name, mark или time, а не «age»"},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.args.join(u' ').toStdString());
+        const ToolRun r = run(w.args, false);
+        EXPECT_EQ(r.code, 2);
+        const QStringList lines = r.err.split(u'\n');
+        EXPECT_EQ(lines.value(0), QString::fromUtf8(w.says));
+        EXPECT_TRUE(lines.value(1).startsWith(QStringLiteral("Использование: quiz-results ")));
+        EXPECT_EQ(lines.value(2), QStringLiteral("Подробнее: --help"));
+    }
 }
 
 TEST_F(ResultsTool, ListShowsAttemptsAndFilters)

@@ -72,6 +72,11 @@ QString installationSettingsPath()
     return chosenFile().isEmpty() ? givenFile() : chosenFile();
 }
 
+bool isTestBuild()
+{
+    return true;
+}
+
 QString setInstallationSettingsPath(const QString& file)
 {
     return std::exchange(chosenFile(), file);

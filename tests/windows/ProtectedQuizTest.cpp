@@ -56,6 +56,9 @@ struct Case
     // Steps: show, close, q ("Вопрос"), a1..a5 (an answer button).
     const char* steps;
     int attempts = 0; // the judge's attempts limit
+    // The test's exam options beside it: the window over the file and the judge draw alike from
+    // the same seed.
+    const char* exam = "";
 };
 
 std::vector<Case> cases()
@@ -87,6 +90,15 @@ std::vector<Case> cases()
         {"empty file", QByteArray(), "show q close show q"},
         {"ampersands", bytesOf(question({QStringLiteral("Tom & Jerry")}, {QStringLiteral("R&&D")}, 1)),
          "show q a1 q"},
+        {"shuffled, 3 drawn of 5, twice",
+         bytesOf(question({QStringLiteral("первый")}, kFive, 2)) +
+             bytesOf(question({QStringLiteral("второй")},
+                              {QStringLiteral("x"), QString(), QStringLiteral("y")}, 3)) +
+             numberedQuestions(3, 4),
+         "show q a1 q a2 close show q a3 q a1 q a2 q a1 q close show q a2 q a1 q a3 q", 0,
+         "[exam]\nshuffle=both\ndraw=3\nseed=101\n"},
+        {"missing file, shuffled", std::nullopt, "show q a3 close close show q", 0, "[exam]\nshuffle=both\n"},
+        {"empty file, 2 drawn", QByteArray(), "show q close show q", 0, "[exam]\ndraw=2\n"},
     };
 }
 
@@ -155,6 +167,10 @@ void prepare()
         if (all[i].file) {
             write(open + QStringLiteral("/tovi.rec"), *all[i].file, 0644);
             write(closed + QStringLiteral("/tovi.rec"), *all[i].file, 0644);
+        }
+        if (*all[i].exam) {
+            write(open + QStringLiteral("/tovi.rec.exam.ini"), all[i].exam, 0644);
+            write(closed + QStringLiteral("/tovi.rec.exam.ini"), all[i].exam, 0644);
         }
         p.socket = at + QStringLiteral("/judge.sock");
         p.direct = at + QStringLiteral("/direct.ini");
@@ -340,6 +356,15 @@ TEST(ProtectedQuiz, ThePupilSeesTheSameAsOverTheFileItself)
         ASSERT_EQ(direct.size(), judged.size());
         for (qsizetype k = 0; k < direct.size(); ++k)
             EXPECT_EQ(judged[k], direct[k]) << "step " << k;
+        if (QByteArrayView(all[i].name).startsWith("shuffled, 3 drawn")) {
+            // The options took hold: this seed asks the 4th record first with its answers moved,
+            // and the second attempt ends after the 3 drawn.
+            EXPECT_TRUE(direct[1].contains(QStringLiteral("Label1 'Вопрос 2'")) &&
+                        direct[1].contains(QStringLiteral("Label5 'b'")))
+                << qPrintable(direct[1]);
+            EXPECT_TRUE(direct.back().contains(QStringLiteral("Label11 'Всего вопросов: 3'")))
+                << qPrintable(direct.back());
+        }
         EXPECT_EQ(resultsFilesUnder(p.home), QStringList())
             << "no results file, no credentials in the pupil's home";
     }

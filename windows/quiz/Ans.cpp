@@ -5,6 +5,7 @@
 
 #include "core/exam/Grading.h"
 #include "core/exam/MemorySource.h"
+#include "core/exam/PlannedSource.h"
 #include "core/exam/ShownText.h"
 #include "core/judge/ExamSettings.h"
 #include "core/judge/JudgeSource.h"
@@ -112,7 +113,19 @@ void TAnsForm::chooseSource()
         return;
     const QString judgePath = judge::readExamSettings(runtime::installationSettingsPath()).judge;
     if (judgePath.isEmpty()) {
-        m_source = std::make_unique<exam::SlotSource>(QuestionFile, questions::questionsFileName());
+        // Under exam options an attempt keeps the plan it began with when shown again.
+        auto* planned = dynamic_cast<exam::PlannedSource*>(m_source.get());
+        const QString name = questions::questionsFileName();
+        if (m_attemptRunning && planned && planned->holdsPlan() && planned->name() == name)
+            return;
+        exam::ExamOptions options = exam::readExamOptions(
+            QFileInfo(name).absoluteFilePath(), runtime::installationSettingsPath(), runtime::isTestBuild());
+        for (const QString& warning : options.warnings)
+            qWarning("%s", qPrintable(warning));
+        if (options.anyOn())
+            m_source = std::make_unique<exam::PlannedSource>(QuestionFile, name, std::move(options));
+        else
+            m_source = std::make_unique<exam::SlotSource>(QuestionFile, name);
     } else if (!current || current->socketPath() != judgePath) {
         auto made = std::make_unique<judge::JudgeSource>(judgePath);
         made->setNameAsker([this]() -> std::optional<judge::JudgeSource::TypedName> {
@@ -186,9 +199,13 @@ void TAnsForm::questionStep()
     Label12->setText(kRight + number(RightCount));
     source().readQuestion(CurrentQuestion);
     ++m_recordNo;
-    if (observer())
-        observer()->questionRead(AskedCount, m_recordNo,
-                                 QByteArrayView(recordBytes(CurrentQuestion), kRecordSize));
+    if (observer()) {
+        // Results stay per record and per the record's own answer numbers, whatever the order shown.
+        const std::optional<exam::QuestionSource::Origin> origin = source().origin();
+        const TQuestionRec& kept = origin ? origin->record : CurrentQuestion;
+        observer()->questionRead(AskedCount, origin ? origin->recordNo : m_recordNo,
+                                 QByteArrayView(recordBytes(kept), kRecordSize));
+    }
     setLabel3Look(font(), clBlack);
     TLabel* const lines[] = {Label1, Label2, Label3, Label4};
     for (int i = 0; i < kQuestionLineCount; ++i)
@@ -243,7 +260,7 @@ void TAnsForm::answerStep(int n)
 {
     const exam::Verdict verdict = source().judge(CurrentQuestion, n);
     if (observer())
-        observer()->questionAnswered(n, verdict.right);
+        observer()->questionAnswered(source().originalAnswer(n), verdict.right);
     if (verdict.right) {
         ++RightCount;
         Label10->setColor(clGreen);

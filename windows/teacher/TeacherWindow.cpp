@@ -11,6 +11,7 @@
 #include "windows/quiz/Ans.h"
 #include "windows/teacher/BackupsDialog.h"
 #include "windows/teacher/ImportDialog.h"
+#include "windows/teacher/ResultsPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -90,7 +92,14 @@ TeacherWindow::TeacherWindow(const QString& path, QWidget* parent)
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
     layout->addWidget(m_splitter, 1);
-    setCentralWidget(central);
+    // The test and its results, a page each; the results are read when their page is first shown.
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    // No mnemonic: Alt+Т is the menu "Тест"; Ctrl+Tab goes between the pages.
+    pages->addTab(central, QStringLiteral("Тест"));
+    pages->addTab(new ResultsPage(runtime::installationSettingsPath(), {}, pages),
+                  QStringLiteral("&Результаты"));
+    setCentralWidget(pages);
 
     buildActions();
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/exam/PlannedSource.h"
+
+#include "core/runtime/Failures.h"
+
+namespace exam {
+
+PlannedSource::PlannedSource(QuestionSlot& slot, QString name, ExamOptions options)
+    : m_slot(slot), m_name(std::move(name)), m_options(std::move(options)), m_random(m_options)
+{
+}
+
+void PlannedSource::open()
+{
+    m_slot.AttachName(m_name);
+    m_slot.OpenExisting(kRecordSize);
+    m_next = 0;
+    m_last = -1;
+    if (m_plan)
+        return;
+    // The whole records only: a plan cannot place a part of one.
+    std::vector<TQuestionRec> records;
+    TQuestionRec rec;
+    for (qint64 at = 0; at + kRecordSize <= m_slot.size(); at += kRecordSize) {
+        m_slot.ReadNext(rec);
+        records.push_back(rec);
+    }
+    m_records = std::move(records);
+}
+
+bool PlannedSource::questionFollows()
+{
+    // A slot whose show failed fails here too, as the file itself does.
+    if (!m_slot.isOpen())
+        throw EInOutError(runtime::IoCode::FileNotOpen);
+    // Drawn at the attempt's first question, as the judge draws it, not at each show.
+    if (!m_plan)
+        m_plan = AttemptPlan::make(m_records, m_options, m_random.get());
+    if (m_next < m_plan->size())
+        return true;
+    m_plan.reset(); // the end step: the next attempt draws afresh
+    return false;
+}
+
+void PlannedSource::readQuestion(TQuestionRec& into)
+{
+    if (!m_slot.isOpen())
+        throw EInOutError(runtime::IoCode::FileNotOpen);
+    if (!m_plan || m_next >= m_plan->size())
+        throw EInOutError(runtime::IoCode::ReadBeyondEnd);
+    const PlannedQuestion& q = m_plan->questions()[static_cast<size_t>(m_next)];
+    into = AttemptPlan::shown(m_records[static_cast<size_t>(q.record)], q);
+    m_last = m_next++;
+}
+
+Verdict PlannedSource::judge(const TQuestionRec& shown, int answer)
+{
+    // Judged by the record's own numbers, so that a right answer naming an empty one (which the
+    // shown order cannot place) stays unanswerable, as over the file.
+    const std::optional<Origin> from = origin();
+    if (!from)
+        return {shown.RightAnswer == answer, shown.RightAnswer};
+    const int own = originalAnswer(answer);
+    return {own != 0 && own == from->record.RightAnswer, shown.RightAnswer};
+}
+
+std::optional<QuestionSource::Origin> PlannedSource::origin() const
+{
+    if (!m_plan || m_last < 0)
+        return std::nullopt;
+    const PlannedQuestion& q = m_plan->questions()[static_cast<size_t>(m_last)];
+    return Origin{q.record + 1, m_records[static_cast<size_t>(q.record)]};
+}
+
+int PlannedSource::originalAnswer(int place) const
+{
+    if (!m_plan || m_last < 0)
+        return place;
+    return AttemptPlan::originalAnswer(m_plan->questions()[static_cast<size_t>(m_last)], place);
+}
+
+} // namespace exam

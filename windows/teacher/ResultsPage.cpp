@@ -1,0 +1,671 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windows/teacher/ResultsPage.h"
+
+#include "core/results/Report.h"
+#include "core/runtime/Failures.h"
+#include "windows/teacher/ResultsExport.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <set>
+
+namespace teacher {
+namespace {
+
+const QDate kNoDate(2000, 1, 1);
+const QChar kNbsp(0x00A0);
+
+QString percent(double share)
+{
+    return results::russianNumber(share * 100, 0) + kNbsp + u'%';
+}
+
+QString maybe(const std::optional<double>& v, int decimals = 2)
+{
+    return v ? results::russianNumber(*v, decimals) : QStringLiteral("—");
+}
+
+// The report's words for the bands, so the page and the page in the browser agree.
+QString verdictWord(results::Verdict v)
+{
+    switch (v) {
+    case results::Verdict::Good:
+        return QStringLiteral("хорошо");
+    case results::Verdict::Acceptable:
+        return QStringLiteral("приемлемо");
+    case results::Verdict::Weak:
+        return QStringLiteral("слабо");
+    case results::Verdict::CheckKey:
+        return QStringLiteral("проверьте ответ");
+    case results::Verdict::None:
+        break;
+    }
+    return QStringLiteral("—");
+}
+
+QString answerText(int answer, const QString& recordHash, const results::SummaryOptions& texts)
+{
+    if (answer < 1 || answer > 5)
+        return QStringLiteral("нет ответа");
+    const auto it = texts.answerTexts.constFind(recordHash);
+    if (it == texts.answerTexts.constEnd() || (*it)[static_cast<size_t>(answer - 1)].trimmed().isEmpty())
+        return QString::number(answer);
+    return QStringLiteral("%1 — %2").arg(answer).arg(safeText((*it)[static_cast<size_t>(answer - 1)]));
+}
+
+QString testLabel(const results::Summary& s)
+{
+    if (s.testSha256.isEmpty())
+        return QStringLiteral("тест не опознан");
+    const QString first = s.firstQuestion.simplified();
+    return QStringLiteral("%1 (%2)").arg(
+        first.isEmpty() ? s.folder : QStringLiteral("«%1»").arg(first.left(50)), s.testSha256.left(12));
+}
+
+QTableWidgetItem* item(const QString& text, bool number = false)
+{
+    auto* i = new QTableWidgetItem(text);
+    if (number)
+        i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
+}
+
+} // namespace
+
+AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOptions& texts, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("attemptDialog"));
+    setWindowTitle(QStringLiteral("Попытка: %1").arg(safeText(a.pupil())));
+    resize(820, 480);
+    auto* layout = new QVBoxLayout(this);
+    auto* head = new QLabel(this);
+    head->setObjectName(QStringLiteral("attemptHeader"));
+    head->setTextFormat(Qt::PlainText);
+    head->setWordWrap(true);
+    QString mark = !a.finished ? QStringLiteral("не закончена")
+                   : a.mark    ? QString::number(*a.mark)
+                               : QStringLiteral("—");
+    head->setText(
+        QStringLiteral("%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8")
+            .arg(safeText(a.pupil()),
+                 a.pupilClass.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(safeText(a.pupilClass)),
+                 a.login, a.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                 safeText(a.host))
+            .arg(a.right)
+            .arg(a.asked)
+            .arg(mark));
+    layout->addWidget(head);
+    auto* table = new QTableWidget(static_cast<int>(a.questions.size()), 5, this);
+    table->setObjectName(QStringLiteral("attemptQuestions"));
+    table->setAccessibleName(QStringLiteral("Вопросы попытки"));
+    table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Вопрос"),
+                                      QStringLiteral("Ответ ученика"), QStringLiteral("Правильный ответ"),
+                                      QStringLiteral("Верно")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (size_t i = 0; i < a.questions.size(); ++i) {
+        const results::AskedQuestion& q = a.questions[i];
+        const int r = static_cast<int>(i);
+        table->setItem(r, 0, item(QString::number(q.seq), true));
+        table->setItem(r, 1, item(safeText(q.firstLine)));
+        table->setItem(r, 2, item(answerText(q.answer, q.recordHash, texts)));
+        table->setItem(r, 3, item(answerText(q.rightAnswer, q.recordHash, texts)));
+        table->setItem(r, 4, item(q.right ? QStringLiteral("да") : QStringLiteral("нет")));
+        if (!q.right)
+            for (int c = 0; c < 5; ++c)
+                table->item(r, c)->setBackground(QColor(0xfd, 0xe2, 0xe2));
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    layout->addWidget(table, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setObjectName(QStringLiteral("attemptButtons"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent)
+    : QWidget(parent), m_settingsFile(std::move(settingsFile)), m_database(std::move(database)),
+      m_attempts(std::make_shared<std::vector<results::Attempt>>()),
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+{
+    setObjectName(QStringLiteral("resultsPage"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* filters = new QHBoxLayout;
+    auto dateEdit = [this](const char* name, const QString& accessible) {
+        auto* d = new QDateEdit(this);
+        d->setObjectName(QLatin1StringView(name));
+        d->setAccessibleName(accessible);
+        d->setCalendarPopup(true);
+        d->setMinimumDate(kNoDate);
+        d->setSpecialValueText(QStringLiteral("—"));
+        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDate(kNoDate);
+        return d;
+    };
+    auto label = [this, filters](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        filters->addWidget(l);
+        filters->addWidget(buddy);
+    };
+    m_from = dateEdit("fromDate", QStringLiteral("Начатые с этого дня"));
+    m_to = dateEdit("toDate", QStringLiteral("Начатые по этот день"));
+    m_group = new QComboBox(this);
+    m_group->setObjectName(QStringLiteral("classFilter"));
+    m_group->setAccessibleName(QStringLiteral("Класс"));
+    m_pupil = new QLineEdit(this);
+    m_pupil->setObjectName(QStringLiteral("pupilFilter"));
+    m_pupil->setAccessibleName(QStringLiteral("Ученик"));
+    m_pupil->setPlaceholderText(QStringLiteral("имя или учётная запись"));
+    m_pupil->setClearButtonEnabled(true);
+    m_test = new QComboBox(this);
+    m_test->setObjectName(QStringLiteral("testFilter"));
+    m_test->setAccessibleName(QStringLiteral("Тест"));
+    m_test->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_test->setMinimumContentsLength(24);
+    label(QStringLiteral("&С:"), m_from);
+    label(QStringLiteral("по:"), m_to);
+    label(QStringLiteral("&Класс:"), m_group);
+    label(QStringLiteral("&Ученик:"), m_pupil);
+    label(QStringLiteral("Т&ест:"), m_test);
+    filters->addStretch(1);
+    m_reload = new QPushButton(QStringLiteral("Обновить"), this);
+    m_reload->setObjectName(QStringLiteral("reloadResults"));
+    // Ctrl+R: F5 is the window's "Попробовать".
+    m_reload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    m_reload->setToolTip(QStringLiteral("Прочитать результаты заново (Ctrl+R)"));
+    filters->addWidget(m_reload);
+    layout->addLayout(filters);
+
+    auto* state = new QHBoxLayout;
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("resultsStatus"));
+    m_status->setTextFormat(Qt::PlainText);
+    m_status->setWordWrap(true);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("resultsProgress"));
+    m_progress->setAccessibleName(QStringLiteral("Чтение результатов"));
+    m_progress->setRange(0, 0);
+    m_progress->setMaximumWidth(240);
+    m_progress->hide();
+    state->addWidget(m_status, 1);
+    state->addWidget(m_progress);
+    layout->addLayout(state);
+
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("resultsSplitter"));
+    m_view = new QTableView(split);
+    m_view->setObjectName(QStringLiteral("attempts"));
+    m_view->setAccessibleName(QStringLiteral("Попытки"));
+    m_view->setModel(&m_model);
+    m_view->setSortingEnabled(true);
+    m_view->sortByColumn(AttemptModel::Started, Qt::AscendingOrder);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    // One height for every row, so 100,000 rows are never measured one by one.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setColumnWidth(AttemptModel::Started,
+                           m_view->fontMetrics().horizontalAdvance(QStringLiteral("2024-09-02 08:00")) + 24);
+    m_view->setColumnWidth(AttemptModel::Pupil, 220);
+    split->addWidget(m_view);
+
+    auto* below = new QTabWidget(split);
+    below->setObjectName(QStringLiteral("resultsDetails"));
+    auto* summaryTab = new QWidget(below);
+    summaryTab->setObjectName(QStringLiteral("summaryTab"));
+    auto* summaryLayout = new QHBoxLayout(summaryTab);
+    auto* summaryLeft = new QVBoxLayout;
+    m_section = new QComboBox(summaryTab);
+    m_section->setObjectName(QStringLiteral("summaryTest"));
+    m_section->setAccessibleName(QStringLiteral("Тест сводки"));
+    summaryLeft->addWidget(m_section);
+    m_summary = new QLabel(summaryTab);
+    m_summary->setObjectName(QStringLiteral("summary"));
+    m_summary->setTextFormat(Qt::PlainText);
+    m_summary->setWordWrap(true);
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    summaryLeft->addWidget(m_summary, 1);
+    summaryLayout->addLayout(summaryLeft, 2);
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("Оценки"));
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    m_marks = new QBarSet(QStringLiteral("Попыток"));
+    m_marks->setColor(QColor(0x3b, 0x6e, 0xa8));
+    m_marks->append({0, 0, 0, 0});
+    auto* series = new QBarSeries;
+    series->append(m_marks);
+    series->setLabelsVisible(true);
+    chart->addSeries(series);
+    auto* marksAxis = new QBarCategoryAxis;
+    marksAxis->append({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
+    chart->addAxis(marksAxis, Qt::AlignBottom);
+    series->attachAxis(marksAxis);
+    m_countAxis = new QValueAxis;
+    m_countAxis->setLabelFormat(QStringLiteral("%d"));
+    m_countAxis->setRange(0, 1);
+    chart->addAxis(m_countAxis, Qt::AlignLeft);
+    series->attachAxis(m_countAxis);
+    m_chart = new QChartView(chart, summaryTab);
+    m_chart->setObjectName(QStringLiteral("marksChart"));
+    m_chart->setAccessibleName(QStringLiteral("Распределение оценок"));
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumSize(280, 200);
+    summaryLayout->addWidget(m_chart, 3);
+    below->addTab(summaryTab, QStringLiteral("Сво&дка"));
+
+    m_items = new QTableWidget(0, 14, below);
+    m_items->setObjectName(QStringLiteral("itemAnalysis"));
+    m_items->setAccessibleName(QStringLiteral("Анализ вопросов"));
+    m_items->setHorizontalHeaderLabels(
+        {QStringLiteral("№"), QStringLiteral("Вопрос"), QStringLiteral("Задан"), QStringLiteral("Лёгкость"),
+         QStringLiteral("Различение"), QStringLiteral("Вывод"), QStringLiteral("Эффективность"),
+         QStringLiteral("Нет ответа"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+         QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("Отметка")});
+    m_items->verticalHeader()->hide();
+    m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_items->horizontalHeader()->setStretchLastSection(true);
+    below->addTab(m_items, QStringLiteral("&Анализ вопросов"));
+    split->addWidget(below);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    layout->addWidget(split, 1);
+
+    auto* actions = new QHBoxLayout;
+    auto button = [this, actions](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1StringView(name));
+        actions->addWidget(b);
+        return b;
+    };
+    m_open = button("openAttempt", QStringLiteral("&Открыть попытку"));
+    actions->addStretch(1);
+    m_report = button("openReport", QStringLiteral("Отчёт в &браузере"));
+    m_csv = button("exportCsv", QStringLiteral("В &CSV…"));
+    m_xlsx = button("exportXlsx", QStringLiteral("В &Excel (.xlsx)…"));
+    layout->addLayout(actions);
+
+    connect(m_reload, &QPushButton::clicked, this, &ResultsPage::reload);
+    connect(m_from, &QDateEdit::dateChanged, this, &ResultsPage::applyFilter);
+    connect(m_to, &QDateEdit::dateChanged, this, &ResultsPage::applyFilter);
+    connect(m_group, &QComboBox::currentIndexChanged, this, &ResultsPage::applyFilter);
+    connect(m_test, &QComboBox::currentIndexChanged, this, &ResultsPage::applyFilter);
+    connect(m_pupil, &QLineEdit::textChanged, this, &ResultsPage::applyFilter);
+    connect(m_section, &QComboBox::currentIndexChanged, this, &ResultsPage::showSection);
+    // Enter, or a double click where the style activates on it.
+    connect(m_view, &QTableView::activated, this, [this](const QModelIndex& i) { openAttempt(i.row()); });
+    connect(m_open, &QPushButton::clicked, this, [this] {
+        const QModelIndex i = m_view->currentIndex();
+        if (i.isValid())
+            openAttempt(i.row());
+    });
+    connect(m_report, &QPushButton::clicked, this, &ResultsPage::openReport);
+    connect(m_csv, &QPushButton::clicked, this, [this] {
+        const QString path =
+            QFileDialog::getSaveFileName(this, QStringLiteral("Попытки в CSV"), QStringLiteral("results.csv"),
+                                         QStringLiteral("CSV (*.csv)"));
+        if (!path.isEmpty())
+            exportCsv(path);
+    });
+    connect(m_xlsx, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Попытки в таблицу"),
+                                                          QStringLiteral("results.xlsx"),
+                                                          QStringLiteral("Книга Excel (*.xlsx)"));
+        if (!path.isEmpty())
+            exportXlsx(path);
+    });
+    fillTests();
+}
+
+ResultsPage::~ResultsPage()
+{
+    for (QThread* t : m_threads) {
+        t->wait();
+        delete t;
+    }
+}
+
+void ResultsPage::runInBackground(std::function<void()> work, std::function<void()> done)
+{
+    QThread* t = QThread::create(std::move(work));
+    m_threads.push_back(t);
+    connect(t, &QThread::finished, this, [this, t, done = std::move(done)] {
+        m_threads.erase(std::find(m_threads.begin(), m_threads.end(), t));
+        t->deleteLater();
+        done();
+    });
+    t->start();
+}
+
+void ResultsPage::showEvent(QShowEvent* event)
+{
+    // Read when first looked at: a teacher who only edits the test never waits for a server.
+    QWidget::showEvent(event);
+    if (!m_everLoaded && !m_loading)
+        reload();
+}
+
+void ResultsPage::reload()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    m_reload->setEnabled(false);
+    m_progress->show();
+    m_status->setText(QStringLiteral("Чтение результатов…"));
+    auto loaded = std::make_shared<LoadedAttempts>();
+    auto count = std::make_shared<std::atomic<int>>(0);
+    auto* tick = new QTimer(this);
+    tick->setInterval(100);
+    connect(tick, &QTimer::timeout, this, [this, count] {
+        if (const int n = *count; n > 0)
+            m_status->setText(QStringLiteral("Чтение результатов… %1").arg(n));
+    });
+    tick->start();
+    runInBackground(
+        [loaded, count, settings = m_settingsFile, database = m_database] {
+            *loaded = loadAttempts(settings, database, [count](int n) { *count = n; });
+        },
+        [this, loaded, tick] {
+            tick->deleteLater();
+            loadDone(loaded);
+        });
+}
+
+void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
+{
+    m_everLoaded = true;
+    m_loading = false;
+    m_reload->setEnabled(true);
+    m_progress->hide();
+    m_source = result->source;
+    m_texts = std::move(result->texts);
+    m_attempts = std::make_shared<const std::vector<results::Attempt>>(std::move(result->attempts));
+    fillTests();
+    m_model.setAttempts(m_attempts);
+    applyFilter();
+    if (!result->error.isEmpty())
+        m_status->setText(result->error);
+    emit loaded();
+}
+
+void ResultsPage::fillTests()
+{
+    const QSignalBlocker b1(m_group), b2(m_test);
+    const QString group = m_group->currentData().toString(), test = m_test->currentData().toString();
+    std::set<QString> groups;
+    std::map<QString, QString> tests; // fingerprint -> first question seen
+    for (const results::Attempt& a : *m_attempts) {
+        if (!a.pupilClass.isEmpty())
+            groups.insert(a.pupilClass);
+        if (!a.testSha256.isEmpty() && !tests.count(a.testSha256))
+            tests[a.testSha256] = a.questions.empty() ? a.questionsFolder : a.questions.front().firstLine;
+    }
+    m_group->clear();
+    m_group->addItem(QStringLiteral("все"), QString());
+    for (const QString& g : groups)
+        m_group->addItem(safeText(g), g);
+    m_group->setCurrentIndex(std::max(0, m_group->findData(group)));
+    m_test->clear();
+    m_test->addItem(QStringLiteral("все"), QString());
+    for (const auto& [sha, first] : tests)
+        m_test->addItem(QStringLiteral("«%1» (%2)").arg(safeText(first).simplified().left(40), sha.left(12)),
+                        sha);
+    m_test->setCurrentIndex(std::max(0, m_test->findData(test)));
+}
+
+void ResultsPage::applyFilter()
+{
+    AttemptFilter f;
+    if (m_from->date() != kNoDate)
+        f.core.from = m_from->date().startOfDay().toUTC();
+    if (m_to->date() != kNoDate)
+        f.core.to = m_to->date().addDays(1).startOfDay().toUTC();
+    f.core.pupil = m_pupil->text().trimmed();
+    f.core.test = m_test->currentData().toString();
+    f.group = m_group->currentData().toString();
+    m_model.setFilter(f);
+    if (!m_loading)
+        m_status->setText(QStringLiteral("%1: показано %2 из %3")
+                              .arg(m_source.isEmpty() ? QStringLiteral("Результаты") : m_source)
+                              .arg(m_model.shownCount())
+                              .arg(m_attempts->size()));
+    const bool any = m_model.shownCount() > 0;
+    m_report->setEnabled(any);
+    m_csv->setEnabled(any);
+    m_xlsx->setEnabled(any);
+    m_open->setEnabled(any);
+    summarise();
+}
+
+void ResultsPage::summarise()
+{
+    // On a thread of its own, so 100,000 attempts never hold the window; a newer filter's
+    // figures replace an older one's, which are dropped when they come late.
+    const int generation = ++m_summaryGeneration;
+    m_summaryPending = true;
+    m_progress->show();
+    auto out = std::make_shared<std::vector<results::Summary>>();
+    runInBackground(
+        [out, all = m_attempts, filter = m_model.filter(), texts = m_texts,
+         everything = m_model.shownCount() == static_cast<int>(m_attempts->size())] {
+            // All of them are summarised where they are: a copy of 100,000 would double the memory.
+            if (everything) {
+                *out = results::summariseByTest(*all, texts);
+                return;
+            }
+            std::vector<results::Attempt> shown;
+            for (const results::Attempt& a : *all)
+                if (AttemptModel::passes(filter, a))
+                    shown.push_back(a);
+            *out = results::summariseByTest(shown, texts);
+        },
+        [this, out, generation] {
+            if (generation != m_summaryGeneration)
+                return;
+            m_summaryPending = false;
+            if (!m_loading)
+                m_progress->hide();
+            m_summaries = std::move(*out);
+            const QSignalBlocker b(m_section);
+            m_section->clear();
+            for (const results::Summary& s : m_summaries)
+                m_section->addItem(testLabel(s), s.testSha256);
+            m_section->setCurrentIndex(m_summaries.empty() ? -1 : 0);
+            showSection(m_section->currentIndex());
+            emit summarised();
+        });
+}
+
+void ResultsPage::showSection(int index)
+{
+    m_items->setRowCount(0);
+    if (index < 0 || index >= static_cast<int>(m_summaries.size())) {
+        m_summary->setText(m_attempts->empty() ? QString() : QStringLiteral("Попыток не выбрано."));
+        for (int i = 0; i < 4; ++i)
+            m_marks->replace(i, 0);
+        m_countAxis->setRange(0, 1);
+        return;
+    }
+    const results::Summary& s = m_summaries[static_cast<size_t>(index)];
+    QStringList lines;
+    lines << QStringLiteral("Попыток: %1, закончено: %2").arg(s.attempts).arg(s.finished);
+    lines << QStringLiteral("Средняя оценка: %1; медиана: %2; разброс: %3")
+                 .arg(maybe(s.meanMark), maybe(s.medianMark, 1), maybe(s.sdMark));
+    lines << QStringLiteral("Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4")
+                 .arg(s.marks[5])
+                 .arg(s.marks[4])
+                 .arg(s.marks[3])
+                 .arg(s.marks[2]);
+    lines << QStringLiteral("Надёжность (KR-20): %1").arg(maybe(s.kr20));
+    if (!s.groups.isEmpty())
+        lines << QStringLiteral("Классы: %1").arg(s.groups.join(QStringLiteral(", ")));
+    if (s.fewAttempts)
+        lines << QStringLiteral("Меньше %1 законченных попыток: все показатели приблизительны.")
+                     .arg(results::kEnoughAttempts);
+    m_summary->setText(lines.join(u'\n'));
+    int top = 1;
+    for (int m = 2; m <= 5; ++m) {
+        m_marks->replace(m - 2, s.marks[static_cast<size_t>(m)]);
+        top = std::max(top, s.marks[static_cast<size_t>(m)]);
+    }
+    // Whole numbers of attempts on the axis: ticks a step of 1, 2, 5, 10... apart.
+    int step = 1;
+    for (int scale = 1, k = 0; top / step > 5; k = (k + 1) % 3) {
+        step = scale * (k == 0 ? 2 : k == 1 ? 5 : 10);
+        if (k == 2)
+            scale *= 10;
+    }
+    const int end = (top + step - 1) / step * step;
+    m_countAxis->setRange(0, end);
+    m_countAxis->setTickCount(end / step + 1);
+
+    m_items->setRowCount(static_cast<int>(s.questions.size()));
+    for (size_t i = 0; i < s.questions.size(); ++i) {
+        const results::QuestionStats& q = s.questions[i];
+        const int r = static_cast<int>(i);
+        QStringList flags;
+        if (q.mostlyWrong)
+            flags << QStringLiteral("⚠ большинство ошиблось");
+        if (q.reversed)
+            flags << QStringLiteral("⚠ сильные ошибаются чаще слабых");
+        m_items->setItem(r, 0, item(QString::number(q.recordNo), true));
+        m_items->setItem(r, 1, item(safeText(q.firstLine)));
+        m_items->setItem(r, 2, item(QString::number(q.asked), true));
+        m_items->setItem(r, 3, item(percent(q.facility), true));
+        m_items->setItem(r, 4, item(maybe(q.discrimination), true));
+        m_items->setItem(r, 5, item(verdictWord(q.verdict)));
+        m_items->setItem(r, 6, item(maybe(q.efficiency), true));
+        for (int c = 0; c <= 5; ++c) {
+            auto* cell = item(percent(results::facility(q.choices[static_cast<size_t>(c)], q.asked)), true);
+            if (c > 0 && c == q.rightAnswer)
+                cell->setBackground(QColor(0xdc, 0xf0, 0xdc));
+            if (c > 0) {
+                const QString text = answerText(c, q.recordHash, m_texts);
+                cell->setToolTip(text);
+            }
+            m_items->setItem(r, 7 + c, cell);
+        }
+        m_items->setItem(r, 13, item(flags.join(QStringLiteral("; "))));
+        if (q.flagged())
+            for (int c : {0, 1, 13})
+                m_items->item(r, c)->setBackground(QColor(0xff, 0xf3, 0xc4));
+    }
+    m_items->resizeColumnsToContents();
+    m_items->setColumnWidth(1, std::min(m_items->columnWidth(1), 320));
+}
+
+QString ResultsPage::selectionInWords() const
+{
+    QStringList words;
+    if (m_from->date() != kNoDate)
+        words << QStringLiteral("с %1").arg(m_from->date().toString(Qt::ISODate));
+    if (m_to->date() != kNoDate)
+        words << QStringLiteral("по %1").arg(m_to->date().toString(Qt::ISODate));
+    if (!m_model.filter().group.isEmpty())
+        words << QStringLiteral("класс «%1»").arg(m_model.filter().group);
+    if (!m_model.filter().core.pupil.isEmpty())
+        words << QStringLiteral("ученик «%1»").arg(m_model.filter().core.pupil);
+    if (!m_model.filter().core.test.isEmpty())
+        words << QStringLiteral("тест %1").arg(m_model.filter().core.test.left(12));
+    return words.join(QStringLiteral(", "));
+}
+
+void ResultsPage::fail(const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Результаты"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("resultsFailure"));
+    box.exec();
+}
+
+bool ResultsPage::exportCsv(const QString& path)
+{
+    try {
+        writeCsv(m_model, path);
+        m_status->setText(QStringLiteral("Записано попыток: %1 в %2").arg(m_model.shownCount()).arg(path));
+        return true;
+    } catch (const Exception& e) {
+        fail(QStringLiteral("CSV не записан: %1").arg(e.message()));
+        return false;
+    }
+}
+
+bool ResultsPage::exportXlsx(const QString& path)
+{
+    try {
+        writeXlsx(m_model, path);
+        m_status->setText(QStringLiteral("Записано попыток: %1 в %2").arg(m_model.shownCount()).arg(path));
+        return true;
+    } catch (const Exception& e) {
+        fail(QStringLiteral("Таблица не записана: %1").arg(e.message()));
+        return false;
+    }
+}
+
+bool ResultsPage::openReport()
+{
+    if (!m_reports || !m_reports->isValid())
+        m_reports = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quiz-report-XXXXXX"));
+    const QString file = m_reports->filePath(
+        QStringLiteral("report-%1.html")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+    const QByteArray page = results::htmlReport(
+        m_model.shownAttempts(),
+        {m_source, selectionInWords(), QDateTime::currentDateTimeUtc(), results::PupilOrder::Name}, m_texts);
+    QFile out(file);
+    if (!m_reports->isValid() || !out.open(QIODevice::WriteOnly) || out.write(page) != page.size() ||
+        !out.flush()) {
+        fail(QStringLiteral("Отчёт не записан в %1: %2").arg(file, out.errorString()));
+        return false;
+    }
+    out.close();
+    if (!m_openUrl(QUrl::fromLocalFile(file))) {
+        fail(QStringLiteral("Браузер не открылся. Отчёт записан в %1").arg(file));
+        return false;
+    }
+    m_status->setText(QStringLiteral("Отчёт открыт в браузере: %1").arg(file));
+    return true;
+}
+
+void ResultsPage::openAttempt(int row)
+{
+    if (row < 0 || row >= m_model.shownCount())
+        return;
+    auto* d = new AttemptDialog(m_model.shown(row), m_texts, this);
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->open();
+}
+
+} // namespace teacher
