@@ -204,7 +204,7 @@ for tag in offscreen xcb; do
         while read -r name; do
             case $name in
                 /*) echo "$name" ;;
-                *) ldconfig -p | awk -v n="$name" '$1 == n { print $NF; exit }' ;; # a library name
+                *) ldconfig -p | awk -v n="$name" '$1 == n && !found { print $NF; found = 1 }' ;; # a library name (read to the end: an early exit would break ldconfig's pipe)
             esac
         done)
     mapped=$(awk '$6 ~ /^\// { print $6 }' "$scratch/$tag.maps" | sort -u)

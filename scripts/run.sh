@@ -17,18 +17,16 @@ if [ ! -e "$work/tovi.rec" ]; then
     build/quiz-questions import examples/questions.txt -o "$work/tovi.rec"
 fi
 
-# The editor opens only with the installation's password; set a first one if there is none.
+# The editor opens only with the installation's password; set a first one if there is none. A
+# developer's build keeps its settings in the build tree (build/settings/), never in /etc, so no
+# administrator is needed.
 if ! build/quiz-password --is-set; then
-    as_admin=()
-    if [ "$(id -u)" -ne 0 ] && command -v sudo >/dev/null 2>&1; then
-        as_admin=(sudo)
-    fi
-    if password=$("${as_admin[@]}" build/quiz-password --random); then
+    if password=$(build/quiz-password --random); then
         echo "The question editor's password is now: $password"
-        echo "It is shown only this once. Change it with: ${as_admin[*]:+${as_admin[*]} }$top/build/quiz-password"
+        echo "It is shown only this once. Change it with: $top/build/quiz-password"
     else
-        echo "warning: no editor password could be set; the editor stays closed until an" >&2
-        echo "administrator runs: $top/build/quiz-password" >&2
+        echo "warning: no editor password could be set; the editor stays closed until you run:" >&2
+        echo "  $top/build/quiz-password" >&2
     fi
 fi
 

@@ -43,12 +43,12 @@ void usage(FILE* out, const QString& settingsFile)
                  "\n"
                  "Пароль — текст в UTF-8, который можно набрать в окне пароля: не пустой, без\n"
                  "управляющих знаков, не длиннее %d знаков. Сохраняется только хеш пароля\n"
-                 "с солью (Argon2id), в файле настроек компьютера %s; записать его может\n"
-                 "только администратор.\n"
+                 "с солью (Argon2id), в отдельном файле %s (права 0644);\n"
+                 "записать его может только администратор. Файлы настроек не меняются.\n"
                  "\n"
                  "Код выхода: 0 — готово; 1 — пароль отвергнут или не записан (для --is-set:\n"
                  "пароль не задан); 2 — неверные параметры.\n",
-                 passwords::kMaxPasswordLength, qPrintable(settingsFile));
+                 passwords::kMaxPasswordLength, qPrintable(passwords::passwordHashFile(settingsFile)));
 }
 
 // One line without its line end, at most kMaxLineBytes of it (the rest is left unread); false
@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         passwords::storePassword(settingsFile,
                                  QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
         wipe(&first);
-        std::fprintf(stderr, "Пароль задан (%s).\n", qPrintable(settingsFile));
+        std::fprintf(stderr, "Пароль задан (%s).\n", qPrintable(passwords::passwordHashFile(settingsFile)));
         return kOk;
     } catch (const Exception& e) {
         std::fprintf(stderr, "quiz-password: %s\n", e.what());

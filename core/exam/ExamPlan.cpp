@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/exam/ExamPlan.h"
 
+#include "core/runtime/LayeredSettings.h"
+
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
@@ -82,7 +84,9 @@ ExamOptions readExamOptions(const QString& questionsFile, const QString& setting
 {
     ExamOptions out;
     readFrom(optionsFileOf(questionsFile), out, seedAllowed);
-    readFrom(settingsFile, out, seedAllowed); // the installation's keys win
+    // The installation's keys win, its drop-ins' over its main file's.
+    for (const QString& layer : runtime::settingsLayers(settingsFile))
+        readFrom(layer, out, seedAllowed);
     return out;
 }
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/judge/ExamSettings.h"
 
-#include <QSettings>
+#include "core/runtime/LayeredSettings.h"
 
 namespace judge {
 
 ExamSettings readExamSettings(const QString& iniFile)
 {
     ExamSettings out;
-    QSettings ini(iniFile, QSettings::IniFormat);
-    out.judge = ini.value(QStringLiteral("exam/judge")).toString().trimmed();
-    const QString attempts = ini.value(QStringLiteral("exam/attempts")).toString().trimmed();
+    out.judge = runtime::layeredValue(iniFile, QStringLiteral("exam/judge")).toString().trimmed();
+    const QString attempts =
+        runtime::layeredValue(iniFile, QStringLiteral("exam/attempts")).toString().trimmed();
     if (!attempts.isEmpty()) {
         bool ok = false;
         const int n = attempts.toInt(&ok);

@@ -2,10 +2,18 @@
 #include "core/passwords/PasswordCheck.h"
 
 #include "core/runtime/Failures.h"
+#include "core/runtime/LayeredSettings.h"
+#include "core/runtime/OsErrors.h"
 
-#include <QSettings>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
+#include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace passwords {
 namespace {
@@ -20,10 +28,56 @@ void initSodium()
 
 QByteArray storedHash(const QString& settingsFile)
 {
-    return QSettings(settingsFile, QSettings::IniFormat).value(kKey).toString().toLatin1();
+    QFile own(passwordHashFile(settingsFile));
+    if (own.open(QIODevice::ReadOnly))
+        return own.read(4096).trimmed();
+    // Set before the hash had a file of its own: in the settings, where an administrator left it.
+    // Unquoted, its commas ("m=65536,t=2,p=1") make QSettings read it as a list.
+    const QVariant old = runtime::layeredValue(settingsFile, kKey);
+    return (old.typeId() == QMetaType::QStringList ? old.toStringList().join(u',') : old.toString())
+        .toLatin1();
+}
+
+[[noreturn]] void notWritten(const QString& file, int err)
+{
+    throw Exception(QStringLiteral("Не удаётся записать %1: %2").arg(file, runtime::systemCause(err)));
+}
+
+// The whole new file in the old one's place, or the old one as it was.
+void replaceFile(const QString& file, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QDir().mkpath(folder))
+        notWritten(file, errno);
+    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.editor-password.XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        notWritten(file, errno);
+    int err = 0;
+    // Readable by everyone: the check runs as whoever sits at the computer.
+    if (::fchmod(fd, 0644) != 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
+        ::fsync(fd) != 0)
+        err = errno ? errno : EIO;
+    ::close(fd);
+    if (err == 0 && ::rename(temporary.constData(), QFile::encodeName(file).constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temporary.constData());
+        notWritten(file, err);
+    }
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
 }
 
 } // namespace
+
+QString passwordHashFile(const QString& settingsFile)
+{
+    return QFileInfo(settingsFile).absoluteDir().filePath(QStringLiteral("editor-password"));
+}
 
 bool passwordIsSet(const QString& settingsFile)
 {
@@ -72,11 +126,7 @@ void storePassword(const QString& settingsFile, const QString& password)
     sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
     if (rc != 0)
         throw Exception(QStringLiteral("Не хватает памяти, чтобы вычислить хеш пароля"));
-    QSettings s(settingsFile, QSettings::IniFormat);
-    s.setValue(kKey, QString::fromLatin1(hash));
-    s.sync();
-    if (s.status() != QSettings::NoError)
-        throw Exception(QStringLiteral("Не удаётся записать %1").arg(settingsFile));
+    replaceFile(passwordHashFile(settingsFile), QByteArray(hash) + '\n');
 }
 
 } // namespace passwords

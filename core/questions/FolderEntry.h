@@ -59,6 +59,12 @@ private:
     QByteArray m_linkTarget;
 };
 
+// Gives a file just made in the folder its group's write where the folder is a group's shared one
+// (set-group-ID, the group may write) without a default ACL, which would decide itself: the
+// maker's umask (022) must not lock the other members of the group out of it. Others' rights
+// stay as the umask left them.
+void shareWithFolderGroup(int folderFd, int fd);
+
 // The name of the writers' lock file of `name`: ".NAME.lock" beside it.
 QByteArray lockFileName(const QByteArray& name);
 

@@ -86,7 +86,16 @@ void QuestionSlot::CreateEmpty(int recordSize, const BeforeEmptying& beforeEmpty
         questions::FolderEntry entry;
         if (const int err = entry.resolve(name))
             failWithErrno(err, err == ENOENT);
-        const int fd = entry.open(O_RDWR | O_CREAT, 0666);
+        int fd = entry.open(O_RDWR);
+        bool made = false;
+        if (fd < 0 && errno == ENOENT) {
+            fd = entry.open(O_RDWR | O_CREAT | O_EXCL, 0666);
+            made = fd >= 0;
+            if (fd < 0 && errno == EEXIST)
+                fd = entry.open(O_RDWR); // made by another just now
+        }
+        if (made)
+            questions::shareWithFolderGroup(entry.folderFd(), fd);
         if (fd < 0) {
             const int err = errno;
             failWithErrno(err, err == ENOENT && folderMissing(name));

@@ -2,9 +2,9 @@
 #include "core/questions/QuestionsFolder.h"
 
 #include "core/runtime/Installation.h"
+#include "core/runtime/LayeredSettings.h"
 
 #include <QDir>
-#include <QSettings>
 
 namespace questions {
 
@@ -12,8 +12,7 @@ QString questionsFolder(const QString& settingsFile)
 {
     if (settingsFile.isEmpty())
         return {};
-    const QSettings settings(settingsFile, QSettings::IniFormat);
-    return settings.value(QStringLiteral("questions/folder")).toString().trimmed();
+    return runtime::layeredValue(settingsFile, QStringLiteral("questions/folder")).toString().trimmed();
 }
 
 QString questionsFileName(const QString& settingsFile)

@@ -324,6 +324,8 @@ ReplacingWriter::ReplacingWriter(const QString& target, Locking locking)
     }
     if (exists)
         keepAccess(s.file.fd(), s.oldFd, s.entry.path(), old, target);
+    else
+        shareWithFolderGroup(s.entry.folderFd(), s.file.fd());
     s.buffer.reserve(kBufferSize);
 }
 

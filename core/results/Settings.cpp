@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/Settings.h"
 
+#include "core/runtime/LayeredSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -84,9 +86,10 @@ Settings readSettings(const QString& iniFile)
 {
     Settings s;
     s.localFile = defaultLocalFile();
-    QSettings ini(iniFile, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("results"));
-    const QString store = ini.value(QStringLiteral("store"), QStringLiteral("sqlite")).toString().trimmed();
+    const auto value = [&iniFile](const char* key, const QVariant& fallback = {}) {
+        return runtime::layeredValue(iniFile, QStringLiteral("results/") + QLatin1String(key), fallback);
+    };
+    const QString store = value("store", QStringLiteral("sqlite")).toString().trimmed();
     if (store.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0) {
         s.store = StoreKind::Off;
     } else if (store.compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) == 0) {
@@ -95,11 +98,20 @@ Settings readSettings(const QString& iniFile)
         s.warnings
             << QStringLiteral("results/store=%1 is not sqlite, postgresql or off; using sqlite").arg(store);
     }
-    const QVariant askName = ini.value(QStringLiteral("askName"), false);
+    const QVariant askName = value("askName", false);
     s.askName = askName.toBool();
 
-    const QString connection = rawValue(iniFile, QStringLiteral("results"), QStringLiteral("connection"))
-                                   .value_or(ini.value(QStringLiteral("connection")).toString().trimmed());
+    // Per file: the text as written, else QSettings' reading of a quoted value.
+    const QString connection =
+        runtime::lastLayerValue(iniFile, [](const QString& file) -> std::optional<QString> {
+            if (std::optional<QString> raw =
+                    rawValue(file, QStringLiteral("results"), QStringLiteral("connection")))
+                return raw;
+            const QSettings ini(file, QSettings::IniFormat);
+            const QString key = QStringLiteral("results/connection");
+            return ini.contains(key) ? std::optional<QString>(ini.value(key).toString().trimmed())
+                                     : std::nullopt;
+        }).value_or(QString());
     if (!connection.isEmpty()) {
         bool hadPassword = false;
         QString error;

@@ -4,7 +4,9 @@
 #include "support/QtPrint.h"
 #include "support/Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -35,8 +37,11 @@ TEST(Password, OnlyASaltedHashIsStored)
 {
     TempSettings settings;
     passwords::storePassword(settings.file(), QStringLiteral("4821"));
-    QFile f(settings.file());
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << settings.file().toStdString();
+    QFile f(passwords::passwordHashFile(settings.file()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    // Read by whoever sits at the computer; written by the administrator alone.
+    EXPECT_EQ(f.permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                   QFile::ReadGroup | QFile::ReadOther);
     const QByteArray stored = f.readAll();
     EXPECT_FALSE(stored.contains("4821"));
     EXPECT_TRUE(stored.contains("$argon2id$"));
@@ -168,4 +173,72 @@ TEST(PasswordCommand, RefusesWhatCannotBeTypedWithTheReason)
         EXPECT_TRUE(r.err.contains("ничего не изменено")) << r.err.toStdString();
     }
     EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral("4821")));
+}
+
+// Settings that configuration management owns: the command writes the hash's own file and never
+// the administrator's, and a hash left in the settings by an older version still opens the editor
+// until a new one is set.
+TEST(PasswordCommand, LeavesTheAdministratorsSettingsByteForByte)
+{
+    TempSettings settings;
+    const QByteArray written = "; managed by the school's configuration; do not edit here\n"
+                               "[results]\n"
+                               "store = postgresql   ; the school's server\n"
+                               "connection=host=db.school options='-c a=1,b'\n"
+                               "\n"
+                               "# the teachers' folder\n"
+                               "[questions]\n"
+                               "folder=/srv/class\n"
+                               "[editor]\n"
+                               "passwordHash=\"old\"\n";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings.file()).path()));
+    const auto write = [](const QString& name, const QByteArray& bytes) {
+        QFile f(name);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    ASSERT_TRUE(write(settings.file(), written));
+    const QString dropIns = settings.file() + QStringLiteral(".d");
+    ASSERT_TRUE(QDir().mkpath(dropIns));
+    const QByteArray dropIn = "; the roll-out's own\n[exam]\njudge=/run/velt-quiz/judge.sock\n";
+    ASSERT_TRUE(write(dropIns + QStringLiteral("/50-school.ini"), dropIn));
+
+    for (const QByteArray& input : {QByteArray("4821\n"), QByteArray("6666\n")}) {
+        const ToolRun set = runTool(settings, {}, input);
+        ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+        EXPECT_EQ(read(settings.file()), written);
+        EXPECT_EQ(read(dropIns + QStringLiteral("/50-school.ini")), dropIn);
+        EXPECT_EQ(QDir(dropIns).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("50-school.ini")});
+    }
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral("6666")));
+    EXPECT_FALSE(passwords::checkPassword(settings.file(), QStringLiteral("4821")));
+    EXPECT_EQ(QDir(QFileInfo(settings.file()).path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("editor-password"), QStringLiteral("quiz.ini"),
+                           QStringLiteral("quiz.ini.d")}))
+        << "no temporary file is left";
+}
+
+TEST(Password, AHashAnOlderVersionLeftInTheSettingsCountsUntilANewOneIsSet)
+{
+    TempSettings settings;
+    passwords::storePassword(settings.file(), QStringLiteral("старый"));
+    QFile own(passwords::passwordHashFile(settings.file()));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QByteArray hash = own.readAll().trimmed();
+    own.close();
+    ASSERT_TRUE(own.remove());
+    EXPECT_FALSE(passwords::passwordIsSet(settings.file()));
+    QFile ini(settings.file());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[editor]\npasswordHash=" + hash + "\n");
+    ini.close();
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral("старый")));
+    passwords::storePassword(settings.file(), QStringLiteral("новый"));
+    EXPECT_TRUE(passwords::checkPassword(settings.file(), QStringLiteral("новый")));
+    EXPECT_FALSE(passwords::checkPassword(settings.file(), QStringLiteral("старый")));
 }

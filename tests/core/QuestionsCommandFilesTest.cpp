@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -43,6 +44,7 @@ struct Options
     bool asNobody = false;
     rlim_t fileSizeLimit = RLIM_INFINITY;
     QString settingsFile; // taken for the installation's settings, else the command makes its own
+    uid_t teacher = 0;    // else run as this member of the teachers' group (kTeachers), umask 022
 };
 
 // A copy of the command that `nobody` may run: the build folder may lie below one that only its
@@ -69,6 +71,11 @@ CommandRun questionsTool(const QStringList& args, const Options& options = {})
     p.setChildProcessModifier([options] {
         if (options.asNobody && !dropToNobody())
             ::_exit(90);
+        if (options.teacher != 0) {
+            ::umask(022);
+            if (!dropTo(options.teacher, options.teacher, {kTeachers}))
+                ::_exit(90);
+        }
         if (options.fileSizeLimit != RLIM_INFINITY) {
             rlimit limit{};
             getrlimit(RLIMIT_FSIZE, &limit);
@@ -77,7 +84,7 @@ CommandRun questionsTool(const QStringList& args, const Options& options = {})
         }
     });
     const QString tool = QStringLiteral(QUIZ_QUESTIONS_TOOL);
-    p.start(options.asNobody ? runnableByNobody(tool) : tool, args);
+    p.start(options.asNobody || options.teacher ? runnableByNobody(tool) : tool, args);
     p.waitForFinished(30000);
     return {p.exitCode(), p.exitStatus() != QProcess::NormalExit,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -356,6 +363,109 @@ TEST(QuestionsCommandFiles, ImportByRootKeepsTheFilesOwnGroupAndTheFoldersDefaul
     EXPECT_EQ(after.st_gid, kTeachersGid);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(acl(), kept);
+}
+
+// Two teachers of one class, each in the teachers' group with a primary group of their own and
+// the usual umask (022): each makes, replaces, edits and restores the other's test without an
+// administrator, in a folder made as the package makes it (set-group-ID, a default ACL that names
+// the judge) and in one with the set-group-ID bit alone (a file system without ACLs). The judge
+// may read the test; a pupil may neither read nor write it.
+TEST(QuestionsCommandFiles, EveryTeacherOfTheGroupWorksOnTheClasssTest)
+{
+    constexpr uid_t kFirst = kTeacher, kSecond = kTeacher + 10, kJudge = kTeacher + 11;
+    for (const bool withAcl : {true, false}) {
+        SCOPED_TRACE(withAcl ? "the package's folder" : "a set-group-ID folder without ACLs");
+        ClassFolder folder(0, kTeachers, 02770);
+        if (withAcl)
+            ASSERT_EQ(QProcess::execute(
+                          QStringLiteral("setfacl"),
+                          {QStringLiteral("-m"), QStringLiteral("u:%1:rx,o::---").arg(kJudge),
+                           QStringLiteral("-d"), QStringLiteral("-m"),
+                           QStringLiteral("u::rwx,g::rwx,g:%1:rwX,u:%2:rX,o::---").arg(kTeachers).arg(kJudge),
+                           folder.path()}),
+                      0);
+        const QString target = folder.file(kName);
+        const QString text = folder.outside(QStringLiteral("q.txt"));
+        {
+            QFile f(text);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(kText.toUtf8()) > 0);
+        }
+        ::chmod(QFile::encodeName(text).constData(), 0644);
+        const auto run = [&](uid_t teacher, const QStringList& args) {
+            const CommandRun r = questionsTool(args, {false, RLIM_INFINITY, {}, teacher});
+            EXPECT_EQ(r.exitCode, 0) << args.join(u' ').toStdString() << " as " << teacher << ": "
+                                     << r.err.toStdString();
+            return r.exitCode == 0;
+        };
+        const auto import = [&](uid_t teacher) {
+            return run(teacher, {QStringLiteral("import"), text, QStringLiteral("-o"), target});
+        };
+        const auto restore = [&](uid_t teacher) {
+            return run(teacher, {QStringLiteral("restore"), QStringLiteral("1"), target});
+        };
+        // The editor's save: a copy of what was there, then the records written in place.
+        const auto edit = [&](uid_t uid, int questions) {
+            return runInChild([&] {
+                ::umask(022);
+                if (!(uid == kPupil ? dropToPupil() : dropTo(uid, uid, {kTeachers})))
+                    return 90;
+                QuestionSlot slot;
+                slot.AttachName(target);
+                slot.CreateEmpty(kRecordSize, questions::keepBackup);
+                const QByteArray records = numberedQuestions(questions);
+                for (int at = 0; at < records.size(); at += kRecordSize) {
+                    TQuestionRec rec;
+                    std::memcpy(&rec, records.constData() + at, kRecordSize);
+                    slot.WriteNext(rec);
+                }
+                slot.CloseSlot();
+                return 0;
+            });
+        };
+        // Every file made there stays the group's to write, and no one else's to read.
+        const auto everyFileIsTheGroups = [&](const char* after) {
+            for (const QString& name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden)) {
+                const struct stat st = statOf(folder.file(name));
+                EXPECT_EQ(st.st_gid, kTeachers) << after << ": " << name.toStdString();
+                EXPECT_EQ(st.st_mode & 0660, 0660u) << after << ": " << name.toStdString();
+            }
+        };
+
+        ASSERT_EQ(edit(kFirst, 3), 0) << "the first teacher makes the test in the editor";
+        everyFileIsTheGroups("the first teacher's new test");
+        ASSERT_TRUE(import(kSecond)) << "the colleague replaces it";
+        const QByteArray imported = folder.read(kName);
+        EXPECT_EQ(imported.size(), 2 * kRecordSize);
+        ASSERT_TRUE(import(kFirst)) << "and the first teacher the colleague's";
+        everyFileIsTheGroups("both imports");
+        ASSERT_EQ(edit(kSecond, 4), 0) << "the colleague edits the first teacher's import";
+        EXPECT_EQ(folder.read(kName), numberedQuestions(4));
+        ASSERT_EQ(edit(kFirst, 5), 0) << "and the first teacher the colleague's edit";
+        EXPECT_EQ(folder.read(kName), numberedQuestions(5));
+        everyFileIsTheGroups("both edits");
+        ASSERT_TRUE(restore(kSecond)) << "the colleague undoes the first teacher's edit";
+        EXPECT_EQ(folder.read(kName), numberedQuestions(4));
+        ASSERT_TRUE(restore(kFirst)) << "and the first teacher the colleague's restore";
+        EXPECT_EQ(folder.read(kName), numberedQuestions(5));
+        everyFileIsTheGroups("both restores");
+
+        const auto opens = [&](uid_t uid, int flags) {
+            return runInChild([&] {
+                if (!dropTo(uid, uid))
+                    return 90;
+                const int fd = ::open(QFile::encodeName(target).constData(), flags);
+                return fd >= 0 ? 0 : errno == EACCES ? 1 : 2;
+            });
+        };
+        if (withAcl) {
+            EXPECT_EQ(opens(kJudge, O_RDONLY), 0) << "the judge reads the test";
+            EXPECT_EQ(opens(kJudge, O_WRONLY), 1) << "but never writes it";
+        }
+        EXPECT_EQ(opens(kPupil, O_RDONLY), 1) << "a pupil may not read the answers";
+        EXPECT_EQ(opens(kPupil, O_WRONLY), 1);
+        EXPECT_NE(edit(kPupil, 1), 0);
+        EXPECT_EQ(folder.read(kName), numberedQuestions(5));
+    }
 }
 
 TEST(QuestionsCommandFiles, AFileSizeLimitIsReportedAndTheOldFileKept)
