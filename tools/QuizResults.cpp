@@ -13,13 +13,16 @@
 #include "core/results/Report.h"
 #include "core/results/ServerStore.h"
 #include "core/results/Settings.h"
+#include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
+#include "tools/ServerSetup.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -46,6 +49,7 @@ const char* const kMainHelp =
     "\n"
     "  list [ОТБОР]                    таблица попыток: когда, кто, компьютер, задано, верно, оценка\n"
     "  export --csv [-o ФАЙЛ] [ОТБОР]  попытки в CSV (UTF-8, строка заголовков)\n"
+    "  export --xlsx -o ФАЙЛ [ОТБОР]   попытки в таблицу .xlsx: числа числами, время датами\n"
     "  status                          куда идут результаты, сколько ждёт отправки, последний сбой\n"
     "  send                            отправить ждущие попытки на сервер сейчас\n"
     "  quarantine [--retry]            попытки, которые сервер не принял, и почему; --retry — снова\n"
@@ -53,6 +57,7 @@ const char* const kMainHelp =
     "  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,\n"
     "                                  ответами учеников и надёжностью теста\n"
     "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
+    "  setup-server                    база результатов на сервере школы: схема, роли, настройки\n"
     "\n"
     "quiz-results КОМАНДА --help рассказывает о каждой.\n";
 
@@ -78,12 +83,18 @@ const char* const kListHelp = "Использование: quiz-results list [О
                               "знаков\nобрезаются знаком «…».\n";
 
 const char* const kExportHelp =
-    "Использование: quiz-results export --csv [-o ФАЙЛ] [--answers] [--separator ЗНАК] [ОТБОР] [ИСТОЧНИК]\n"
+    "Использование: quiz-results export --csv [-o ФАЙЛ] [--answers] [--separator ЗНАК]\n"
+    "               quiz-results export --xlsx -o ФАЙЛ [--answers]\n"
+    "                                   [--test ОТПЕЧАТОК|ФАЙЛ] [ОТБОР] [ИСТОЧНИК]\n"
     "Записывает попытки в CSV: UTF-8 с меткой порядка байтов и строкой заголовков, чтобы\n"
-    "таблица открылась с русскими буквами. Без -o — на экран.\n"
+    "таблица открылась с русскими буквами. Без -o — на экран. Время — местное, ГГГГ-ММ-ДД ЧЧ:ММ:СС,\n"
+    "его таблицы читают как дату; текст с разделителем, кавычкой или переводом строки — в кавычках.\n"
+    "С --xlsx — таблица .xlsx с одним листом: оценки и номера — числа, время — даты.\n"
     "  --answers           строка на каждый заданный вопрос, а не на попытку\n"
     "  --separator ЗНАК    разделитель: \";\" (по умолчанию, его ждут таблицы с русскими\n"
-    "                      настройками), \",\" или \"tab\"\n";
+    "                      настройками), \",\" или \"tab\"\n"
+    "  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов (64 знака)\n"
+    "  --test ФАЙЛ         только тест этого файла вопросов, каким он есть сейчас\n";
 
 const char* const kStatusHelp = "Использование: quiz-results status [--settings ФАЙЛ] [--database ФАЙЛ]\n"
                                 "Сообщает, куда записываются результаты, сколько попыток ждёт отправки на "
@@ -133,6 +144,7 @@ struct Args
     QString settingsFile;
     QString separator = QStringLiteral(";");
     bool csv = false;
+    bool xlsx = false;
     bool answers = false;
     QString test;
     results::PupilOrder order = results::PupilOrder::Name;
@@ -148,6 +160,7 @@ enum Options : unsigned
     kSource = 4,
     kCsv = 8,
     kReport = 16,
+    kTest = 32,
 };
 
 QDateTime dayStart(const QString& text, bool* ok)
@@ -167,11 +180,13 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
         parser.addOptions({tools::option({QStringLiteral("database")}, "ФАЙЛ"),
                            tools::option({QStringLiteral("server")}, "СТРОКА")});
     if (allowed & kCsv)
-        parser.addOptions({tools::option({QStringLiteral("csv")}), tools::option({QStringLiteral("answers")}),
+        parser.addOptions({tools::option({QStringLiteral("csv")}), tools::option({QStringLiteral("xlsx")}),
+                           tools::option({QStringLiteral("answers")}),
                            tools::option({QStringLiteral("separator")}, "ЗНАК")});
+    if (allowed & kTest)
+        parser.addOption(tools::option({QStringLiteral("test")}, "ОТПЕЧАТОК"));
     if (allowed & kReport)
-        parser.addOptions({tools::option({QStringLiteral("test")}, "ОТПЕЧАТОК"),
-                           tools::option({QStringLiteral("sort")}, "ПОРЯДОК")});
+        parser.addOption(tools::option({QStringLiteral("sort")}, "ПОРЯДОК"));
     if (allowed & kFilter)
         parser.addOptions({tools::option({QStringLiteral("from")}, "ДАТА"),
                            tools::option({QStringLiteral("to")}, "ДАТА"),
@@ -198,6 +213,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.settingsFile = value;
         } else if (name == QStringLiteral("csv")) {
             a.csv = true;
+        } else if (name == QStringLiteral("xlsx")) {
+            a.xlsx = true;
         } else if (name == QStringLiteral("answers")) {
             a.answers = true;
         } else if (name == QStringLiteral("separator")) {
@@ -279,6 +296,51 @@ struct Loaded
     bool judged = false;
 };
 
+// The server connection the command reads through, for the advice when the server refuses it.
+QString g_reading;
+
+// A teacher's own connection: a libpq service "quiz" in the user's service file, which names
+// the teacher's role (its password in ~/.pgpass), so that no call needs --server.
+bool hasTeacherService()
+{
+    const QByteArray named = qgetenv("PGSERVICEFILE");
+    QFile f(named.isEmpty() ? QDir::homePath() + QStringLiteral("/.pg_service.conf")
+                            : QFile::decodeName(named));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    static const QRegularExpression section(QStringLiteral("^\\s*\\[quiz\\]\\s*$"),
+                                            QRegularExpression::MultilineOption);
+    return section.match(QString::fromUtf8(f.readAll())).hasMatch();
+}
+
+// What the teacher is to do when the server refuses the role the command used: the refusal
+// alone ("no password supplied", "permission denied") does not say it.
+template <int (*Command)(const QStringList&)> int reading(const QStringList& list)
+{
+    try {
+        return Command(list);
+    } catch (const Exception& e) {
+        static const QRegularExpression refused(
+            QStringLiteral("permission denied|no password supplied|password authentication failed|"
+                           "нет доступа|пароль не указан|не пройдена проверка подлинности по паролю"));
+        if (g_reading.isEmpty() || !refused.match(e.message()).hasMatch())
+            throw;
+        static const QRegularExpression user(QStringLiteral("(?:^|\\s)user\\s*=\\s*'?([^'\\s]+)"));
+        const QRegularExpressionMatch m = user.match(g_reading);
+        const QString role = m.hasMatch() ? m.captured(1)
+                             : g_reading.contains(QStringLiteral("service="))
+                                 ? QStringLiteral("из службы quiz")
+                                 : QString::fromLocal8Bit(qgetenv("USER"));
+        throw Exception(
+            QStringLiteral(
+                "сервер не даёт роли «%1» читать результаты (%2). Используйте свою роль: роль учителя "
+                "в группе quiz_teacher, записанную в ~/.pg_service.conf как служба [quiz] (host=…, "
+                "dbname=quiz, user=ВАША-РОЛЬ; пароль — в ~/.pgpass, 0600), или --server "
+                "\"host=… dbname=quiz user=ВАША-РОЛЬ\"; как её получить — в docs/administrators.md")
+                .arg(role, e.message()));
+    }
+}
+
 Loaded load(const Args& a)
 {
     const results::Settings s = settingsFor(a);
@@ -288,7 +350,8 @@ Loaded load(const Args& a)
                     .judge.isEmpty();
     QString server = a.server;
     if (server.isEmpty() && a.database.isEmpty() && s.store == results::StoreKind::Postgresql)
-        server = s.connection;
+        server = hasTeacherService() ? QStringLiteral("service=quiz") : s.connection;
+    g_reading = server;
     if (!server.isEmpty()) {
         bool hadPassword = false;
         QString error;
@@ -414,10 +477,10 @@ QString localTime(const QDateTime& t)
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-// "yyyy-MM-dd HH:mm" in local time, as localTime() gives it, through the C library's zone
-// tables, which Qt's conversion also uses: Qt's conversion and formatter would cost more than
-// reading the row.
-qsizetype localMinute(const QDateTime& t, char (&out)[16])
+// "yyyy-MM-dd HH:mm" in local time, as localTime() gives it, or with ":ss" when `withSeconds`, through
+// the C library's zone tables, which Qt's conversion also uses: Qt's conversion and formatter
+// would cost more than reading the row.
+qsizetype localClock(const QDateTime& t, char (&out)[19], bool withSeconds)
 {
     const qint64 ms = t.isValid() ? t.toMSecsSinceEpoch() : 0;
     const std::time_t seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
@@ -436,11 +499,16 @@ qsizetype localMinute(const QDateTime& t, char (&out)[16])
         put(local.tm_mon + 1, 2, '-');
         put(local.tm_mday, 2, ' ');
         put(local.tm_hour, 2, ':');
-        put(local.tm_min, 2, 0);
-        return 16;
+        put(local.tm_min, 2, withSeconds ? ':' : 0);
+        if (withSeconds)
+            put(local.tm_sec, 2, 0);
+        return withSeconds ? 19 : 16;
     }
-    const QByteArray text = localTime(t).toLatin1();
-    const qsizetype n = std::min<qsizetype>(text.size(), 16);
+    const QByteArray text = t.toLocalTime()
+                                .toString(withSeconds ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                      : QStringLiteral("yyyy-MM-dd HH:mm"))
+                                .toLatin1();
+    const qsizetype n = std::min<qsizetype>(text.size(), withSeconds ? 19 : 16);
     std::memcpy(out, text.constData(), static_cast<size_t>(n));
     return n;
 }
@@ -608,8 +676,8 @@ int listAttempts(const QStringList& list)
         who = shown(results::cutText(who, kListCellWidth));
         const QString host = shown(results::cutText(x.host, kListCellWidth));
         const QByteArray whoBytes = who.toUtf8(), hostBytes = host.toUtf8();
-        char when[16];
-        const qsizetype whenSize = localMinute(x.started, when);
+        char when[19];
+        const qsizetype whenSize = localClock(x.started, when, false);
         char numbers[2][12];
         const int asked = decimal(x.asked, numbers[0]);
         const int right = decimal(x.right, numbers[1]);
@@ -668,6 +736,35 @@ int listAttempts(const QStringList& list)
     return kOk;
 }
 
+bool isSha256(const QString& s)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    return hex.match(s).hasMatch();
+}
+
+// --test: the attempts of one test, named by its fingerprint or by its questions file as it is
+// now. False, with the message printed, when the file cannot be read.
+bool selectTest(Args& a, QString* testFile)
+{
+    if (a.test.isEmpty())
+        return true;
+    if (isSha256(a.test)) {
+        a.filter.test = a.test.toLower();
+        a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
+        return true;
+    }
+    a.filter.test = results::fileSha256(a.test);
+    if (a.filter.test.isEmpty()) {
+        print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
+                                     "отпечаток из 64 шестнадцатеричных знаков)\n")
+                          .arg(a.test));
+        return false;
+    }
+    *testFile = a.test;
+    a.selection << QStringLiteral("тест из файла %1").arg(a.test);
+    return true;
+}
+
 // CSV rows as UTF-8, written out in blocks of some kilobytes as they are made. Each cell is
 // converted once into the block and looked at there: QString's searches and copies per cell cost
 // more than reading the row.
@@ -685,6 +782,23 @@ public:
         cell(m_scratch.data(), static_cast<size_t>(end - m_scratch.data()));
     }
     void latin1(QByteArrayView v) { cell(v.data(), static_cast<size_t>(v.size())); }
+    void empty() { cell(nullptr, 0); }
+    void header(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            text(QString::fromUtf8(name));
+        end();
+    }
+    // Local time as "yyyy-MM-dd HH:mm:ss", which spreadsheets take for a date and time.
+    void time(const QDateTime& t)
+    {
+        if (!t.isValid()) {
+            cell(nullptr, 0);
+            return;
+        }
+        char text[19];
+        cell(text, static_cast<size_t>(localClock(t, text, true)));
+    }
     void number(int v)
     {
         char digits[12];
@@ -717,7 +831,7 @@ private:
         const bool formula = p[0] != '\0' && std::strchr("=+-@\t\r", p[0]);
         bool quote = false;
         for (size_t i = 0; i < n && !quote; ++i)
-            quote = p[i] == m_separator || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
+            quote = p[i] == ',' || p[i] == ';' || p[i] == '\t' || p[i] == '"' || p[i] == '\n' || p[i] == '\r';
         if (quote)
             m_block += '"';
         if (formula)
@@ -742,81 +856,133 @@ private:
     int m_cells = 0;
 };
 
-int exportCsv(const QStringList& list)
+// The same cells as a spreadsheet file: numbers as numbers, times as dates.
+class XlsxRows
 {
-    const unsigned options = kFilter | kSource | kCsv | kOutput;
-    const Args a = parseArgs(list, helpWith(kExportHelp, options), options);
-    if (a.exitNow)
-        return *a.exitNow;
-    if (!a.csv) {
-        print(stderr, QStringLiteral("нужен --csv\n%1\nПодробнее: --help\n")
-                          .arg(helpWith(kExportHelp, options).section(u'\n', 0, 0)));
-        return kUsage;
+public:
+    XlsxRows() : m_sheet(QStringLiteral("попытки")) {}
+    void text(const QString& v) { m_sheet.text(v); }
+    void latin1(QByteArrayView v) { m_sheet.text(QString::fromLatin1(v)); }
+    void number(int v) { m_sheet.number(v); }
+    void time(const QDateTime& t) { m_sheet.time(t); }
+    void empty() { m_sheet.empty(); }
+    void header(std::initializer_list<const char*> names) { m_sheet.header(names); }
+    void end() { m_sheet.endRow(); }
+    // Copies the finished file to `out` a block at a time.
+    bool finishInto(Output& out)
+    {
+        QFile f(m_sheet.finish());
+        if (!f.open(QIODevice::ReadOnly)) {
+            print(stderr, QStringLiteral("quiz-results: не прочитать записанную таблицу %1: %2\n")
+                              .arg(f.fileName(), f.errorString()));
+            return false;
+        }
+        QByteArray block(64 * 1024, Qt::Uninitialized);
+        for (qint64 n; (n = f.read(block.data(), block.size())) > 0;)
+            out.write(QByteArrayView(block.constData(), n));
+        return true;
     }
-    const Loaded l = load(a);
-    Output out(a.output);
-    if (!out.ready())
-        return kFailed;
-    CsvRows csv(a.separator.front().toLatin1(), out);
-    auto header = [&](std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            csv.text(QString::fromUtf8(name));
-        csv.end();
-    };
-    out.write(QByteArrayView("\xEF\xBB\xBF", 3));
+
+private:
+    results::XlsxSheet m_sheet;
+};
+
+// The rows of an export, the same in every format.
+template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool answers)
+{
+    auto header = [&](std::initializer_list<const char*> names) { rows.header(names); };
     qsizetype count = 0;
-    if (a.answers) {
-        header({"попытка", "начало (UTC)", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
+    if (answers) {
+        header({"попытка", "начало", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
                 "хэш записи", "первая строка", "правильный ответ", "ответ", "верно"});
         l.attempts->visit(true, [&](const results::Attempt& x) {
             ++count;
             const QByteArray id = x.id.toByteArray(QUuid::WithoutBraces);
-            const QByteArray started = results::isoTime(x.started).toLatin1();
             const QString pupil = x.pupil();
             for (const results::AskedQuestion& q : x.questions) {
-                csv.latin1(id);
-                csv.latin1(started);
-                csv.text(x.login);
-                csv.text(pupil);
-                csv.text(x.pupilClass);
-                csv.number(q.seq);
-                csv.number(q.recordNo);
-                csv.text(q.recordHash);
-                csv.text(q.firstLine);
-                csv.number(q.rightAnswer);
+                rows.latin1(id);
+                rows.time(x.started);
+                rows.text(x.login);
+                rows.text(pupil);
+                rows.text(x.pupilClass);
+                rows.number(q.seq);
+                rows.number(q.recordNo);
+                rows.text(q.recordHash);
+                rows.text(q.firstLine);
+                rows.number(q.rightAnswer);
                 if (q.answer)
-                    csv.number(q.answer);
+                    rows.number(q.answer);
                 else
-                    csv.latin1({});
-                csv.latin1(q.right ? "1" : "0");
-                csv.end();
+                    rows.empty();
+                rows.number(q.right ? 1 : 0);
+                rows.end();
             }
         });
     } else {
-        header({"попытка", "начало (UTC)", "конец (UTC)", "учётная запись", "полное имя", "ученик", "класс",
-                "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
+        header({"попытка", "начало", "конец", "учётная запись", "полное имя", "ученик", "класс", "компьютер",
+                "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
                 "отпечаток теста", "записал"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
-            csv.latin1(x.id.toByteArray(QUuid::WithoutBraces));
-            csv.latin1(results::isoTime(x.started).toLatin1());
-            csv.latin1(results::isoTime(x.ended).toLatin1());
+            rows.latin1(x.id.toByteArray(QUuid::WithoutBraces));
+            rows.time(x.started);
+            rows.time(x.ended);
             for (const QString* v : {&x.login, &x.fullName, &x.pupilName, &x.pupilClass, &x.host,
                                      &x.questionsFolder, &x.fingerprint})
-                csv.text(*v);
-            csv.number(x.asked);
-            csv.number(x.right);
+                rows.text(*v);
+            rows.number(x.asked);
+            rows.number(x.right);
             if (x.mark)
-                csv.number(*x.mark);
+                rows.number(*x.mark);
             else
-                csv.latin1({});
-            csv.latin1(x.finished ? "1" : "0");
-            csv.text(x.testSha256);
-            csv.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
-            csv.end();
+                rows.empty();
+            rows.number(x.finished ? 1 : 0);
+            rows.text(x.testSha256);
+            rows.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
+            rows.end();
         });
     }
-    csv.flush();
+    return count;
+}
+
+int exportAttempts(const QStringList& list)
+{
+    const unsigned options = kFilter | kSource | kCsv | kOutput | kTest;
+    Args a = parseArgs(list, helpWith(kExportHelp, options), options);
+    if (a.exitNow)
+        return *a.exitNow;
+    if (a.csv == a.xlsx) {
+        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n")
+                          .arg(a.csv ? QStringLiteral("нужен один формат: --csv или --xlsx")
+                                     : QStringLiteral("нужен --csv или --xlsx"),
+                               helpWith(kExportHelp, options).section(u'\n', 0, 0)));
+        return kUsage;
+    }
+    if (a.xlsx && a.output.isEmpty()) {
+        print(stderr,
+              QStringLiteral("нужен -o ФАЙЛ: таблица .xlsx не выводится на экран\n%1\nПодробнее: --help\n")
+                  .arg(helpWith(kExportHelp, options).section(u'\n', 0, 0)));
+        return kUsage;
+    }
+    QString testFile;
+    if (!selectTest(a, &testFile))
+        return kFailed;
+    const Loaded l = load(a);
+    Output out(a.output);
+    if (!out.ready())
+        return kFailed;
+    qsizetype count = 0;
+    if (a.xlsx) {
+        XlsxRows rows;
+        count = exportRows(rows, l, a.answers);
+        if (!rows.finishInto(out))
+            return kFailed;
+    } else {
+        out.write(QByteArrayView("\xEF\xBB\xBF", 3));
+        CsvRows rows(a.separator.front().toLatin1(), out);
+        count = exportRows(rows, l, a.answers);
+        rows.flush();
+    }
     if (!out.commit())
         return kFailed;
     if (!a.output.isEmpty())
@@ -845,6 +1011,15 @@ int showStatus(const QStringList& list)
                           .arg(s.connection.isEmpty() ? QStringLiteral("(строка подключения не задана)")
                                                       : s.connection,
                                s.localFile));
+        // Said from a real connection, not from the settings alone.
+        if (!s.connection.isEmpty()) {
+            try {
+                results::ServerStore probe(s.connection);
+                print(stdout, QStringLiteral("Сервер отвечает: подключение есть.\n"));
+            } catch (const Exception& e) {
+                print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
+            }
+        }
         break;
     }
     print(stdout, QStringLiteral("Спрашивать имя и класс: %1\n")
@@ -950,15 +1125,9 @@ int showQuarantine(const QStringList& rawList)
     }
 }
 
-bool isSha256(const QString& s)
-{
-    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
-    return hex.match(s).hasMatch();
-}
-
 int writeReport(const QStringList& list)
 {
-    const unsigned options = kFilter | kSource | kOutput | kReport;
+    const unsigned options = kFilter | kSource | kOutput | kReport | kTest;
     Args a = parseArgs(list, helpWith(kReportHelp, options), options);
     if (a.exitNow)
         return *a.exitNow;
@@ -970,22 +1139,8 @@ int writeReport(const QStringList& list)
     results::SummaryOptions summary;
     summary.order = a.order;
     QString testFile;
-    if (!a.test.isEmpty()) {
-        if (isSha256(a.test)) {
-            a.filter.test = a.test.toLower();
-            a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
-        } else {
-            a.filter.test = results::fileSha256(a.test);
-            if (a.filter.test.isEmpty()) {
-                print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
-                                             "отпечаток из 64 шестнадцатеричных знаков)\n")
-                                  .arg(a.test));
-                return kFailed;
-            }
-            testFile = a.test;
-            a.selection << QStringLiteral("тест из файла %1").arg(a.test);
-        }
-    }
+    if (!selectTest(a, &testFile))
+        return kFailed;
     const Loaded l = load(a);
     // The attempts are summarised as they are read, never held: a section keeps a compact row
     // per pupil and running sums, and the page is written as it is made.
@@ -1084,12 +1239,13 @@ int main(int argc, char** argv)
         return runtime::printVersion("quiz-results");
     QCoreApplication app(argc, argv);
     return tools::runSubcommand("quiz-results", QCoreApplication::arguments().mid(1),
-                                {{"list", listAttempts},
-                                 {"export", exportCsv},
+                                {{"list", reading<listAttempts>},
+                                 {"export", reading<exportAttempts>},
                                  {"status", showStatus},
                                  {"send", sendNow},
                                  {"quarantine", showQuarantine},
-                                 {"report", writeReport},
-                                 {"grant", grantAttempt}},
+                                 {"report", reading<writeReport>},
+                                 {"grant", grantAttempt},
+                                 {"setup-server", tools::setupServer}},
                                 kMainHelp);
 }

@@ -94,6 +94,10 @@ QUIZ_FORWARD(postgres, int, PQsendQueryPrepared,
 QUIZ_FORWARD(postgres, char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode))
 QUIZ_FORWARD(postgres, char*, PQresultErrorMessage, (const PGresult* res), (res))
 QUIZ_FORWARD(postgres, char*, PQcmdStatus, (PGresult * res), (res))
+QUIZ_FORWARD(postgres, PGconn*, PQconnectdb, (const char* conninfo), (conninfo))
+QUIZ_FORWARD(postgres, char*, PQescapeLiteral, (PGconn * conn, const char* str, size_t len), (conn, str, len))
+QUIZ_FORWARD(postgres, char*, PQescapeIdentifier, (PGconn * conn, const char* str, size_t len),
+             (conn, str, len))
 
 QUIZ_FORWARD(sqlite, int, sqlite3_prepare_v2,
              (sqlite3 * db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail),

@@ -713,3 +713,149 @@ TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)
     EXPECT_TRUE(asRole(pupil, insert.arg(QStringLiteral("repeat('x', 257)")))
                     .contains(QStringLiteral("attempts_login_check")));
 }
+
+// The school's server in one command: run by a database owner that is no superuser, it makes a
+// database in which the judge and the pupils' computers can add attempts and a teacher reads
+// them with a connection of their own; a refused role is told what to do.
+TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
+{
+    QTemporaryDir dir;
+    const QString port = stateValue("port");
+    const QString db = QStringLiteral("quiz_setup");
+    // The login roles' passwords, for any database of the server.
+    QFile given(stateValue("dir") + QStringLiteral("/pgpass"));
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    QByteArray lines = given.readAll().replace(":quiz:", ":*:");
+    lines += "127.0.0.1:" + port.toLatin1() + ":*:setupowner:owner-pw\n";
+    const QString passfile = dir.filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines);
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    adminSql(QStringLiteral("DROP DATABASE IF EXISTS quiz_setup;\nDROP ROLE IF EXISTS setupowner;\n"
+                            "CREATE ROLE setupowner LOGIN CREATEDB CREATEROLE PASSWORD 'owner-pw';\n"));
+    const QString base = QStringLiteral("host=127.0.0.1 port=%1 passfile=%2 ").arg(port, passfile);
+    auto as = [&](const char* role) {
+        return base + QStringLiteral("dbname=%1 user=%2").arg(db, QLatin1StringView(role));
+    };
+    auto tool = [&](const QStringList& args, const QString& serviceFile = QString()) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGSERVICEFILE"),
+                   serviceFile.isEmpty() ? dir.filePath(QStringLiteral("none")) : serviceFile);
+        env.remove(QStringLiteral("PGPASSWORD"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUIZ_RESULTS_TOOL), args);
+        p.waitForFinished(60000);
+        return std::tuple{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                          QString::fromUtf8(p.readAllStandardError())};
+    };
+
+    const QStringList setup{QStringLiteral("setup-server"),
+                            QStringLiteral("--server"),
+                            base + QStringLiteral("user=setupowner"),
+                            QStringLiteral("--dbname"),
+                            db,
+                            QStringLiteral("--host"),
+                            QStringLiteral("db.school"),
+                            QStringLiteral("--network"),
+                            QStringLiteral("192.168.1.0/24")};
+    const auto [code, out, err] = tool(setup);
+    ASSERT_EQ(code, 0) << err.toStdString();
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("База quiz_setup создана.\nСхема результатов создана (версия 3).\n")))
+        << out.toStdString();
+    EXPECT_TRUE(
+        out.contains(QStringLiteral("hostssl  quiz_setup  +quiz_teacher  192.168.1.0/24  scram-sha-256")));
+    EXPECT_TRUE(out.contains(QStringLiteral("connection=host=db.school dbname=quiz_setup user=room12judge")));
+    const auto [again, againOut, againErr] = tool(setup);
+    EXPECT_EQ(again, 0) << againErr.toStdString();
+    EXPECT_TRUE(againOut.startsWith(QStringLiteral("Схема результатов: версия 3.\n")))
+        << againOut.toStdString();
+
+    // The judge and a computer without one add attempts.
+    Attempt byPupil = attemptWith({1, 1});
+    byPupil.login = QStringLiteral("setup-pupil");
+    byPupil.fingerprint = sequenceHash(byPupil.questions);
+    byPupil.mark = 5;
+    Attempt byJudge = byPupil;
+    byJudge.id = QUuid::createUuid();
+    byJudge.started = byJudge.started.addSecs(600);
+    byJudge.ended = byJudge.started.addSecs(60);
+    byJudge.testSha256 = QString(64, u'e');
+    ServerStore(as("pupil1")).send(byPupil);
+    ServerStore(as("judge1")).send(byJudge);
+
+    // A classroom computer's settings name the pupils' role; the teacher's own service names theirs.
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[results]\nstore=postgresql\nconnection=%1\n").arg(as("pupil1")).toUtf8());
+    }
+    const QString service = dir.filePath(QStringLiteral("pg_service.conf"));
+    {
+        QFile f(service);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[quiz]\nhost=127.0.0.1\nport=%1\ndbname=%2\nuser=teacher1\npassfile=%3\n")
+                    .arg(port, db, passfile)
+                    .toUtf8());
+    }
+    const QStringList list{QStringLiteral("list"), QStringLiteral("--settings"), ini,
+                           QStringLiteral("--pupil"), QStringLiteral("setup-pupil")};
+    const auto [listed, listOut, listErr] = tool(list, service);
+    EXPECT_EQ(listed, 0) << listErr.toStdString();
+    EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 2\n"))) << listOut.toStdString();
+
+    // Refused: the pupils' role, which may not read, and a role with no password on this computer.
+    const struct
+    {
+        QStringList args;
+        const char* role;
+    } refusals[] = {
+        {list, "pupil1"},
+        {list + QStringList{QStringLiteral("--server"),
+                            QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=teacher1 passfile=%3")
+                                .arg(port, db, dir.filePath(QStringLiteral("none")))},
+         "teacher1"},
+        {QStringList{QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--settings"), ini},
+         "pupil1"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.args.join(u' ').toStdString());
+        const auto [refused, refusedOut, refusedErr] = tool(r.args);
+        EXPECT_EQ(refused, 1);
+        EXPECT_TRUE(
+            refusedErr.startsWith(QStringLiteral("quiz-results: сервер не даёт роли «%1» читать результаты (")
+                                      .arg(QLatin1StringView(r.role))))
+            << refusedErr.toStdString();
+        EXPECT_TRUE(
+            refusedErr.contains(QStringLiteral("Используйте свою роль: роль учителя в группе quiz_teacher")))
+            << refusedErr.toStdString();
+        EXPECT_FALSE(refusedErr.contains(QStringLiteral("никто не закончил")));
+    }
+
+    // status says whether the server it names answers.
+    const auto [status, statusOut, statusErr] =
+        tool({QStringLiteral("status"), QStringLiteral("--settings"), ini, QStringLiteral("--database"),
+              dir.filePath(QStringLiteral("local.sqlite"))});
+    EXPECT_EQ(status, 0) << statusErr.toStdString();
+    EXPECT_TRUE(statusOut.contains(QStringLiteral("Сервер отвечает: подключение есть.\n")))
+        << statusOut.toStdString();
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(
+            QStringLiteral("[results]\nstore=postgresql\nconnection=%1\n")
+                .arg(as("pupil1").replace(QStringLiteral("dbname=quiz_setup"), QStringLiteral("dbname=nodb")))
+                .toUtf8());
+    }
+    const auto [down, downOut, downErr] =
+        tool({QStringLiteral("status"), QStringLiteral("--settings"), ini, QStringLiteral("--database"),
+              dir.filePath(QStringLiteral("local.sqlite"))});
+    EXPECT_TRUE(downOut.contains(QStringLiteral("Сервер не отвечает: "))) << downOut.toStdString();
+
+    adminSql(QStringLiteral("DROP DATABASE quiz_setup WITH (FORCE);\nDROP ROLE setupowner;\n"));
+}

@@ -117,7 +117,11 @@ TEST_F(ResultsTool, HelpOnEveryCommandAndWrongUsage)
         {{QStringLiteral("list"), QStringLiteral("--from"), QStringLiteral("2026-13-01")},
          "не дата ГГГГ-ММ-ДД: 2026-13-01"},
         {{QStringLiteral("list"), QStringLiteral("extra")}, "лишний параметр «extra»"},
-        {{QStringLiteral("export")}, "нужен --csv"},
+        {{QStringLiteral("export")}, "нужен --csv или --xlsx"},
+        {{QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--xlsx")},
+         "нужен один формат: --csv или --xlsx"},
+        {{QStringLiteral("export"), QStringLiteral("--xlsx")},
+         "нужен -o ФАЙЛ: таблица .xlsx не выводится на экран"},
         {{QStringLiteral("report")}, "нужен -o ФАЙЛ"},
         {{QStringLiteral("report"), QStringLiteral("-o"), QStringLiteral("r.html"), QStringLiteral("--sort"),
           QStringLiteral("age")},
@@ -243,17 +247,19 @@ TEST_F(ResultsTool, ListCutsLongCells)
 
 TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
 {
-    const ToolRun r = run({QStringLiteral("export"), QStringLiteral("--csv")});
+    const ToolRun r =
+        run({QStringLiteral("export"), QStringLiteral("--csv")}, true, QStringLiteral("Europe/Moscow"));
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.rawOut.startsWith("\xEF\xBB\xBF")) << "a byte order mark tells spreadsheets it is UTF-8";
     const QStringList rows =
         QString::fromUtf8(r.rawOut.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало (UTC);конец (UTC);учётная запись")));
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало;конец;учётная запись")));
     EXPECT_EQ(rows[0].count(u';'), 15);
     EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал")))
         << "agreeing with «попытка»";
-    EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02T08:05:00.000Z;")));
+    EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02 11:05:00;")))
+        << "local time, as a date to spreadsheets";
     EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0;;не проверено"))) << "unfinished: no mark";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
 
@@ -284,7 +290,10 @@ TEST_F(ResultsTool, CsvCellsAreQuotedAndKeptAsText)
         {"+1", ";", "'+1"},
         {"-\"q\"", ";", "\"'-\"\"q\"\"\""},
         {"@sum;x", ";", "\"'@sum;x\""},
-        {"a;b", "tab", "a;b"},
+        // Every separator a spreadsheet may split at is quoted, whichever one this file uses.
+        {"a;b", "tab", "\"a;b\""},
+        {"a,b", ";", "\"a,b\""},
+        {"a\tb", ",", "\"a\tb\""},
         {"a\tb", "tab", "\"a\tb\""},
         {"a,b", ",", "\"a,b\""},
         {"inner=+", ";", "inner=+"},
@@ -339,7 +348,7 @@ TEST_F(ResultsTool, WhatAPupilTypedReachesNeitherTheTerminalNorASpreadsheetRaw)
     const ToolRun csv = run({QStringLiteral("export"), QStringLiteral("--csv")});
     ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
     const QString text = QString::fromUtf8(csv.rawOut);
-    EXPECT_TRUE(text.contains(QStringLiteral(";'\t=1+1;"))) << csv.out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(";\"'\t=1+1\";"))) << csv.out.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral(";\"'\rpc\u202Eкод\x9b\";"))) << csv.out.toStdString();
 }
 
@@ -488,6 +497,11 @@ TEST_F(ResultsTool, ReportPicksATestByItsFileOrFingerprintAndReadsItsAnswers)
         EXPECT_EQ(onePage.count(QStringLiteral("<section class=\"test\"")), 1);
         EXPECT_TRUE(onePage.contains(QStringLiteral("<td>Ловушка 1</td>")));
         EXPECT_TRUE(onePage.contains(QStringLiteral("По порядку: по оценке, с низших.")));
+        const ToolRun csv =
+            run({QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--test"), which});
+        ASSERT_EQ(csv.code, 0) << csv.err.toStdString();
+        EXPECT_EQ(csv.out.count(QStringLiteral("\r\n")), 1 + 3) << "the header and this test's attempts";
+        EXPECT_EQ(csv.out.count(sha), 3);
     }
 
     // The file changed since: its attempts are no longer this file's, and nothing is written.
@@ -511,6 +525,10 @@ TEST_F(ResultsTool, ReportPicksATestByItsFileOrFingerprintAndReadsItsAnswers)
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("не прочитать файл вопросов")))
         << missing.err.toStdString();
+    EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--test"),
+                   dir.filePath(QStringLiteral("none.rec"))})
+                  .code,
+              1);
     EXPECT_EQ(run({QStringLiteral("report"), QStringLiteral("-o"), page, QStringLiteral("--sort"),
                    QStringLiteral("surname")})
                   .code,
