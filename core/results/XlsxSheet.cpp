@@ -108,6 +108,16 @@ void XlsxSheet::header(std::initializer_list<const char*> names)
     endRow();
 }
 
+void XlsxSheet::header(const QStringList& names)
+{
+    for (const QString& name : names)
+        failed(
+            worksheet_write_string(m_book->sheet, m_row, m_column++, name.toUtf8().constData(), m_book->bold),
+            "header");
+    worksheet_freeze_panes(m_book->sheet, 1, 0);
+    endRow();
+}
+
 void XlsxSheet::endRow()
 {
     ++m_row;

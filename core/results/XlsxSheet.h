@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -27,6 +28,7 @@ public:
     void empty();
     // The header row, in bold, and kept in view when scrolling.
     void header(std::initializer_list<const char*> names);
+    void header(const QStringList& names);
     void endRow();
 
     // Closes the workbook; returns the path of the finished file, which lives as long as this

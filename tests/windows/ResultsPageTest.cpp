@@ -349,7 +349,7 @@ TEST_F(ResultsPageTest, ExportsTheShownRowsToCsvAndToASpreadsheetWithTheSameCell
     EXPECT_EQ(rows[0], strings({"Начало", "Ученик", "Класс", "Учётная запись", "Компьютер", "Тест", "Задано",
                                 "Верно", "Оценка"}));
     EXPECT_EQ(rows[1],
-              QStringList{attempts[0].started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))} +
+              QStringList{attempts[0].started.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))} +
                   strings({"Ученик 01", "7А", "pupil1", "room12-pc3"}) + QStringList{kTestA} +
                   strings({"4", "3", "4"}));
     EXPECT_EQ(rows[11][1], QStringLiteral("Ученик 11 \"=1+1\"; x"));

@@ -2,12 +2,12 @@
 #include "windows/teacher/ResultsExport.h"
 
 #include "core/questions/ReplacingWriter.h"
+#include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
-#include <xlsxwriter.h>
 
 namespace teacher {
 namespace {
@@ -17,7 +17,9 @@ QString csvCell(QString v)
     // A cell a spreadsheet would take for a formula is kept as text.
     if (!v.isEmpty() && QStringLiteral("=+-@\t\r").contains(v.front()))
         v.prepend(u'\'');
-    if (v.contains(u';') || v.contains(u'"') || v.contains(u'\n') || v.contains(u'\r'))
+    // Quoted whenever it holds a separator any spreadsheet may use, so no cell shifts its column.
+    if (v.contains(u';') || v.contains(u',') || v.contains(u'\t') || v.contains(u'"') || v.contains(u'\n') ||
+        v.contains(u'\r'))
         v = u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
     return v;
 }
@@ -26,7 +28,7 @@ QString cellText(const AttemptModel& model, int row, int column)
 {
     const QVariant v = model.value(row, column);
     if (column == AttemptModel::Started)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); // as the command writes it
     if (column == AttemptModel::Test)
         return model.shown(row).testSha256; // the whole fingerprint: a spreadsheet has the room
     if (column == AttemptModel::Mark && !v.isValid())
@@ -61,55 +63,29 @@ void writeCsv(const AttemptModel& model, const QString& path)
 
 void writeXlsx(const AttemptModel& model, const QString& path)
 {
-    // The library writes a file by name; it is made in a folder of our own and then put in
-    // place whole.
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        throw Exception(QStringLiteral("не создать временную папку: %1").arg(dir.errorString()));
-    const QString temp = dir.filePath(QStringLiteral("export.xlsx"));
-    const QByteArray tempName = QFile::encodeName(temp);
-    lxw_workbook* book = workbook_new(tempName.constData());
-    if (!book)
-        throw Exception(QStringLiteral("не создать таблицу %1").arg(temp));
-    lxw_worksheet* sheet = workbook_add_worksheet(book, "Попытки");
-    lxw_format* bold = workbook_add_format(book);
-    format_set_bold(bold);
-    lxw_format* date = workbook_add_format(book);
-    format_set_num_format(date, "yyyy-mm-dd hh:mm");
+    results::XlsxSheet sheet(QStringLiteral("Попытки"));
+    QStringList head;
     for (int c = 0; c < AttemptModel::ColumnCount; ++c)
-        worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
-                               AttemptModel::columnTitle(c).toUtf8().constData(), bold);
-    worksheet_set_column(sheet, 0, 0, 17, nullptr);
-    worksheet_set_column(sheet, 1, 1, 28, nullptr);
+        head << AttemptModel::columnTitle(c);
+    sheet.header(head);
     for (int r = 0; r < model.shownCount(); ++r) {
-        const auto row = static_cast<lxw_row_t>(r + 1);
         for (int c = 0; c < AttemptModel::ColumnCount; ++c) {
-            const auto col = static_cast<lxw_col_t>(c);
             const QVariant v = model.value(r, c);
-            if (c == AttemptModel::Started) {
-                const QDateTime t = v.toDateTime();
-                lxw_datetime d{t.date().year(), t.date().month(),  t.date().day(),
-                               t.time().hour(), t.time().minute(), static_cast<double>(t.time().second())};
-                worksheet_write_datetime(sheet, row, col, &d, date);
-            } else if (c == AttemptModel::Asked || c == AttemptModel::Right || c == AttemptModel::Mark) {
-                if (v.isValid())
-                    worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
-                else if (const QString s = cellText(model, r, c); !s.isEmpty())
-                    worksheet_write_string(sheet, row, col, s.toUtf8().constData(), nullptr);
-            } else {
-                const QString s = cellText(model, r, c);
-                if (!s.isEmpty())
-                    worksheet_write_string(sheet, row, col, s.toUtf8().constData(), nullptr);
-            }
+            if (c == AttemptModel::Started)
+                sheet.time(v.toDateTime());
+            else if ((c == AttemptModel::Asked || c == AttemptModel::Right || c == AttemptModel::Mark) &&
+                     v.isValid())
+                sheet.number(v.toDouble());
+            else
+                sheet.text(cellText(model, r, c));
         }
+        sheet.endRow();
     }
-    const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR)
-        throw Exception(
-            QStringLiteral("таблица не записана: %1").arg(QString::fromUtf8(lxw_strerror(error))));
-    QFile f(temp);
+    // The sheet is made in a folder of its own and put in place whole.
+    const QString made = sheet.finish();
+    QFile f(made);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("не прочитать %1: %2").arg(temp, f.errorString()));
+        throw Exception(QStringLiteral("не прочитать %1: %2").arg(made, f.errorString()));
     replace(path, f.readAll());
 }
 
