@@ -45,6 +45,7 @@ ANSWER: A
 TEXT
 build/quiz-questions import "$work/q.txt" -o "$work/quiz/tovi.rec" >/dev/null
 
+cp scripts/window-shot.sh "$work/"
 cat >"$work/shoot.sh" <<'SHOOT'
 set -u
 openbox >/dev/null 2>&1 &
@@ -53,16 +54,7 @@ sleep 1
 # A Russian keyboard, as in a school: xdotool then types without remapping keys (a remapping per
 # character makes the program's key handling lag behind).
 setxkbmap -layout ru
-shot() { # window, name: the window with its frame, cut from the screen
-    local geometry extents x y w h l r t b
-    geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                                       /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r x y w h <<<"$geometry"
-    read -r l r t b <<<"${extents:-0 0 0 0}"
-    import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage \
-        "$OUT/$2-${SCALE}x.png"
-}
+. "$WORK/window-shot.sh"
 active() { echo "scale $SCALE, $1: active window \"$(xdotool getactivewindow getwindowname 2>/dev/null)\""; }
 start() { # folder: the program started there, its main window active
     (cd "$1" && exec "$QUIZ") >/dev/null 2>&1 &

@@ -23,6 +23,7 @@ mkdir -p "$work/etc/velt"
 printf 'В каком году основана Москва?\nA) 1147\nB) 1240\nANSWER: A\n' >"$work/q.txt"
 build/quiz-questions import "$work/q.txt" -o "$work/class/tovi.rec" >/dev/null
 build/tests/results-demo-store "$work/data/velt/results.sqlite"
+cp scripts/window-shot.sh "$work/"
 cat >"$work/shoot.sh" <<'SHOOT'
 set -u
 openbox >/dev/null 2>&1 &
@@ -30,16 +31,7 @@ wm=$!
 sleep 1
 # A Russian keyboard, so the pages' mnemonics (Alt+Р, Alt+Д, Alt+А) are typed as a teacher types them.
 setxkbmap -layout ru
-shot() { # window, name: the window with its frame, cut from the screen
-    local geometry extents x y w h l r t b
-    geometry=$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                                       /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    read -r x y w h <<<"$geometry"
-    read -r l r t b <<<"${extents:-0 0 0 0}"
-    import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage \
-        "$OUT/$2-${SCALE}x.png"
-}
+. "$WORK/window-shot.sh"
 "$TEACHER" "$WORK/class/tovi.rec" >"$WORK/teacher.log" 2>&1 &
 teacher=$!
 window=
