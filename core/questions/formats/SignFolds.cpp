@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/formats/SignFolds.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -93,7 +94,8 @@ void SignFolds::note(ProblemSink& sink) const
         each
             << QStringLiteral("%1 → %2 (%3)").arg(QChar(sign), QString::fromUtf16(signFold(sign))).arg(count);
     sink.problem({m_first,
-                  QStringLiteral("знаков, которых нет в windows-1251, заменено: %1; первый здесь")
+                  QCoreApplication::translate(
+                      "Formats", "знаков, которых нет в windows-1251, заменено: %1; первый здесь")
                       .arg(each.join(QStringLiteral(", "))),
                   Severity::Note});
 }

@@ -1,0 +1,1357 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="ru">
+<context>
+    <name>Command</name>
+    <message>
+        <source>неизвестный параметр %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>после %1 нужно значение</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>неверные параметры</source>
+        <translation>wrong options</translation>
+    </message>
+    <message>
+        <source>лишний параметр «%1»</source>
+        <translation>one argument too many: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>не хватает параметров</source>
+        <translation>too few arguments</translation>
+    </message>
+    <message>
+        <source>«-» здесь не читается: назовите файл</source>
+        <translation>&quot;-&quot; cannot be read here: name a file</translation>
+    </message>
+    <message>
+        <source>%1
+%2
+Подробнее: --help
+</source>
+        <translation>%1
+%2
+More: --help
+</translation>
+    </message>
+</context>
+<context>
+    <name>Formats</name>
+    <message>
+        <source>в строке вопроса %1 управляющий знак: в Aiken его не записать</source>
+        <translation>question line %1 holds a control character: Aiken cannot hold it</translation>
+    </message>
+    <message>
+        <source>у вопроса нет текста</source>
+        <translation>the question has no text</translation>
+    </message>
+    <message>
+        <source>текст вопроса начинается как вариант ответа или строка «ANSWER:»; импорт Aiken прочтёт его не так</source>
+        <translation>the question&apos;s text starts like an answer or an &quot;ANSWER:&quot; line; an Aiken import would read it otherwise</translation>
+    </message>
+    <message>
+        <source>правильный ответ %1 — не вариант с текстом</source>
+        <translation>the right answer %1 is not an answer with a text</translation>
+    </message>
+    <message>
+        <source>у вопроса один вариант ответа: платформы обучения такой вопрос не принимают</source>
+        <translation>the question has a single answer: learning platforms do not take such a question</translation>
+    </message>
+    <message>
+        <source>в ответе %1 управляющий знак: в Aiken его не записать</source>
+        <translation>answer %1 holds a control character: Aiken cannot hold it</translation>
+    </message>
+    <message>
+        <source>строка 1</source>
+        <translation>line 1</translation>
+    </message>
+    <message>
+        <source>строка 2</source>
+        <translation>line 2</translation>
+    </message>
+    <message>
+        <source>строка 3</source>
+        <translation>line 3</translation>
+    </message>
+    <message>
+        <source>строка 4</source>
+        <translation>line 4</translation>
+    </message>
+    <message>
+        <source>ответ 1</source>
+        <translation>answer 1</translation>
+    </message>
+    <message>
+        <source>ответ 2</source>
+        <translation>answer 2</translation>
+    </message>
+    <message>
+        <source>ответ 3</source>
+        <translation>answer 3</translation>
+    </message>
+    <message>
+        <source>ответ 4</source>
+        <translation>answer 4</translation>
+    </message>
+    <message>
+        <source>ответ 5</source>
+        <translation>answer 5</translation>
+    </message>
+    <message>
+        <source>вопрос %1: </source>
+        <translation>question %1: </translation>
+    </message>
+    <message>
+        <source>%1: длина %2 больше 70, читается только 70 знаков</source>
+        <translation>%1: length %2 is over 70, only 70 characters are read</translation>
+    </message>
+    <message>
+        <source>%1: управляющие знаки %2 (перевод строки, вставленный в поле?); окно опроса их не покажет, export запишет их как \x{…}</source>
+        <translation>%1: control characters %2 (a line break pasted into the field?); the quiz window will not show them, export writes them as \x{…}</translation>
+    </message>
+    <message>
+        <source>вопросов %1, а опрос считает только до %2: дальше счёт начнётся с нуля, и оценка будет неверной</source>
+        <translation>%1 questions, but the quiz counts only up to %2: beyond that the count starts again from zero and the mark will be wrong</translation>
+    </message>
+    <message>
+        <source>в конце файла %1 байт — часть записи; опрос сочтёт её вопросом и покажет «Read beyond end of file»</source>
+        <translation>%1 bytes at the end of the file are part of a record; the quiz will take them for a question and show &quot;Read beyond end of file&quot;</translation>
+    </message>
+    <message>
+        <source>правильный ответ %1: «%2»</source>
+        <translation>right answer %1: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>правильного ответа нет (%1)</source>
+        <translation>no right answer (%1)</translation>
+    </message>
+    <message>
+        <source>все варианты ответа пусты: ответить нельзя</source>
+        <translation>every answer is empty: it cannot be answered</translation>
+    </message>
+    <message>
+        <source>правильный ответ %1 — не от 1 до 5: правильно ответить нельзя</source>
+        <translation>the right answer %1 is not from 1 to 5: it cannot be answered right</translation>
+    </message>
+    <message>
+        <source>правильный ответ %1 — пустой вариант: правильно ответить нельзя</source>
+        <translation>the right answer %1 is an empty answer: it cannot be answered right</translation>
+    </message>
+    <message>
+        <source>в тексте больше %1 вопросов, а опрос считает только до %1: дальше счёт начнётся с нуля и оценка будет неверной (--allow-many запишет все)</source>
+        <translation>the text holds more than %1 questions, but the quiz counts only up to %1: beyond that the count starts again from zero and the mark will be wrong (--allow-many writes them all)</translation>
+    </message>
+    <message>
+        <source>это не Aiken, не GIFT и не свой текст вопросов: %1 нет ни строки «ANSWER:» («ОТВЕТ:»), ни ответов GIFT в «{…}»%2</source>
+        <translation>this is not Aiken, GIFT or the native text: %1 there is neither an &quot;ANSWER:&quot; (&quot;ОТВЕТ:&quot;) line nor GIFT answers in &quot;{…}&quot;%2</translation>
+    </message>
+    <message>
+        <source>в первых %1 строках</source>
+        <translation>in the first %1 lines</translation>
+    </message>
+    <message>
+        <source>в нём</source>
+        <translation>in it</translation>
+    </message>
+    <message>
+        <source> (это XML: выгрузите банк вопросов с платформы в формате GIFT или Aiken)</source>
+        <translation> (this is XML: export the question bank from the platform as GIFT or Aiken)</translation>
+    </message>
+    <message>
+        <source>неизвестный</source>
+        <translation>unknown</translation>
+    </message>
+    <message>
+        <source>текст</source>
+        <translation>text</translation>
+    </message>
+    <message>
+        <source>вопрос %1: %2; import его обратно не примет</source>
+        <translation>question %1: %2; import will not take it back</translation>
+    </message>
+    <message>
+        <source>вопрос %1 не записан: %2</source>
+        <translation>question %1 not written: %2</translation>
+    </message>
+    <message>
+        <source>нулевой байт \x{00} в тексте: на нём текст обрывается, и в результатах осталась бы только его часть</source>
+        <translation>a zero byte \x{00} in the text: the text ends there, and the results would keep only part of it</translation>
+    </message>
+    <message>
+        <source>; если он нужен, запишите его как \x{%1}</source>
+        <translation>; if it is wanted, write it as \x{%1}</translation>
+    </message>
+    <message>
+        <source>управляющий знак U+%1 в тексте (перевод строки, вставленный в поле?)%2</source>
+        <translation>control character U+%1 in the text (a line break pasted into the field?)%2</translation>
+    </message>
+    <message>
+        <source>знак «%1» (U+%2) нельзя сохранить в файле вопросов</source>
+        <translation>the character &quot;%1&quot; (U+%2) cannot be kept in the questions file</translation>
+    </message>
+    <message>
+        <source>строка вопроса длиной %1 знаков не помещается в четыре строки по 70 знаков (%2): по границам слов нужно строк: %3</source>
+        <translation>a question line of %1 characters does not fit in four lines of 70 characters (%2): broken at words it needs lines: %3</translation>
+    </message>
+    <message>
+        <source>вопрос не помещается в четыре строки по 70 знаков: по границам слов нужно строк: %1</source>
+        <translation>the question does not fit in four lines of 70 characters: broken at words it needs lines: %1</translation>
+    </message>
+    <message>
+        <source>ответ обрезан до 70 знаков: отрезано %1 — «%2»</source>
+        <translation>answer cut to 70 characters: %1 cut off: &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <source>текст длиннее 70 знаков (%1); лишние %2 были бы отрезаны</source>
+        <translation>text longer than 70 characters (%1); the %2 over would be cut off</translation>
+    </message>
+    <message>
+        <source>строка вопроса %1: </source>
+        <translation>question line %1: </translation>
+    </message>
+    <message>
+        <source>ответ %1: </source>
+        <translation>answer %1: </translation>
+    </message>
+    <message>
+        <source>строка %1: </source>
+        <translation>line %1: </translation>
+    </message>
+    <message>
+        <source>окно опроса обрежет на экране %1 (текст шире окна на %2 пикс.)</source>
+        <translation>the quiz window will cut off %1 on the screen (the text is %2 px wider than the window)</translation>
+    </message>
+    <message>
+        <source>последний знак</source>
+        <translation>the last character</translation>
+    </message>
+    <message>
+        <source>последние знаки: %1</source>
+        <translation>the last characters: %1</translation>
+    </message>
+    <message>
+        <source>вопрос длиннее %1 знаков — GIFT ли это?</source>
+        <translation>a question longer than %1 characters: is this GIFT?</translation>
+    </message>
+    <message>
+        <source>названия вопросов «::…::» отброшены</source>
+        <translation>question titles &quot;::…::&quot; dropped</translation>
+    </message>
+    <message>
+        <source>комментарии «//» отброшены</source>
+        <translation>comments &quot;//&quot; dropped</translation>
+    </message>
+    <message>
+        <source>пометки формата [html], [markdown]… отброшены (HTML и Markdown переведены в текст)</source>
+        <translation>format marks [html], [markdown]… dropped (HTML and Markdown turned into text)</translation>
+    </message>
+    <message>
+        <source>отзывы «#…» к ответам отброшены</source>
+        <translation>feedback &quot;#…&quot; on answers dropped</translation>
+    </message>
+    <message>
+        <source>частичные баллы «%…%» отброшены</source>
+        <translation>partial credits &quot;%…%&quot; dropped</translation>
+    </message>
+    <message>
+        <source>категории «$CATEGORY:» отброшены</source>
+        <translation>categories &quot;$CATEGORY:&quot; dropped</translation>
+    </message>
+    <message>
+        <source>%1: %2, первое здесь</source>
+        <translation>%1: %2, the first here</translation>
+    </message>
+    <message>
+        <source>вопрос GIFT вида «%1» пропущен: в записи опроса только вопрос с одним правильным ответом из нескольких</source>
+        <translation>GIFT question of kind &quot;%1&quot; skipped: a quiz record holds only a question with one right answer among several</translation>
+    </message>
+    <message>
+        <source>название вопроса «::» не закрыто вторым «::»</source>
+        <translation>the question title &quot;::&quot; is not closed by a second &quot;::&quot;</translation>
+    </message>
+    <message>
+        <source>описание (текст без ответов в «{…}»)</source>
+        <translation>description (text without answers in &quot;{…}&quot;)</translation>
+    </message>
+    <message>
+        <source>ответы, открытые «{», не закрыты «}»</source>
+        <translation>answers opened by &quot;{&quot; are not closed by &quot;}&quot;</translation>
+    </message>
+    <message>
+        <source>эссе</source>
+        <translation>essay</translation>
+    </message>
+    <message>
+        <source>числовой ответ</source>
+        <translation>numerical answer</translation>
+    </message>
+    <message>
+        <source>на соответствие</source>
+        <translation>matching</translation>
+    </message>
+    <message>
+        <source>короткий ответ</source>
+        <translation>short answer</translation>
+    </message>
+    <message>
+        <source>картинка отброшена: %1</source>
+        <translation>picture dropped: %1</translation>
+    </message>
+    <message>
+        <source>несколько правильных ответов (нет ответа «=»)</source>
+        <translation>several right answers (no &quot;=&quot; answer)</translation>
+    </message>
+    <message>
+        <source>несколько правильных ответов</source>
+        <translation>several right answers</translation>
+    </message>
+    <message>
+        <source>больше пяти вариантов ответа (%1): в записи опроса их пять</source>
+        <translation>more than five answers (%1): a quiz record holds five</translation>
+    </message>
+    <message>
+        <source>пустой вариант ответа</source>
+        <translation>empty answer</translation>
+    </message>
+    <message>
+        <source>в вопросе больше четырёх строк</source>
+        <translation>the question has more than four lines</translation>
+    </message>
+    <message>
+        <source>у вопроса один вариант ответа: в GIFT это вопрос с коротким ответом</source>
+        <translation>the question has a single answer: in GIFT that is a short-answer question</translation>
+    </message>
+    <message>
+        <source>управляющий знак в тексте: в GIFT его не записать</source>
+        <translation>a control character in the text: GIFT cannot hold it</translation>
+    </message>
+    <message>
+        <source>текст вопроса начинается как служебная строка GIFT; импорт прочтёт его не так</source>
+        <translation>the question&apos;s text starts like a GIFT directive; an import would read it otherwise</translation>
+    </message>
+    <message>
+        <source>похоже на UTF-16 без метки порядка байтов (BOM): назовите кодировку, --encoding UTF-16LE или UTF-16BE</source>
+        <translation>looks like UTF-16 without a byte order mark (BOM): name the encoding, --encoding UTF-16LE or UTF-16BE</translation>
+    </message>
+    <message>
+        <source>в тексте нулевые байты: это не текст с вопросами (файл вопросов переводит в текст команда export)</source>
+        <translation>zero bytes in the text: this is no text of questions (the export command turns a questions file into text)</translation>
+    </message>
+    <message>
+        <source>строка длиннее %1 байт: это не текст с вопросами</source>
+        <translation>a line longer than %1 bytes: this is no text of questions</translation>
+    </message>
+    <message>
+        <source>по метке BOM</source>
+        <translation>by its BOM</translation>
+    </message>
+    <message>
+        <source>определено по тексту</source>
+        <translation>guessed from the text</translation>
+    </message>
+    <message>
+        <source>названо</source>
+        <translation>as named</translation>
+    </message>
+    <message>
+        <source>байт %1 строки (%2) не бывает в UTF-8, а текст прочитан как UTF-8 (%3); другую кодировку назовите: --encoding</source>
+        <translation>byte %1 of the line (%2) does not occur in UTF-8, yet the text is read as UTF-8 (%3); name another encoding: --encoding</translation>
+    </message>
+    <message>
+        <source>строка похожа на UTF-8, а текст прочитан как %1 (%2); назовите кодировку: --encoding</source>
+        <translation>the line looks like UTF-8, yet the text is read as %1 (%2); name the encoding: --encoding</translation>
+    </message>
+    <message>
+        <source>строка длиннее %1 знаков: это не текст с вопросами</source>
+        <translation>a line longer than %1 characters: this is no text of questions</translation>
+    </message>
+    <message>
+        <source>неверная последовательность UTF-16 (%1)</source>
+        <translation>invalid UTF-16 sequence (%1)</translation>
+    </message>
+    <message>
+        <source>картинка в самом тексте</source>
+        <translation>a picture inside the text</translation>
+    </message>
+    <message>
+        <source>без имени</source>
+        <translation>unnamed</translation>
+    </message>
+    <message>
+        <source>вопрос начинается с варианта ответа — нет текста вопроса (строку вопроса, похожую на вариант, начните с «\»)</source>
+        <translation>the question starts with an answer, without a question text (start a question line that looks like an answer with &quot;\&quot;)</translation>
+    </message>
+    <message>
+        <source>после пятого варианта ожидалась строка «ANSWER:»</source>
+        <translation>an &quot;ANSWER:&quot; line was expected after the fifth answer</translation>
+    </message>
+    <message>
+        <source>ожидался вариант ответа %1) или строка «ANSWER:»</source>
+        <translation>answer %1) or an &quot;ANSWER:&quot; line was expected</translation>
+    </message>
+    <message>
+        <source>больше пяти вариантов ответа</source>
+        <translation>more than five answers</translation>
+    </message>
+    <message>
+        <source>строка «ANSWER:» без вопроса: перед ней нет ни текста вопроса, ни вариантов ответа</source>
+        <translation>an &quot;ANSWER:&quot; line without a question: neither a question text nor answers come before it</translation>
+    </message>
+    <message>
+        <source>у вопроса нет ни одного варианта ответа</source>
+        <translation>the question has no answer at all</translation>
+    </message>
+    <message>
+        <source>у вопроса нет вариантов ответа и строки «ANSWER:»</source>
+        <translation>the question has no answers and no &quot;ANSWER:&quot; line</translation>
+    </message>
+    <message>
+        <source>у вопроса нет строки с правильным ответом «ANSWER:»</source>
+        <translation>the question has no &quot;ANSWER:&quot; line with the right answer</translation>
+    </message>
+    <message>
+        <source>правильный ответ «%1» — не буква и не номер от 1 до 5</source>
+        <translation>the right answer &quot;%1&quot; is neither a letter nor a number from 1 to 5</translation>
+    </message>
+    <message>
+        <source>правильный ответ «%1» называет вариант, которого у вопроса нет (вариантов: %2)</source>
+        <translation>the right answer &quot;%1&quot; names an answer the question does not have (answers: %2)</translation>
+    </message>
+    <message>
+        <source>в строке «ANSWER:» не назван правильный ответ</source>
+        <translation>the &quot;ANSWER:&quot; line names no right answer</translation>
+    </message>
+    <message>
+        <source>правильный ответ «%1» можно прочесть как разные варианты</source>
+        <translation>the right answer &quot;%1&quot; can be read as different answers</translation>
+    </message>
+    <message>
+        <source>правильный ответ «%1» не совпадает ни с одной меткой вариантов этого вопроса (%2–%3)</source>
+        <translation>the right answer &quot;%1&quot; matches no answer label of this question (%2–%3)</translation>
+    </message>
+    <message>
+        <source>правильный ответ «%1» называет пустой вариант: правильно ответить будет нельзя</source>
+        <translation>the right answer &quot;%1&quot; names an empty answer: it could not be answered right</translation>
+    </message>
+    <message>
+        <source>у вопроса один вариант ответа: выбирать не из чего, и платформы обучения такой вопрос не принимают</source>
+        <translation>the question has a single answer: there is nothing to choose from, and learning platforms do not take such a question</translation>
+    </message>
+    <message>
+        <source>знаков, которых нет в windows-1251, заменено: %1; первый здесь</source>
+        <translation>signs that windows-1251 lacks, replaced: %1; the first here</translation>
+    </message>
+</context>
+<context>
+    <name>OsErrors</name>
+    <message>
+        <source>нет такого файла или папки (No such file or directory)</source>
+        <translation>No such file or directory</translation>
+    </message>
+    <message>
+        <source>часть пути — не папка (Not a directory)</source>
+        <translation>part of the path is not a folder (Not a directory)</translation>
+    </message>
+    <message>
+        <source>нет прав (Permission denied)</source>
+        <translation>Permission denied</translation>
+    </message>
+    <message>
+        <source>диск только для чтения (Read-only file system)</source>
+        <translation>Read-only file system</translation>
+    </message>
+    <message>
+        <source>это папка (Is a directory)</source>
+        <translation>Is a directory</translation>
+    </message>
+    <message>
+        <source>не хватает памяти (Out of memory)</source>
+        <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>диск заполнен (Disk full)</source>
+        <translation>Disk full</translation>
+    </message>
+    <message>
+        <source>файл больше, чем позволено (File too large)</source>
+        <translation>File too large</translation>
+    </message>
+    <message>
+        <source>сбой диска (Input/output error)</source>
+        <translation>disk failure (Input/output error)</translation>
+    </message>
+    <message>
+        <source>исчерпана дисковая квота (Disk quota exceeded)</source>
+        <translation>Disk quota exceeded</translation>
+    </message>
+    <message>
+        <source>ошибка системы (%1)</source>
+        <translation>system error (%1)</translation>
+    </message>
+    <message>
+        <source>ошибка системы %1</source>
+        <translation>system error %1</translation>
+    </message>
+</context>
+<context>
+    <name>PasswordCheck</name>
+    <message>
+        <source>Не запускается библиотека паролей (libsodium)</source>
+        <translation>The password library (libsodium) does not start</translation>
+    </message>
+    <message>
+        <source>Не удаётся записать %1: %2</source>
+        <translation>Cannot write %1: %2</translation>
+    </message>
+    <message>
+        <source>пароль пуст</source>
+        <translation>the password is empty</translation>
+    </message>
+    <message>
+        <source>пароль — не текст в UTF-8</source>
+        <translation>the password is no UTF-8 text</translation>
+    </message>
+    <message>
+        <source>в пароле управляющий знак U+%1, его не набрать в окне пароля</source>
+        <translation>the password holds control character U+%1, which cannot be typed in the password window</translation>
+    </message>
+    <message>
+        <source>пароль длиннее %1 знаков</source>
+        <translation>the password is longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>Не хватает памяти, чтобы вычислить хеш пароля</source>
+        <translation>Not enough memory to compute the password&apos;s hash</translation>
+    </message>
+    <message>
+        <source>Не запускается библиотека паролей (%1): %2</source>
+        <translation>The password library (%1) does not start: %2</translation>
+    </message>
+</context>
+<context>
+    <name>QuestionFiles</name>
+    <message>
+        <source>размер %1 байт — не целое число вопросов</source>
+        <translation>a size of %1 bytes is not a whole number of questions</translation>
+    </message>
+    <message>
+        <source>размер %1 байт больше, чем у любого теста</source>
+        <translation>a size of %1 bytes is larger than any test&apos;s</translation>
+    </message>
+    <message>
+        <source>символическая ссылка</source>
+        <translation>symbolic link</translation>
+    </message>
+    <message>
+        <source>папка</source>
+        <translation>folder</translation>
+    </message>
+    <message>
+        <source>канал</source>
+        <translation>pipe</translation>
+    </message>
+    <message>
+        <source>устройство</source>
+        <translation>device</translation>
+    </message>
+    <message>
+        <source>сокет</source>
+        <translation>socket</translation>
+    </message>
+    <message>
+        <source>не обычный файл</source>
+        <translation>not a regular file</translation>
+    </message>
+    <message>
+        <source>устройство или терминал</source>
+        <translation>device or terminal</translation>
+    </message>
+    <message>
+        <source>дисковое устройство</source>
+        <translation>disk device</translation>
+    </message>
+    <message>
+        <source>%1 — %2, а читать можно только обычный файл или канал</source>
+        <translation>%1 is a %2, but only a regular file or a pipe can be read</translation>
+    </message>
+    <message>
+        <source>стандартный ввод</source>
+        <translation>standard input</translation>
+    </message>
+    <message>
+        <source>Тест %1 изменён на диске после того, как был открыт (другим учителем или импортом); ничего не записано.</source>
+        <translation>The test %1 was changed on disk after it was opened (by another teacher or an import); nothing was written.</translation>
+    </message>
+    <message>
+        <source>Тест %1 нельзя прочесть: %2.</source>
+        <translation>The test %1 cannot be read: %2.</translation>
+    </message>
+    <message>
+        <source>Теста %1 нет, а создать его в этой папке нельзя: %2.</source>
+        <translation>The test %1 does not exist, and it cannot be created in this folder: %2.</translation>
+    </message>
+    <message>
+        <source>Только просмотр: менять этот тест может его владелец или учитель из группы, которой он дан (%1).</source>
+        <translation>View only: this test may be changed by its owner or by a teacher of the group it is given to (%1).</translation>
+    </message>
+    <message>
+        <source>Только просмотр: в папку теста %1 нельзя записать новую версию (%2).</source>
+        <translation>View only: a new version cannot be written to the folder of the test %1 (%2).</translation>
+    </message>
+    <message>
+        <source>нет правильного ответа (%1 — не от 1 до 5)</source>
+        <translation>no right answer (%1 is not from 1 to 5)</translation>
+    </message>
+    <message>
+        <source>правильный ответ %1 пуст</source>
+        <translation>the right answer %1 is empty</translation>
+    </message>
+    <message>
+        <source>ответы %1 и %2 одинаковы</source>
+        <translation>answers %1 and %2 are the same</translation>
+    </message>
+    <message>
+        <source>%1 и %2 — один и тот же файл: запись уничтожила бы то, что читается</source>
+        <translation>%1 and %2 are the same file: writing would destroy what is being read</translation>
+    </message>
+    <message>
+        <source>файл вопросов %1 открыт в редакторе вопросов; закройте редактор и повторите. Файл не изменён.</source>
+        <translation>the questions file %1 is open in the question editor; close the editor and try again. The file is unchanged.</translation>
+    </message>
+    <message>
+        <source>файл %1 сейчас заменяет другая команда; дождитесь её конца и повторите. Файл не изменён.</source>
+        <translation>another command is replacing the file %1 now; wait for it to end and try again. The file is unchanged.</translation>
+    </message>
+    <message>
+        <source>файл %1 занят другой программой, которая не даёт его менять. Файл не изменён.</source>
+        <translation>the file %1 is held by another program, which does not let it be changed. The file is unchanged.</translation>
+    </message>
+    <message>
+        <source>%1 не заменён: новому файлу нельзя дать %2: %3. Его заменит владелец файла или участник группы, которой файл разрешает запись.</source>
+        <translation>%1 not replaced: the new file cannot be given %2: %3. The file&apos;s owner or a member of the group the file lets write can replace it.</translation>
+    </message>
+    <message>
+        <source>не записать %1</source>
+        <translation>cannot write %1</translation>
+    </message>
+    <message>
+        <source>владельца и группу прежнего (%1:%2)</source>
+        <translation>the old file&apos;s owner and group (%1:%2)</translation>
+    </message>
+    <message>
+        <source>права прежнего (%1)</source>
+        <translation>the old file&apos;s permissions (%1)</translation>
+    </message>
+    <message>
+        <source>атрибуты прежнего (у нового лишний %1)</source>
+        <translation>the old file&apos;s attributes (the new one has %1 besides)</translation>
+    </message>
+    <message>
+        <source>атрибут прежнего %1</source>
+        <translation>the old file&apos;s attribute %1</translation>
+    </message>
+    <message>
+        <source>%1 — не обычный файл: файл блокировки писателей не открыть, %2 не заменён. Удалите его.</source>
+        <translation>%1 is not a regular file: the writers&apos; lock file cannot be opened, %2 is not replaced. Remove it.</translation>
+    </message>
+    <message>
+        <source>файл %1 всё время меняется другой программой. Файл не изменён.</source>
+        <translation>another program keeps changing the file %1. The file is unchanged.</translation>
+    </message>
+    <message>
+        <source>%1 — символическая ссылка (на %2) в папке, куда могут писать и другие; по такой ссылке ничего не заменяется, ведь её мог подложить любой из них. Поставьте на её место сам файл. Файл не изменён.</source>
+        <translation>%1 is a symbolic link (to %2) in a folder others may write too; nothing is replaced through such a link, since any of them could have planted it. Put the file itself in its place. The file is unchanged.</translation>
+    </message>
+    <message>
+        <source>не открыть %1</source>
+        <translation>cannot open %1</translation>
+    </message>
+    <message>
+        <source>%1 — не обычный файл (%2): его не заменить файлом</source>
+        <translation>%1 is not a regular file (%2): it cannot be replaced by a file</translation>
+    </message>
+    <message>
+        <source>не создать новый файл в папке %1</source>
+        <translation>cannot create a new file in the folder %1</translation>
+    </message>
+</context>
+<context>
+    <name>Version</name>
+    <message>
+        <source>Лицензия GPLv3+: GNU GPL версии 3 или более поздней &lt;https://www.gnu.org/licenses/gpl.html&gt;.
+Это свободная программа: её можно изменять и распространять.
+Нет никаких гарантий в пределах, допускаемых законом.
+</source>
+        <translation>License GPLv3+: GNU GPL version 3 or later &lt;https://www.gnu.org/licenses/gpl.html&gt;.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law.
+</translation>
+    </message>
+</context>
+<context>
+    <name>quiz-password</name>
+    <message>
+        <source>Использование: quiz-password [--random | --is-set | --help | --version]
+Задаёт пароль, который открывает редактор вопросов программы Quiz.
+
+  (без параметров)  прочитать новый пароль: с терминала дважды, без показа
+                    на экране; иначе одну строку со стандартного ввода
+  --random          задать случайную парольную фразу (четыре группы букв)
+                    и один раз показать её
+  --is-set          код выхода 0, если пароль задан, 1, если нет
+  --help            показать эту справку
+  --version         показать версию
+
+Пароль — текст в UTF-8, который можно набрать в окне пароля: не пустой, без
+управляющих знаков, не длиннее %1 знаков. Сохраняется только хеш пароля
+с солью (Argon2id), в отдельном файле %2 (права 0644);
+записать его может только администратор. Файлы настроек не меняются.
+
+Код выхода: 0 — готово; 1 — пароль отвергнут или не записан (для --is-set:
+пароль не задан); 2 — неверные параметры.
+</source>
+        <translation>Usage: quiz-password [--random | --is-set | --help | --version]
+Sets the password that opens the question editor of the program Quiz.
+
+  (no option)       read a new password: twice from the terminal, not shown
+                    on the screen; otherwise one line from standard input
+  --random          set a random passphrase (four groups of letters)
+                    and show it once
+  --is-set          exit code 0 when a password is set, 1 when not
+  --help            show this help
+  --version         show the version
+
+The password is UTF-8 text that can be typed in the password window: not empty,
+without control characters, at most %1 characters. Only a salted hash of it
+(Argon2id) is kept, in a file of its own, %2 (mode 0644);
+only the administrator can write it. No settings file is changed.
+
+Exit code: 0 done; 1 the password was refused or not written (for --is-set:
+no password is set); 2 wrong options.
+</translation>
+    </message>
+    <message>
+        <source>quiz-password: %1; ничего не изменено
+</source>
+        <translation>quiz-password: %1; nothing was changed
+</translation>
+    </message>
+    <message>
+        <source>Новый пароль: </source>
+        <translation>New password: </translation>
+    </message>
+    <message>
+        <source>Ещё раз: </source>
+        <translation>Again: </translation>
+    </message>
+    <message>
+        <source>два пароля не совпадают</source>
+        <translation>the two passwords differ</translation>
+    </message>
+    <message>
+        <source>пароль длиннее %1 знаков</source>
+        <translation>the password is longer than %1 characters</translation>
+    </message>
+    <message>
+        <source>Пароль задан (%1).
+</source>
+        <translation>Password set (%1).
+</translation>
+    </message>
+</context>
+<context>
+    <name>quiz-questions</name>
+    <message>
+        <source>Использование: quiz-questions backups [ФАЙЛ]
+Показывает копии файла вопросов (по умолчанию tovi.rec из папки вопросов), которые
+редактор вопросов сохраняет, прежде чем очистить файл: ФАЙЛ.1 — самая новая, затем
+ФАЙЛ.2 и так далее, не больше 9. Копию возвращает команда restore.
+</source>
+        <translation>Usage: quiz-questions backups [FILE]
+Lists the copies of the questions file (by default tovi.rec in the questions folder) that
+the question editor keeps before it empties the file: FILE.1 is the newest, then
+FILE.2 and so on, 9 at most. The restore command brings a copy back.
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-questions restore НОМЕР [ФАЙЛ]
+Возвращает в файл вопросов (по умолчанию tovi.rec из папки вопросов) копию с этим
+номером (его показывает команда backups), байт в байт. Файл заменяется только целиком;
+его владелец, группа и права остаются прежними. Непустое текущее содержимое, если оно
+не совпадает с копией, само сохраняется как новая копия ФАЙЛ.1, так что и его можно вернуть.
+Пока файл открыт в редакторе вопросов, восстановить его нельзя.
+</source>
+        <translation>Usage: quiz-questions restore NUMBER [FILE]
+Puts the copy with this number (the backups command shows it) back into the questions
+file (by default tovi.rec in the questions folder), byte for byte. The file is only replaced
+whole; its owner, group and permissions stay as they were. Non-empty current contents that
+differ from the copy are kept as a new copy FILE.1 themselves, so they can be brought back too.
+While the file is open in the question editor, it cannot be restored.
+</translation>
+    </message>
+    <message>
+        <source>вопросов: %1</source>
+        <translation>questions: %1</translation>
+    </message>
+    <message>
+        <source>, и ещё %1 байт — часть записи</source>
+        <translation>, and %1 more bytes, part of a record</translation>
+    </message>
+    <message>
+        <source>Копий файла %1 нет.
+</source>
+        <translation>There are no copies of the file %1.
+</translation>
+    </message>
+    <message>
+        <source>Копии файла %1, самая новая первой:
+</source>
+        <translation>Copies of the file %1, the newest first:
+</translation>
+    </message>
+    <message>
+        <source>не копия: %1</source>
+        <translation>not a copy: %1</translation>
+    </message>
+    <message>
+        <source>Вернуть копию: quiz-questions restore НОМЕР%1
+</source>
+        <translation>To bring a copy back: quiz-questions restore NUMBER%1
+</translation>
+    </message>
+    <message>
+        <source>quiz-questions: restore: номер копии — число от 1 до %1, а не «%2»
+</source>
+        <translation>quiz-questions: restore: a copy&apos;s number is a number from 1 to %1, not &quot;%2&quot;
+</translation>
+    </message>
+    <message>
+        <source>quiz-questions: %1 — не копия (%2); файл не изменён. Список копий: quiz-questions backups
+</source>
+        <translation>quiz-questions: %1 is not a copy (%2); the file is unchanged. The list of copies: quiz-questions backups
+</translation>
+    </message>
+    <message>
+        <source>quiz-questions: не прочесть %1: %2. Файл не изменён.
+</source>
+        <translation>quiz-questions: cannot read %1: %2. The file is unchanged.
+</translation>
+    </message>
+    <message>
+        <source>quiz-questions: %1 растёт, пока читается, — не копия. Файл не изменён.
+</source>
+        <translation>quiz-questions: %1 grows while it is read, so it is not a copy. The file is unchanged.
+</translation>
+    </message>
+    <message>
+        <source>quiz-questions: не сохранить копию нынешнего %1: %2. Файл не изменён.
+</source>
+        <translation>quiz-questions: cannot keep a copy of the current %1: %2. The file is unchanged.
+</translation>
+    </message>
+    <message>
+        <source>Файл %1 восстановлен из копии %2 (%3).
+</source>
+        <translation>The file %1 is restored from copy %2 (%3).
+</translation>
+    </message>
+    <message>
+        <source>Прежнее содержимое сохранено как копия 1; остальные копии сдвинулись на один номер.
+</source>
+        <translation>The former contents are kept as copy 1; the other copies moved up one number.
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-questions КОМАНДА [ПАРАМЕТРЫ]
+Вопросы опроса в виде текста.
+
+  import ТЕКСТ [-o ФАЙЛ] [...]      текст (свой, Aiken или GIFT) -&gt; файл вопросов
+  export [ФАЙЛ] [-o ТЕКСТ] [--aiken] файл вопросов -&gt; текст (UTF-8)
+  check [ФАЙЛ]                      что встретит опрос в файле вопросов
+  backups, restore                  копии, которые редактор сохраняет перед очисткой
+
+Файл вопросов по умолчанию — tovi.rec в папке вопросов установки.
+quiz-questions КОМАНДА --help рассказывает о каждой.
+</source>
+        <translation>Usage: quiz-questions COMMAND [OPTIONS]
+The quiz&apos;s questions as text.
+
+  import TEXT [-o FILE] [...]       text (native, Aiken or GIFT) -&gt; questions file
+  export [FILE] [-o TEXT] [--aiken] questions file -&gt; text (UTF-8)
+  check [FILE]                      what the quiz will meet in a questions file
+  backups, restore                  the copies the editor keeps before it empties a file
+
+The questions file is by default tovi.rec in the installation&apos;s questions folder.
+quiz-questions COMMAND --help tells about each.
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-questions import ТЕКСТ [-o ФАЙЛ] [--skip-bad] [--allow-cut]
+                                     [--encoding КОДИРОВКА] [--format text|aiken|gift]
+Переводит текст с вопросами в файл вопросов (по умолчанию tovi.rec). ТЕКСТ &quot;-&quot; —
+стандартный ввод; читается обычный файл или канал.
+
+Свой текст и Aiken — вопрос, варианты, строка с правильным ответом:
+  Сколько будет 2 + 2?        до четырёх строк вопроса; длинная строка переносится
+  A) 3                        варианты: A-E, А-Д или 1-5, затем &quot;)&quot; или &quot;.&quot;
+  B) 4
+  ANSWER: B                   или &quot;ОТВЕТ:&quot;, метка варианта или номер
+Строка с ответом заканчивает вопрос; пустые строки не нужны, но и не мешают.
+Похожие латинские и русские буквы (A/А, B/В, C/С, E/Е) — одна и та же метка.
+Строка вопроса, начинающаяся с &quot;\&quot;, теряет этот знак: &quot;\&quot; — пустая строка вопроса.
+\x{HH} — байт HH файла вопросов (управляющий знак, пробел в начале или конце).
+GIFT: вопросы с одним правильным ответом (=) среди неправильных (~); вопросы других
+видов пропускаются, названия, комментарии и отзывы отбрасываются.
+Кодировка (UTF-8, UTF-16 с меткой BOM, windows-1251, KOI8-R, CP866) и вид текста
+определяются сами; концы строк LF, CRLF или CR.
+
+Без --skip-bad при любой ошибке ничего не записывается; файл заменяется только
+целиком и только когда записан хотя бы один вопрос. Прежний тест остаётся копией 1
+(quiz-questions backups), и quiz-questions restore 1 возвращает его.
+  --skip-bad     записать хорошие вопросы, а о плохих сообщить
+  --allow-cut    сохранить первые 70 знаков слишком длинного ответа, а не отказать
+  --allow-many   записать больше 65 535 вопросов (опрос считает только до 65 535)
+  --encoding     кодировка текста: UTF-8, UTF-16LE, UTF-16BE, windows-1251, KOI8-R, CP866
+  --format       вид текста: text (свой и Aiken) или gift
+</source>
+        <translation>Usage: quiz-questions import TEXT [-o FILE] [--skip-bad] [--allow-cut]
+                                   [--encoding ENCODING] [--format text|aiken|gift]
+Turns a text of questions into a questions file (by default tovi.rec). TEXT &quot;-&quot; is
+standard input; a regular file or a pipe is read.
+
+Native text and Aiken: a question, its answers, a line with the right answer:
+  What is 2 + 2?              up to four question lines; a long line is wrapped
+  A) 3                        answers: A-E, А-Д or 1-5, then &quot;)&quot; or &quot;.&quot;
+  B) 4
+  ANSWER: B                   or &quot;ОТВЕТ:&quot;, an answer&apos;s label or number
+The answer line ends the question; blank lines are not needed, nor do they hurt.
+Latin and Russian letters that look alike (A/А, B/В, C/С, E/Е) are the same label.
+A question line that starts with &quot;\&quot; loses that sign: &quot;\&quot; is an empty question line.
+\x{HH} is the byte HH of the questions file (a control character, a space at either end).
+GIFT: questions with one right answer (=) among wrong ones (~); questions of other
+kinds are skipped, titles, comments and feedback are dropped.
+The encoding (UTF-8, UTF-16 with a BOM, windows-1251, KOI8-R, CP866) and the form of
+the text are found by themselves; line ends LF, CRLF or CR.
+
+Without --skip-bad nothing is written on any error; the file is only replaced whole
+and only when at least one question is written. The former test stays as copy 1
+(quiz-questions backups), and quiz-questions restore 1 brings it back.
+  --skip-bad     write the good questions and report the bad ones
+  --allow-cut    keep the first 70 characters of a too long answer rather than refuse
+  --allow-many   write more than 65,535 questions (the quiz counts only up to 65,535)
+  --encoding     the text&apos;s encoding: UTF-8, UTF-16LE, UTF-16BE, windows-1251, KOI8-R, CP866
+  --format       the text&apos;s form: text (native and Aiken) or gift
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-questions export [ФАЙЛ] [-o ТЕКСТ] [--aiken] [--skip-bad]
+Записывает файл вопросов (по умолчанию tovi.rec) как текст в UTF-8. Без -o текст
+выводится на экран; с -o файл заменяется только целиком.
+  без --aiken  свой текст, который import переводит обратно в те же записи
+  --aiken      Aiken для платформ обучения: вопрос в одну строку, метки A)-E)
+  --skip-bad   записать и тогда, когда часть вопросов в Aiken не записать
+</source>
+        <translation>Usage: quiz-questions export [FILE] [-o TEXT] [--aiken] [--skip-bad]
+Writes the questions file (by default tovi.rec) as UTF-8 text. Without -o the text
+goes to the screen; with -o the file is only replaced whole.
+  no --aiken   the native text, which import turns back into the same records
+  --aiken      Aiken for learning platforms: a question on one line, labels A)-E)
+  --skip-bad   write even when some questions cannot be written in Aiken
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-questions check [ФАЙЛ]
+Сообщает, что встретит опрос в файле вопросов (по умолчанию tovi.rec): правильный
+ответ каждого вопроса, часть записи в конце, слишком длинные тексты, вопросы без
+правильного ответа, управляющие знаки, больше 65 535 вопросов, а также что окно
+опроса обрежет на экране (предупреждения). Код выхода 1, если найдено что-то, кроме
+предупреждений.
+</source>
+        <translation>Usage: quiz-questions check [FILE]
+Tells what the quiz will meet in a questions file (by default tovi.rec): the right
+answer of each question, part of a record at the end, too long texts, questions without
+a right answer, control characters, more than 65,535 questions, and what the quiz
+window will cut off on the screen (warnings). Exit code 1 when anything but warnings
+is found.
+</translation>
+    </message>
+    <message>
+        <source>не записать вывод: %1</source>
+        <translation>cannot write the output: %1</translation>
+    </message>
+    <message>
+        <source>нет доступа (%1)</source>
+        <translation>no access (%1)</translation>
+    </message>
+    <message>
+        <source>quiz-questions: не открыть %1: %2
+</source>
+        <translation>quiz-questions: cannot open %1: %2
+</translation>
+    </message>
+    <message>
+        <source>предупреждение: </source>
+        <translation>warning: </translation>
+    </message>
+    <message>
+        <source>заметка: </source>
+        <translation>note: </translation>
+    </message>
+    <message>
+        <source>quiz-questions: кодировка «%1» неизвестна; знакомы: %2
+</source>
+        <translation>quiz-questions: unknown encoding &quot;%1&quot;; known: %2
+</translation>
+    </message>
+    <message>
+        <source>quiz-questions: вид текста «%1» неизвестен; знакомы: text, aiken, gift
+</source>
+        <translation>quiz-questions: unknown text form &quot;%1&quot;; known: text, aiken, gift
+</translation>
+    </message>
+    <message>
+        <source>по метке BOM</source>
+        <translation>by its BOM</translation>
+    </message>
+    <message>
+        <source>определена по тексту</source>
+        <translation>guessed from the text</translation>
+    </message>
+    <message>
+        <source>названа</source>
+        <translation>as named</translation>
+    </message>
+    <message>
+        <source>весь текст в ASCII</source>
+        <translation>the whole text is ASCII</translation>
+    </message>
+    <message>
+        <source>%1: %2%3, кодировка %4 (%5)
+</source>
+        <translation>%1: %2%3, encoding %4 (%5)
+</translation>
+    </message>
+    <message>
+        <source> (назван)</source>
+        <translation> (as named)</translation>
+    </message>
+    <message>
+        <source>пропущено: %1 (с ошибками: %2, других видов: %3)</source>
+        <translation>skipped: %1 (with errors: %2, of other kinds: %3)</translation>
+    </message>
+    <message>
+        <source>Чтение прервано. Файл %1 не изменён.
+</source>
+        <translation>Reading stopped. The file %1 is unchanged.
+</translation>
+    </message>
+    <message>
+        <source>Ошибок: %1. Файл %2 не изменён (--skip-bad запишет хорошие вопросы).
+</source>
+        <translation>Errors: %1. The file %2 is unchanged (--skip-bad writes the good questions).
+</translation>
+    </message>
+    <message>
+        <source>%1: в тексте нет ни одного вопроса, который можно записать; %2. Файл %3 не изменён.
+</source>
+        <translation>%1: the text holds no question that can be written; %2. The file %3 is unchanged.
+</translation>
+    </message>
+    <message>
+        <source>Записано вопросов: %1 в %2%3
+</source>
+        <translation>Questions written: %1 to %2%3
+</translation>
+    </message>
+    <message>
+        <source>Прежний тест сохранён копией 1 (quiz-questions backups; вернуть: quiz-questions restore 1)
+</source>
+        <translation>The former test is kept as copy 1 (quiz-questions backups; to bring it back: quiz-questions restore 1)
+</translation>
+    </message>
+    <message>
+        <source>%1: в конце %2 байт — часть записи; она не выведена
+</source>
+        <translation>%1: %2 bytes at the end are part of a record; they are not written out
+</translation>
+    </message>
+    <message>
+        <source>Вопросов, которые нельзя записать в Aiken: %1. %2 (--skip-bad запишет остальные).
+</source>
+        <translation>Questions that cannot be written in Aiken: %1. %2 (--skip-bad writes the others).
+</translation>
+    </message>
+    <message>
+        <source>Файл %1 не изменён.</source>
+        <translation>The file %1 is unchanged.</translation>
+    </message>
+    <message>
+        <source>Они не выведены.</source>
+        <translation>They are not written out.</translation>
+    </message>
+    <message>
+        <source>%1: вопрос %2: %3
+</source>
+        <translation>%1: question %2: %3
+</translation>
+    </message>
+    <message>
+        <source>%1: вопросов: %2
+</source>
+        <translation>%1: questions: %2
+</translation>
+    </message>
+</context>
+<context>
+    <name>quiz-teacher</name>
+    <message>
+        <source>Использование: quiz-teacher [ФАЙЛ]
+Учительская: вопросы теста таблицей, правка с отменой и повтором, сохранение с копией
+прежнего теста. Без ФАЙЛА открывает tovi.rec в папке вопросов, которую называют
+настройки компьютера (%1), а без неё — в текущей папке.
+Страница «Результаты»: попытки учеников с отбором, сводка по тесту, анализ вопросов,
+отчёт в браузере и выгрузка в CSV и .xlsx.
+
+  --help     показать эту справку
+  --version  показать версию
+
+Код выхода: 0, когда окно закрыто; 1, когда нет дисплея; 2, когда параметры неверны.
+</source>
+        <translation>Usage: quiz-teacher [FILE]
+Teacher&apos;s room: a test&apos;s questions as a table, edits with undo and redo, saving with a copy
+of the former test. Without FILE it opens tovi.rec in the questions folder that the
+computer&apos;s settings name (%1), or without one in the current folder.
+The &quot;Results&quot; page: the pupils&apos; attempts with filters, a summary of the test, question
+analysis, a report in the browser and export to CSV and .xlsx.
+
+  --help     show this help
+  --version  show the version
+
+Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options.
+</translation>
+    </message>
+    <message>
+        <source>quiz-teacher: неизвестный параметр %1
+%2</source>
+        <translation>quiz-teacher: unknown option %1
+%2</translation>
+    </message>
+    <message>
+        <source>quiz-teacher: нет дисплея (не заданы DISPLAY и WAYLAND_DISPLAY): запустите её в сеансе рабочего стола
+</source>
+        <translation>quiz-teacher: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): start it in a desktop session
+</translation>
+    </message>
+    <message>
+        <source>Учительская</source>
+        <translation>Teacher&apos;s room</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::BackupsDialog</name>
+    <message>
+        <source>Копии теста</source>
+        <translation>Copies of the test</translation>
+    </message>
+    <message>
+        <source>Копия</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Сохранена</source>
+        <translation>Kept</translation>
+    </message>
+    <message>
+        <source>Вопросов</source>
+        <translation>Questions</translation>
+    </message>
+    <message>
+        <source>%1 и часть записи</source>
+        <translation>%1 and part of a record</translation>
+    </message>
+    <message>
+        <source>&amp;Вернуть эту копию</source>
+        <translation>&amp;Bring this copy back</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Копий пока нет: их оставляет каждое сохранение.</source>
+        <translation>No copies yet: every save leaves one.</translation>
+    </message>
+    <message>
+        <source>Учительская</source>
+        <translation>Teacher&apos;s room</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::ImportDialog</name>
+    <message>
+        <source>Импорт отменён.</source>
+        <translation>Import cancelled.</translation>
+    </message>
+    <message>
+        <source>ошибка</source>
+        <translation>error</translation>
+    </message>
+    <message>
+        <source>пропущен</source>
+        <translation>skipped</translation>
+    </message>
+    <message>
+        <source>предупреждение</source>
+        <translation>warning</translation>
+    </message>
+    <message>
+        <source>заметка</source>
+        <translation>note</translation>
+    </message>
+    <message>
+        <source>Импорт: %1</source>
+        <translation>Import: %1</translation>
+    </message>
+    <message>
+        <source>Чтение…</source>
+        <translation>Reading…</translation>
+    </message>
+    <message>
+        <source>Прочитано</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>Вопросы и замечания импорта</source>
+        <translation>The import&apos;s questions and remarks</translation>
+    </message>
+    <message>
+        <source>Строка</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Что</source>
+        <translation>What</translation>
+    </message>
+    <message>
+        <source>Текст</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>&amp;Добавить в конец теста</source>
+        <translation>&amp;Add to the end of the test</translation>
+    </message>
+    <message>
+        <source>&amp;Заменить тест</source>
+        <translation>&amp;Replace the test</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>вопрос %1</source>
+        <translation>question %1</translation>
+    </message>
+    <message>
+        <source>%1, %2: вопросов %3; с ошибками %4, других видов %5.</source>
+        <translation>%1, %2: questions %3; with errors %4, of other kinds %5.</translation>
+    </message>
+    <message>
+        <source> Чтение остановлено ошибкой.</source>
+        <translation> Reading stopped at an error.</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::QuestionForm</name>
+    <message>
+        <source>Строка %1 вопроса</source>
+        <translation>Question line %1</translation>
+    </message>
+    <message>
+        <source>Ответ %1</source>
+        <translation>Answer %1</translation>
+    </message>
+    <message>
+        <source>: знаков</source>
+        <translation>: characters</translation>
+    </message>
+    <message>
+        <source>Строка &amp;%1:</source>
+        <translation>Line &amp;%1:</translation>
+    </message>
+    <message>
+        <source>Ответ %1:</source>
+        <translation>Answer %1:</translation>
+    </message>
+    <message>
+        <source>Номер правильного ответа</source>
+        <translation>Number of the right answer</translation>
+    </message>
+    <message>
+        <source>&amp;Правильный ответ:</source>
+        <translation>&amp;Right answer:</translation>
+    </message>
+    <message>
+        <source>Вопрос %1 из %2</source>
+        <translation>Question %1 of %2</translation>
+    </message>
+    <message>
+        <source>Вопрос не выбран</source>
+        <translation>No question chosen</translation>
+    </message>
+    <message>
+        <source>правка вопроса %1</source>
+        <translation>edit of question %1</translation>
+    </message>
+    <message>
+        <source>правильный ответ вопроса %1</source>
+        <translation>right answer of question %1</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::QuestionModel</name>
+    <message>
+        <source>тот же вопрос, что и %1</source>
+        <translation>the same question as %1</translation>
+    </message>
+    <message>
+        <source>Вопрос, строка 1</source>
+        <translation>Question, line 1</translation>
+    </message>
+    <message>
+        <source>Строка 2</source>
+        <translation>Line 2</translation>
+    </message>
+    <message>
+        <source>Верный</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Замечания</source>
+        <translation>Remarks</translation>
+    </message>
+    <message>
+        <source>Ответ %1</source>
+        <translation>Answer %1</translation>
+    </message>
+    <message>
+        <source>правка вопроса %1</source>
+        <translation>edit of question %1</translation>
+    </message>
+    <message>
+        <source>удаление вопросов</source>
+        <translation>removal of questions</translation>
+    </message>
+    <message>
+        <source>вопросы выше</source>
+        <translation>questions up</translation>
+    </message>
+    <message>
+        <source>вопросы ниже</source>
+        <translation>questions down</translation>
+    </message>
+</context>
+</TS>
