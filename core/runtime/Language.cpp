@@ -10,8 +10,12 @@ namespace runtime {
 Translations::Translations(QtTexts qt)
 {
     // Russian is the source language: it needs no file, and a locale no file matches gets it.
+    // LANGUAGE names languages in their order of preference, but, as for gettext, not under the
+    // C locale, which a script asks for to read the same output everywhere.
+    const QLocale locale = QLocale::system();
     auto own = std::make_unique<QTranslator>();
-    if (own->load(QLocale::system(), QStringLiteral("velt-quiz"), QStringLiteral("_"),
+    if (locale.language() != QLocale::C &&
+        own->load(locale, QStringLiteral("velt-quiz"), QStringLiteral("_"),
                   QStringLiteral(":/translations")) &&
         QCoreApplication::installTranslator(own.get())) {
         m_own = std::move(own);

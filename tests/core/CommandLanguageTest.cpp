@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The commands speak the locale's language: English where the locale asks for it (LC_ALL over
-// LC_MESSAGES over LANG), Russian under a Russian locale and under any other, C and POSIX too.
+// The commands speak the locale's language: English where the locale asks for it (LANGUAGE, then
+// LC_ALL over LC_MESSAGES over LANG), Russian under a Russian locale and under any other, C and
+// POSIX too, whatever LANGUAGE says there.
 // Each case is a message of the command itself or of the core it prints.
 
 #include "support/QtPrint.h"
@@ -24,6 +25,8 @@ const Locale kLocales[] = {
     {"de_DE, which has no translation", {QStringLiteral("LANG=de_DE.UTF-8")}, false},
     {"C", {QStringLiteral("LANG=C")}, false},
     {"LC_ALL over LANG", {QStringLiteral("LANG=ru_RU.UTF-8"), QStringLiteral("LC_ALL=en_US.UTF-8")}, true},
+    {"LANGUAGE over LANG", {QStringLiteral("LANG=ru_RU.UTF-8"), QStringLiteral("LANGUAGE=en_GB:en")}, true},
+    {"C, LANGUAGE aside", {QStringLiteral("LC_ALL=C"), QStringLiteral("LANGUAGE=en_US")}, false},
 };
 
 enum class Stream
