@@ -173,4 +173,26 @@ std::unique_ptr<AttemptSource> ServerStore::attemptSource()
     return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, sqlrows::Scan());
 }
 
+int ServerStore::attemptCount()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(kDialect.attempts));
+    sqlrows::exec(q, "counting attempts");
+    if (!q.next())
+        throw Exception(QStringLiteral("cannot count the attempts on the results server"));
+    return q.value(0).toInt();
+}
+
+std::optional<Attempt> ServerStore::attempt(const QUuid& id)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL.
+    std::vector<Attempt> found = sqlrows::readAttempts(
+        db, kDialect, QStringLiteral("id = '%1'").arg(id.toString(QUuid::WithoutBraces)));
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
 } // namespace results

@@ -231,8 +231,10 @@ TEST_F(ResultsPageTest, AnAttemptOpensQuestionByQuestion)
 {
     auto page = openPage();
     page->openAttempt(9); // answers 3, 2, none, 1 to questions whose right answer is 1
-    auto* dialog = page->findChild<QDialog*>(QStringLiteral("attemptDialog"));
-    ASSERT_TRUE(dialog);
+    // Its answers are read from the store when it is opened.
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog = page->findChild<QDialog*>(QStringLiteral("attemptDialog")); }, 10000));
     auto* table = control<QTableWidget>(dialog, "attemptQuestions");
     ASSERT_EQ(table->rowCount(), 4);
     const QStringList given = strings({"3", "2", "нет ответа", "1"}),
