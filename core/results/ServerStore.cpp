@@ -186,13 +186,14 @@ int ServerStore::attemptCount()
 
 std::optional<Attempt> ServerStore::attempt(const QUuid& id)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL.
-    std::vector<Attempt> found = sqlrows::readAttempts(
-        db, kDialect, QStringLiteral("id = '%1'").arg(id.toString(QUuid::WithoutBraces)));
-    if (found.empty())
-        return std::nullopt;
-    return std::move(found.front());
+    // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL. A
+    // source of its own, since the server's cursors live in a transaction.
+    sqlrows::Scan scan;
+    scan.where = QStringLiteral("id = '%1'").arg(id.toString(QUuid::WithoutBraces));
+    sqlrows::StoredAttempts source(m_connection, kDialect, scan);
+    std::optional<Attempt> found;
+    source.visit(true, [&](const Attempt& a) { found = a; });
+    return found;
 }
 
 } // namespace results

@@ -491,6 +491,9 @@ void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
     m_rows = result->rows;
     m_all = std::make_shared<const std::vector<results::Summary>>(std::move(result->summaries));
     m_summaries = m_all;
+    // What was read of how many, for as long as the bar is looked at.
+    m_progress->setRange(0, std::max(1, result->total));
+    m_progress->setValue(static_cast<int>(m_rows->size()));
     m_loadNote = result->cancelled
                      ? QStringLiteral("; чтение прервано: прочитано %1 из %2, остальные не показаны")
                            .arg(m_rows->size())
