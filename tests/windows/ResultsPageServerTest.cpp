@@ -157,7 +157,9 @@ TEST(ResultsPageServer, ShowsTheSameRowsAndFiguresAsOverALocalStore)
     server.openAttempt(0);
     QDialog* dialog = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (dialog = server.findChild<QDialog*>(QStringLiteral("attemptDialog"))) || boxes.count(); },
+        [&] {
+            return (dialog = server.findChild<QDialog*>(QStringLiteral("attemptDialog"))) || boxes.count();
+        },
         30000));
     ASSERT_EQ(boxes.count(), 0) << boxes.lastText().toStdString();
     auto* table = control<QTableWidget>(dialog, "attemptQuestions");

@@ -314,6 +314,9 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     itemsChart->setTitle(QStringLiteral("Лёгкость вопросов, %"));
     itemsChart->setAnimationOptions(QChart::NoAnimation);
     itemsChart->legend()->setAlignment(Qt::AlignBottom);
+    // The room for the bars: a test of ten questions keeps every number under its bar.
+    itemsChart->setMargins(QMargins(2, 2, 2, 2));
+    itemsChart->setBackgroundRoundness(0);
     m_facility = new QBarSet(QStringLiteral("вопрос"));
     m_facility->setColor(QColor(0x3b, 0x6e, 0xa8));
     m_flagged = new QBarSet(QStringLiteral("отмечен ⚠"));
@@ -324,6 +327,10 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     itemsChart->addSeries(facilitySeries);
     m_questionsAxis = new QBarCategoryAxis;
     m_questionsAxis->setTitleText(QStringLiteral("№ вопроса"));
+    QFont small = m_questionsAxis->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_questionsAxis->setLabelsFont(small);
+    m_questionsAxis->setTruncateLabels(false);
     itemsChart->addAxis(m_questionsAxis, Qt::AlignBottom);
     facilitySeries->attachAxis(m_questionsAxis);
     auto* shareAxis = new QValueAxis;
