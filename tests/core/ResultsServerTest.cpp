@@ -809,33 +809,65 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     EXPECT_EQ(listed, 0) << listErr.toStdString();
     EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 2\n"))) << listOut.toStdString();
 
-    // Refused: the pupils' role, which may not read, and a role with no password on this computer.
+    // Refused: the pupils' role, which may not read, a role with no password on this computer or
+    // a wrong one, and a database the server has not. The same whatever language the server
+    // speaks: they are told apart by the server's codes, not its words.
+    const QString wrongPasswords = dir.filePath(QStringLiteral("wrong-pgpass"));
+    {
+        QFile f(wrongPasswords);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("127.0.0.1:" + port.toLatin1() + ":*:teacher1:not-the-password\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const auto teacherWith = [&](const QString& passfile, const QString& dbname) {
+        return list + QStringList{QStringLiteral("--server"),
+                                  QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=teacher1 passfile=%3")
+                                      .arg(port, dbname, passfile)};
+    };
+    const QString advice = QStringLiteral("Используйте свою роль: роль учителя в группе quiz_teacher");
     const struct
     {
         QStringList args;
-        const char* role;
+        QString start;
+        QString then;
     } refusals[] = {
-        {list, "pupil1"},
-        {list + QStringList{QStringLiteral("--server"),
-                            QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=teacher1 passfile=%3")
-                                .arg(port, db, dir.filePath(QStringLiteral("none")))},
-         "teacher1"},
+        {list, QStringLiteral("quiz-results: сервер не даёт роли «pupil1» читать результаты ("), advice},
+        {teacherWith(dir.filePath(QStringLiteral("none")), db),
+         QStringLiteral("quiz-results: сервер не даёт роли «teacher1» читать результаты ("), advice},
+        {teacherWith(wrongPasswords, db),
+         QStringLiteral("quiz-results: сервер не даёт роли «teacher1» читать результаты ("), advice},
         {QStringList{QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--settings"), ini},
-         "pupil1"},
+         QStringLiteral("quiz-results: сервер не даёт роли «pupil1» читать результаты ("), advice},
+        {teacherWith(passfile, QStringLiteral("nodb")),
+         QStringLiteral("quiz-results: на сервере нет базы результатов ("),
+         QStringLiteral("Её создаёт quiz-results setup-server")},
     };
-    for (const auto& r : refusals) {
-        SCOPED_TRACE(r.args.join(u' ').toStdString());
-        const auto [refused, refusedOut, refusedErr] = tool(r.args);
-        EXPECT_EQ(refused, 1);
-        EXPECT_TRUE(
-            refusedErr.startsWith(QStringLiteral("quiz-results: сервер не даёт роли «%1» читать результаты (")
-                                      .arg(QLatin1StringView(r.role))))
-            << refusedErr.toStdString();
-        EXPECT_TRUE(
-            refusedErr.contains(QStringLiteral("Используйте свою роль: роль учителя в группе quiz_teacher")))
-            << refusedErr.toStdString();
-        EXPECT_FALSE(refusedErr.contains(QStringLiteral("никто не закончил")));
+    const QString russian = stateValue("messages_locale");
+    ASSERT_FALSE(russian.isEmpty()) << "the test server has no Russian locale (Debian package locales)";
+    for (const QString& language : {QStringLiteral("C"), russian}) {
+        SCOPED_TRACE(language.toStdString());
+        // Set for the whole server: a refused login is worded before any database's settings apply.
+        adminSql(
+            QStringLiteral("ALTER SYSTEM SET lc_messages = '%1';\nSELECT pg_reload_conf();\n").arg(language));
+        // Taken by new sessions once the server has read it again: a failed division until then.
+        const QString check =
+            QStringLiteral("SELECT 1 / (current_setting('lc_messages') = '%1')::int").arg(language);
+        QString notYet = asRole(as("teacher1"), check);
+        for (int i = 0; i < 100 && !notYet.isEmpty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            notYet = asRole(as("teacher1"), check);
+        }
+        ASSERT_EQ(notYet, QString());
+        for (const auto& r : refusals) {
+            SCOPED_TRACE(r.args.join(u' ').toStdString());
+            const auto [refused, refusedOut, refusedErr] = tool(r.args);
+            EXPECT_EQ(refused, 1);
+            EXPECT_TRUE(refusedErr.startsWith(r.start)) << refusedErr.toStdString();
+            EXPECT_TRUE(refusedErr.contains(r.then)) << refusedErr.toStdString();
+            EXPECT_FALSE(refusedErr.contains(QStringLiteral("никто не закончил")));
+        }
     }
+    adminSql(QStringLiteral("ALTER SYSTEM RESET lc_messages;\nSELECT pg_reload_conf();\n"));
 
     // status says whether the server it names answers.
     const auto [status, statusOut, statusErr] =
