@@ -10,7 +10,8 @@
 #   pg-test-server.sh stop STATE     stop it and remove everything
 #   pg-test-server.sh pause STATE    stop it, keeping its data (a server gone mid-run)
 #   pg-test-server.sh resume STATE   start it again on the same port
-#   pg-test-server.sh sql STATE      run the SQL on standard input as the administrator
+#   pg-test-server.sh sql STATE [DB] run the SQL on standard input as the administrator, in the
+#                                    database quiz or DB; rows come out unaligned, one a line
 #   pg-test-server.sh pids STATE     the server's processes, the postmaster first
 set -euo pipefail
 
@@ -127,7 +128,7 @@ sql)
     read_state
     psql=$bindir/psql
     [ -x "$psql" ] || psql=psql
-    as_server "$psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d quiz -f -
+    as_server "$psql" -X -q -A -t -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d "${3:-quiz}" -f -
     ;;
 pids)
     read_state
