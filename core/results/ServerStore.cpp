@@ -137,22 +137,30 @@ const sqlrows::Dialect kDialect{
     QStringLiteral("CASE WHEN pg_has_role(recorded_by, 'quiz_judge', 'MEMBER') "
                    "THEN 'quiz-judge@' || recorded_by ELSE recorded_by::text END")};
 
+// libpq's wait for a connection: its own floor, and 0 for ever.
+int connectTimeout(const std::vector<std::pair<QByteArray, QByteArray>>& options)
+{
+    for (const auto& [key, value] : options) {
+        if (key == "connect_timeout")
+            return value.toInt() <= 0 ? 0 : std::max(2, value.toInt());
+    }
+    return 5;
+}
+
 // Why the server refuses a connection, asked again over libpq itself: Qt's driver keeps no
 // SQLSTATE of a failed connection. With the terse verbosity the message is "SEVERITY:  CODE"
 // for each host tried, whatever language the server speaks.
-std::pair<ServerFault, QByteArray> connectionFault(const QString& conninfo)
+std::pair<ServerFault, QByteArray>
+connectionFault(const std::vector<std::pair<QByteArray, QByteArray>>& options)
 {
-    const std::vector<std::pair<QByteArray, QByteArray>> options = connectionOptions(conninfo);
     std::vector<const char*> keys, values;
-    int timeout = 5;
     for (const auto& [key, value] : options) {
         keys.push_back(key.constData());
         values.push_back(value.constData());
-        if (key == "connect_timeout")
-            timeout = std::max(2, value.toInt());
     }
     keys.push_back(nullptr);
     values.push_back(nullptr);
+    const int timeout = std::max(2, connectTimeout(options));
     std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectStartParams(keys.data(), values.data(), 0),
                                                    PQfinish);
     if (!c || PQstatus(c.get()) == CONNECTION_BAD)
@@ -194,12 +202,19 @@ ServerStore::ServerStore(const QString& conninfo)
     if (!db.isValid())
         throw Exception(QStringLiteral("Qt SQL has no PostgreSQL driver (Debian package libqt6sql6-psql)"));
     db.setConnectOptions(connectionString(conninfo));
+    const auto start = std::chrono::steady_clock::now();
     if (!db.open()) {
         const QString message = QStringLiteral("cannot reach the results server: %1")
                                     .arg(db.lastError().databaseText().trimmed().isEmpty()
                                              ? db.lastError().text()
                                              : db.lastError().databaseText().trimmed());
-        const auto [fault, sqlstate] = connectionFault(conninfo);
+        // A server that kept the whole wait without an answer is not asked again: a refusal
+        // comes at once.
+        const auto options = connectionOptions(conninfo);
+        const int timeout = connectTimeout(options);
+        if (timeout > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(timeout))
+            throw ServerRefused(ServerFault::Unreachable, {}, message);
+        const auto [fault, sqlstate] = connectionFault(options);
         throw ServerRefused(fault, sqlstate, message);
     }
 }
