@@ -80,18 +80,18 @@ ExamOptionsDialog::ExamOptionsDialog(const exam::ExamOptions& teachers, const QS
     auto* drawLabel = new QLabel(QStringLiteral("&Задавать вопросов:"), this);
     drawLabel->setBuddy(m_draw);
     form->addRow(drawLabel, m_draw);
+    if (m_fixed.draw) {
+        m_draw->setEnabled(false);
+        form->addRow(QString(), fixedLine(QStringLiteral("drawFixed"), settingsFile, this));
+    }
     auto* drawNote =
-        new QLabel(QStringLiteral("Из %1 вопросов теста каждому ученику — столько, выбранных наугад, без "
-                                  "повторов; 0 — все.")
+        new QLabel(QStringLiteral("Вопросов в тесте: %1. Каждому ученику задаётся столько из них, "
+                                  "выбранных наугад, без повторов; 0 — все.")
                        .arg(questionCount),
                    this);
     drawNote->setObjectName(QStringLiteral("drawNote"));
     drawNote->setWordWrap(true);
     form->addRow(QString(), drawNote);
-    if (m_fixed.draw) {
-        m_draw->setEnabled(false);
-        form->addRow(QString(), fixedLine(QStringLiteral("drawFixed"), settingsFile, this));
-    }
 
     m_time = new QSpinBox(this);
     m_time->setObjectName(QStringLiteral("time"));
