@@ -199,8 +199,7 @@ void TeacherWindow::buildActions()
     m_examOptions = action(QStringLiteral("actionExamOptions"), QStringLiteral("Параметры &экзамена…"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { editExamOptions(); });
     m_examOptions->setToolTip(
-        QStringLiteral("Перемешивание вопросов и ответов, выбор части вопросов, время на "
-                       "тест"));
+        QStringLiteral("Перемешивание вопросов и ответов, выбор части вопросов, время на тест"));
     m_findNext = action(QStringLiteral("actionFindNext"), QStringLiteral("Найти &далее"),
                         QKeySequence::FindNext, [this] { findNext(); });
     // The table's own Delete would be eaten by an open editor; the action's belongs to the window.
@@ -448,8 +447,8 @@ void TeacherWindow::findNext()
 void TeacherWindow::tryOut()
 {
     // A quiz window of its own over the test as it stands here, in direct mode whatever judge the
-    // installation names, recording nothing: exactly what a pupil would meet.
-    // The exam options too, unsaved ones included, under the installation's keys as the quiz has them.
+    // installation names, recording nothing: exactly what a pupil would meet. So are its exam
+    // options, unsaved ones included, under the installation's keys as the quiz has them.
     exam::ExamOptions options =
         exam::withInstallation(m_options, runtime::installationSettingsPath(), runtime::isTestBuild());
     for (const QString& warning : options.warnings)
