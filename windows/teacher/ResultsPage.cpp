@@ -217,6 +217,7 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_progress->hide();
     m_cancel = new QPushButton(QStringLiteral("Прервать"), this);
     m_cancel->setObjectName(QStringLiteral("cancelResults"));
+    m_cancel->setAccessibleName(QStringLiteral("Прервать чтение результатов"));
     m_cancel->setToolTip(QStringLiteral("Прервать чтение: останутся прочитанные попытки"));
     m_cancel->hide();
     m_tick = new QTimer(this);
@@ -470,6 +471,9 @@ void ResultsPage::reload()
 {
     if (m_loading)
         return;
+    // A filter's figures still being made are of the attempts read before: dropped.
+    ++m_summaryGeneration;
+    m_summaryPending = false;
     if (m_summaryProgress)
         m_summaryProgress->cancel = true;
     m_loading = true;
