@@ -250,4 +250,27 @@ std::unique_ptr<AttemptSource> ServerStore::attemptSource()
     return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, sqlrows::Scan());
 }
 
+int ServerStore::attemptCount()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(kDialect.attempts));
+    sqlrows::exec(q, "counting attempts");
+    if (!q.next())
+        throw Exception(QStringLiteral("cannot count the attempts on the results server"));
+    return q.value(0).toInt();
+}
+
+std::optional<Attempt> ServerStore::attempt(const QUuid& id)
+{
+    // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL. A
+    // source of its own, since the server's cursors live in a transaction.
+    sqlrows::Scan scan;
+    scan.where = QStringLiteral("id = '%1'").arg(id.toString(QUuid::WithoutBraces));
+    sqlrows::StoredAttempts source(m_connection, kDialect, scan);
+    std::optional<Attempt> found;
+    source.visit(true, [&](const Attempt& a) { found = a; });
+    return found;
+}
+
 } // namespace results
