@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/runtime/LayeredSettings.h"
 
+#include "core/runtime/OsErrors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -28,8 +30,8 @@ void warnOnce(const QString& file, int error)
     if (told.contains(file))
         return;
     told.insert(file);
-    qCWarning(settingsLog, "%s: settings file %s is not read: %s", program_invocation_short_name,
-              qPrintable(file), std::strerror(error));
+    qCWarning(settingsLog, "%s: файл настроек %s не прочитан: %s", program_invocation_short_name,
+              qPrintable(file), qPrintable(systemCause(error)));
 }
 
 // Whether the file can be read; a file that is there and cannot (its mode, a link to nowhere,

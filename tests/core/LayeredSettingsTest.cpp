@@ -88,12 +88,9 @@ TEST(LayeredSettings, AFileThatCannotBeReadIsToldOfAndTheRestAreRead)
     for (const char* closed : {"quiz.ini", "quiz.ini.d/20-closed.ini"})
         ASSERT_EQ(::chmod(QFile::encodeName(folder.file(QString::fromLatin1(closed))).constData(), 0600), 0);
     const auto told = [&](const char* file, const char* reason) {
-        return QStringLiteral("settings file %1 is not read: %2")
-            .arg(folder.file(QString::fromLatin1(file)), QString::fromLocal8Bit(reason));
+        return QStringLiteral("файл настроек %1 не прочитан: %2")
+            .arg(folder.file(QString::fromLatin1(file)), QString::fromUtf8(reason));
     };
-    // As this process words them; the command's own are in its C locale.
-    const char* const denied = std::strerror(EACCES);
-    const char* const absent = std::strerror(ENOENT);
 
     // In the library, as the quiz and the judge read their settings: to their log.
     int out[2];
@@ -117,10 +114,12 @@ TEST(LayeredSettings, AFileThatCannotBeReadIsToldOfAndTheRestAreRead)
     ::close(out[0]);
     EXPECT_EQ(code, 0) << "the readable drop-in's value is taken";
     ASSERT_EQ(lines.size(), 3) << lines.join(u'\n').toStdString();
-    EXPECT_TRUE(lines[0].endsWith(told("quiz.ini", "Permission denied"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(told("quiz.ini.d/20-closed.ini", "Permission denied")))
+    EXPECT_TRUE(lines[0].endsWith(told("quiz.ini", "нет прав (Permission denied)")))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(told("quiz.ini.d/20-closed.ini", "нет прав (Permission denied)")))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(told("quiz.ini.d/30-gone.ini", "No such file or directory")))
+    EXPECT_TRUE(lines[2].endsWith(
+        told("quiz.ini.d/30-gone.ini", "нет такого файла или папки (No such file or directory)")))
         << lines[2].toStdString();
 
     // A command says it on its standard error, even one that keeps Qt's own notes back.
@@ -140,7 +139,8 @@ TEST(LayeredSettings, AFileThatCannotBeReadIsToldOfAndTheRestAreRead)
     ::close(err[0]);
     EXPECT_NE(commandCode, 10);
     EXPECT_NE(commandCode, 11);
-    EXPECT_TRUE(stderrText.contains(told("quiz.ini", "Permission denied"))) << stderrText.toStdString();
-    EXPECT_TRUE(stderrText.contains(told("quiz.ini.d/20-closed.ini", "Permission denied")))
+    EXPECT_TRUE(stderrText.contains(told("quiz.ini", "нет прав (Permission denied)")))
+        << stderrText.toStdString();
+    EXPECT_TRUE(stderrText.contains(told("quiz.ini.d/20-closed.ini", "нет прав (Permission denied)")))
         << stderrText.toStdString();
 }
