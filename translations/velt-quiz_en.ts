@@ -677,6 +677,10 @@ More: --help
         <source>не создать новый файл в папке %1</source>
         <translation>cannot create a new file in the folder %1</translation>
     </message>
+    <message>
+        <source>%1 — не обычный файл: файл блокировки писателей не открыть. Удалите его.</source>
+        <translation>%1 is not a regular file: the writers&apos; lock file cannot be opened. Remove it.</translation>
+    </message>
 </context>
 <context>
     <name>Version</name>

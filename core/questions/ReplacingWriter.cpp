@@ -412,12 +412,13 @@ WritersLock::WritersLock(const QString& path)
 {
     FolderEntry entry;
     if (const int err = entry.resolve(QFile::encodeName(path)))
-        systemFailure(QStringLiteral("не открыть %1").arg(path), path, err);
+        systemFailure(QCoreApplication::translate("QuestionFiles", "не открыть %1").arg(path), path, err);
     m_fd = openLockFile(entry);
     if (m_fd < 0 && (errno == ELOOP || errno == EINVAL))
         throw ReplaceError(Kind::NotRegularFile, path,
-                           QStringLiteral("%1 — не обычный файл: файл блокировки писателей не открыть. "
-                                          "Удалите его.")
+                           QCoreApplication::translate(
+                               "QuestionFiles", "%1 — не обычный файл: файл блокировки писателей не открыть. "
+                                                "Удалите его.")
                                .arg(shown(entry.folder() + '/' + lockFileName(entry.name()))));
     LockConflict conflict = LockConflict::None;
     if (m_fd >= 0) {

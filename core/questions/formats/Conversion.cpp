@@ -87,6 +87,7 @@ private:
 std::optional<TextForm> textFormNamed(QStringView name)
 {
     const QString n = name.toString().toLower();
+    // The names --format takes, in either language: not translated.
     if (n == u"text" || n == u"текст")
         return TextForm::Native;
     if (n == u"aiken")

@@ -312,7 +312,8 @@ private:
     {
         std::vector<Choice> choices;
         if (const std::optional<bool> truth = trueFalse(s, open, close)) {
-            // A statement to judge: two answers, as the quiz window can ask it.
+            // A statement to judge: two answers, as the quiz window can ask it. They are the test's
+            // text, not translated.
             choices = {{*truth, QStringLiteral("Верно"), s[open].line},
                        {!*truth, QStringLiteral("Неверно"), s[open].line}};
         } else if (const std::optional<QString> kind = otherKind(s, open, close)) {

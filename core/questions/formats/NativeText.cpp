@@ -15,6 +15,7 @@ constexpr char16_t kSetKeys[kSetCount][6] = {
     {u'A', u'Б', u'B', u'Г', u'Д', u'E'},
     {u'1', u'2', u'3', u'4', u'5', u'6'},
 };
+// The labels a text may use: not translated.
 const QString kSetLabels[kSetCount] = {QStringLiteral("ABCDEF"), QStringLiteral("АБВГДЕ"),
                                        QStringLiteral("123456")};
 
@@ -91,6 +92,7 @@ std::optional<AnswerLine> answerLineOf(QStringView line)
     if (line.size() < 6)
         return std::nullopt;
     const char16_t c = line.at(0).unicode();
+    // The answer line's word in either language: not translated.
     const QStringView word = c == u'A' || c == u'a'   ? QStringView(u"ANSWER")
                              : c == u'О' || c == u'о' ? QStringView(u"ОТВЕТ")
                                                       : QStringView();

@@ -16,7 +16,8 @@ struct Fold
     const char16_t* text;
 };
 
-// Sorted by sign. Only signs windows-1251 has no byte for; what is written is all in it.
+// Sorted by sign. Only signs windows-1251 has no byte for; what is written is all in it, and is
+// the test's text, not translated.
 constexpr std::array kFolds{
     Fold{u'\u00B2', u"^2"},  Fold{u'\u00B3', u"^3"},   Fold{u'\u00B9', u"^1"},
     Fold{u'\u00BC', u"1/4"}, Fold{u'\u00BD', u"1/2"},  Fold{u'\u00BE', u"3/4"},
