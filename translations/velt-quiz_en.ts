@@ -39,6 +39,21 @@ More: --help
     </message>
 </context>
 <context>
+    <name>ExamOptions</name>
+    <message>
+        <source>не прочесть %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 — не файл параметров экзамена: в нём %2 байт. Файл не изменён.</source>
+        <translation>%1 is not an exam options file: it holds %2 bytes. The file is unchanged.</translation>
+    </message>
+    <message>
+        <source>не прочесть %1: %2. Файл не изменён.</source>
+        <translation>cannot read %1: %2. The file is unchanged.</translation>
+    </message>
+</context>
+<context>
     <name>Formats</name>
     <message>
         <source>в строке вопроса %1 управляющий знак: в Aiken его не записать</source>
@@ -446,6 +461,13 @@ More: --help
     </message>
 </context>
 <context>
+    <name>LayeredSettings</name>
+    <message>
+        <source>%1: файл настроек %2 не прочитан: %3</source>
+        <translation>%1: the settings file %2 was not read: %3</translation>
+    </message>
+</context>
+<context>
     <name>OsErrors</name>
     <message>
         <source>нет такого файла или папки (No such file or directory)</source>
@@ -680,6 +702,21 @@ More: --help
     <message>
         <source>%1 — не обычный файл: файл блокировки писателей не открыть. Удалите его.</source>
         <translation>%1 is not a regular file: the writers&apos; lock file cannot be opened. Remove it.</translation>
+    </message>
+</context>
+<context>
+    <name>Results</name>
+    <message>
+        <source>не создать временную папку для таблицы: %1</source>
+        <translation>cannot create a temporary folder for the spreadsheet: %1</translation>
+    </message>
+    <message>
+        <source>не начать таблицу %1</source>
+        <translation>cannot start the spreadsheet %1</translation>
+    </message>
+    <message>
+        <source>таблица: %1: %2</source>
+        <translation>spreadsheet: %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1110,6 +1147,159 @@ is found.
     </message>
 </context>
 <context>
+    <name>quiz-results</name>
+    <message>
+        <source>Использование: quiz-results setup-server [--server СТРОКА] [--dbname ИМЯ] [--host ИМЯ]
+                                         [--network СЕТЬ] [--sql ПАПКА]
+Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):
+создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и
+quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки
+для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.
+  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет
+                      от имени этой учётной записи)
+  --dbname ИМЯ        имя базы (по умолчанию quiz)
+  --host ИМЯ          имя сервера, как его видят компьютеры, для выведенных настроек
+  --network СЕТЬ      сеть компьютеров школы для pg_hba.conf, например 192.168.1.0/24
+  --sql ПАПКА         папка schema.sql, roles.sql и migrate-*.sql (по умолчанию
+                      %1)
+</source>
+        <translation>Usage: quiz-results setup-server [--server STRING] [--dbname NAME] [--host NAME]
+                                         [--network NETWORK] [--sql FOLDER]
+Once, as the owner of the PostgreSQL server (for example as the account postgres):
+creates the results database, its schema and the roles quiz_pupil, quiz_judge and
+quiz_teacher, or brings a database made earlier up to the current version, and prints the lines
+for pg_hba.conf and the computers&apos; settings. Running it again spoils nothing.
+  --server STRING     how to connect, a libpq string (by default the local socket
+                      as this account)
+  --dbname NAME       the database&apos;s name (by default quiz)
+  --host NAME         the server&apos;s name as the computers see it, for the printed settings
+  --network NETWORK   the network of the school&apos;s computers for pg_hba.conf, for example 192.168.1.0/24
+  --sql FOLDER        the folder of schema.sql, roles.sql and migrate-*.sql (by default
+                      %1)
+</translation>
+    </message>
+    <message>
+        <source>ИМЯ-СЕРВЕРА</source>
+        <translation>SERVER-NAME</translation>
+    </message>
+    <message>
+        <source>СЕТЬ-ШКОЛЫ/МАСКА</source>
+        <translation>SCHOOL-NETWORK/MASK</translation>
+    </message>
+    <message>
+        <source>quiz-results setup-server: не прочитать %1: %2
+</source>
+        <translation>quiz-results setup-server: cannot read %1: %2
+</translation>
+    </message>
+    <message>
+        <source>не подключиться к серверу (запустите от владельца сервера, например sudo -u postgres quiz-results setup-server)</source>
+        <translation>cannot connect to the server (run it as the server&apos;s owner, for example sudo -u postgres quiz-results setup-server)</translation>
+    </message>
+    <message>
+        <source>база %1</source>
+        <translation>database %1</translation>
+    </message>
+    <message>
+        <source>не создать базу %1</source>
+        <translation>cannot create the database %1</translation>
+    </message>
+    <message>
+        <source>База %1 создана.
+</source>
+        <translation>Database %1 created.
+</translation>
+    </message>
+    <message>
+        <source>не подключиться к базе %1</source>
+        <translation>cannot connect to the database %1</translation>
+    </message>
+    <message>
+        <source>версия схемы</source>
+        <translation>schema version</translation>
+    </message>
+    <message>
+        <source>Схема результатов создана (версия %1).
+</source>
+        <translation>Results schema created (version %1).
+</translation>
+    </message>
+    <message>
+        <source>Схема приведена к версии %1 (%2).
+</source>
+        <translation>Schema brought to version %1 (%2).
+</translation>
+    </message>
+    <message>
+        <source>Схема результатов: версия %1.
+</source>
+        <translation>Results schema: version %1.
+</translation>
+    </message>
+    <message>
+        <source>Роли quiz_pupil, quiz_judge и quiz_teacher готовы.
+</source>
+        <translation>Roles quiz_pupil, quiz_judge and quiz_teacher are ready.
+</translation>
+    </message>
+    <message>
+        <source>
+1. В postgresql.conf сервера (затем: systemctl restart postgresql):
+     listen_addresses = &apos;*&apos;
+     ssl = on              # ssl_cert_file и ssl_key_file — сертификат сервера
+   В pg_hba.conf, выше прочих строк host (затем: systemctl reload postgresql):
+     hostssl  %1  +quiz_judge    %2  scram-sha-256
+     hostssl  %1  +quiz_pupil    %2  scram-sha-256
+     hostssl  %1  +quiz_teacher  %2  scram-sha-256
+
+2. Роли с входом, каждая со своим паролем (psql -d %1):
+     CREATE ROLE room12judge LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_judge;  -- служба проверки класса
+     CREATE ROLE ivanova LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_teacher;    -- по роли на учителя
+
+3. На компьютерах класса, в /etc/xdg/velt/quiz.ini (или файле в quiz.ini.d/):
+     [results]
+     store=postgresql
+     connection=host=%3 dbname=%1 user=room12judge sslmode=verify-full
+   пароль службы проверки — в /etc/velt/judge.pgpass (0640 root:velt-quiz):
+     %3:5432:%1:room12judge:…
+   У каждого учителя — своя роль, в ~/.pg_service.conf (пароль — в ~/.pgpass, 0600):
+     [quiz]
+     host=%3
+     dbname=%1
+     user=ivanova
+     sslmode=verify-full
+   тогда quiz-results list, export и report читают сервер под ней без --server.
+</source>
+        <translation>
+1. In the server&apos;s postgresql.conf (then: systemctl restart postgresql):
+     listen_addresses = &apos;*&apos;
+     ssl = on              # ssl_cert_file and ssl_key_file: the server&apos;s certificate
+   In pg_hba.conf, above the other host lines (then: systemctl reload postgresql):
+     hostssl  %1  +quiz_judge    %2  scram-sha-256
+     hostssl  %1  +quiz_pupil    %2  scram-sha-256
+     hostssl  %1  +quiz_teacher  %2  scram-sha-256
+
+2. Login roles, each with its own password (psql -d %1):
+     CREATE ROLE room12judge LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_judge;  -- a classroom&apos;s checking service
+     CREATE ROLE ivanova LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_teacher;    -- a role per teacher
+
+3. On the classroom&apos;s computers, in /etc/xdg/velt/quiz.ini (or a file in quiz.ini.d/):
+     [results]
+     store=postgresql
+     connection=host=%3 dbname=%1 user=room12judge sslmode=verify-full
+   the checking service&apos;s password in /etc/velt/judge.pgpass (0640 root:velt-quiz):
+     %3:5432:%1:room12judge:…
+   Each teacher has a role of their own, in ~/.pg_service.conf (the password in ~/.pgpass, 0600):
+     [quiz]
+     host=%3
+     dbname=%1
+     user=ivanova
+     sslmode=verify-full
+   then quiz-results list, export and report read the server under it without --server.
+</translation>
+    </message>
+</context>
+<context>
     <name>quiz-teacher</name>
     <message>
         <source>Использование: quiz-teacher [ФАЙЛ]
@@ -1155,6 +1345,135 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     </message>
 </context>
 <context>
+    <name>teacher::AttemptDialog</name>
+    <message>
+        <source>Попытка: %1</source>
+        <translation>Attempt: %1</translation>
+    </message>
+    <message>
+        <source>не закончена</source>
+        <translation>not finished</translation>
+    </message>
+    <message>
+        <source>%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8</source>
+        <translation>%1%2, %3, %4 on %5. Right %6 of %7, mark: %8</translation>
+    </message>
+    <message>
+        <source>Вопросы попытки</source>
+        <translation>The attempt&apos;s questions</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Ответ ученика</source>
+        <translation>Pupil&apos;s answer</translation>
+    </message>
+    <message>
+        <source>Правильный ответ</source>
+        <translation>Right answer</translation>
+    </message>
+    <message>
+        <source>Верно</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::AttemptModel</name>
+    <message>
+        <source>Начало</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Ученик</source>
+        <translation>Pupil</translation>
+    </message>
+    <message>
+        <source>Класс</source>
+        <translation>Class</translation>
+    </message>
+    <message>
+        <source>Учётная запись</source>
+        <translation>Account</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Тест</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Задано</source>
+        <translation>Asked</translation>
+    </message>
+    <message>
+        <source>Верно</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Оценка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Проверено</source>
+        <translation>Checked</translation>
+    </message>
+    <message>
+        <source>не закончена</source>
+        <translation>not finished</translation>
+    </message>
+    <message>
+        <source>Эту попытку записала программа ученика, а не служба проверки: её баллы никто не проверил.</source>
+        <translation>The pupil&apos;s program recorded this attempt, not the checking service: nobody checked its score.</translation>
+    </message>
+    <message>
+        <source>Попытки</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>не прочитать %1: %2</source>
+        <translation>cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>не проверено</source>
+        <translation>not checked</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::AttemptSource</name>
+    <message>
+        <source>сервер PostgreSQL (%1)</source>
+        <translation>PostgreSQL server (%1)</translation>
+    </message>
+    <message>
+        <source>Нет базы результатов %1: под этой учётной записью на этом компьютере ещё никто не закончил опрос.</source>
+        <translation>No results database %1: nobody has finished a quiz under this account on this computer yet.</translation>
+    </message>
+    <message>
+        <source>база SQLite %1</source>
+        <translation>SQLite database %1</translation>
+    </message>
+    <message>
+        <source>Нет базы результатов</source>
+        <translation>No results database</translation>
+    </message>
+    <message>
+        <source>Результаты не прочитаны: %1</source>
+        <translation>The results were not read: %1</translation>
+    </message>
+</context>
+<context>
     <name>teacher::BackupsDialog</name>
     <message>
         <source>Копии теста</source>
@@ -1191,6 +1510,85 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Учительская</source>
         <translation>Teacher&apos;s room</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::ExamOptionsDialog</name>
+    <message>
+        <source>Задано настройками компьютера (раздел [exam] в %1); значение теста не действует, пока там есть этот ключ.</source>
+        <translation>Set by the computer&apos;s settings (the [exam] section in %1); the test&apos;s value has no effect while that key is there.</translation>
+    </message>
+    <message>
+        <source>Параметры экзамена</source>
+        <translation>Exam options</translation>
+    </message>
+    <message>
+        <source>Как ученику задаются вопросы этого теста. Сохраняются с тестом (Ctrl+S) в файле рядом с ним.</source>
+        <translation>How this test&apos;s questions are put to a pupil. Saved with the test (Ctrl+S) in a file beside it.</translation>
+    </message>
+    <message>
+        <source>Перемешивать</source>
+        <translation>Shuffle</translation>
+    </message>
+    <message>
+        <source>ничего: вопросы и ответы как в тесте</source>
+        <translation>nothing: questions and answers as in the test</translation>
+    </message>
+    <message>
+        <source>вопросы</source>
+        <translation>questions</translation>
+    </message>
+    <message>
+        <source>ответы каждого вопроса</source>
+        <translation>each question&apos;s answers</translation>
+    </message>
+    <message>
+        <source>вопросы и ответы</source>
+        <translation>questions and answers</translation>
+    </message>
+    <message>
+        <source>&amp;Перемешивать:</source>
+        <translation>&amp;Shuffle:</translation>
+    </message>
+    <message>
+        <source>Задавать вопросов</source>
+        <translation>Questions to ask</translation>
+    </message>
+    <message>
+        <source>все</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>&amp;Задавать вопросов:</source>
+        <translation>&amp;Questions to ask:</translation>
+    </message>
+    <message>
+        <source>Вопросов в тесте: %1. Каждому ученику задаётся столько из них, выбранных наугад, без повторов; 0 — все.</source>
+        <translation>Questions in the test: %1. Each pupil is asked this many of them, drawn at random without repeats; 0 means all.</translation>
+    </message>
+    <message>
+        <source>Время на тест, минут</source>
+        <translation>Time for the test, minutes</translation>
+    </message>
+    <message>
+        <source>не ограничено</source>
+        <translation>no limit</translation>
+    </message>
+    <message>
+        <source> мин</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>&amp;Время на тест:</source>
+        <translation>&amp;Time for the test:</translation>
+    </message>
+    <message>
+        <source>Готово</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1356,6 +1754,607 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>вопросы ниже</source>
         <translation>questions down</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::QuizPreview</name>
+    <message>
+        <source>Так вопрос увидит ученик:</source>
+        <translation>This is how a pupil will see the question:</translation>
+    </message>
+    <message>
+        <source>Вопрос в окне опроса</source>
+        <translation>The question in the quiz window</translation>
+    </message>
+    <message>
+        <source>строка %1 (на %2 пикс.)</source>
+        <translation>line %1 (by %2 px)</translation>
+    </message>
+    <message>
+        <source>ответ %1 (на %2 пикс.)</source>
+        <translation>answer %1 (by %2 px)</translation>
+    </message>
+    <message>
+        <source>Не помещается в окне опроса: %1.</source>
+        <translation>Does not fit in the quiz window: %1.</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::ResultsPage</name>
+    <message>
+        <source>хорошо</source>
+        <translation>good</translation>
+    </message>
+    <message>
+        <source>приемлемо</source>
+        <translation>acceptable</translation>
+    </message>
+    <message>
+        <source>слабо</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>проверьте ответ</source>
+        <translation>check the key</translation>
+    </message>
+    <message>
+        <source>нет ответа</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>тест не опознан</source>
+        <translation>test not recognised</translation>
+    </message>
+    <message>
+        <source>Начатые с этого дня</source>
+        <translation>Started from this day</translation>
+    </message>
+    <message>
+        <source>Начатые по этот день</source>
+        <translation>Started up to this day</translation>
+    </message>
+    <message>
+        <source>Класс</source>
+        <translation>Class</translation>
+    </message>
+    <message>
+        <source>Ученик</source>
+        <translation>Pupil</translation>
+    </message>
+    <message>
+        <source>имя или учётная запись</source>
+        <translation>name or account</translation>
+    </message>
+    <message>
+        <source>Тест</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>&amp;С:</source>
+        <translation>&amp;From:</translation>
+    </message>
+    <message>
+        <source>по:</source>
+        <translation>to:</translation>
+    </message>
+    <message>
+        <source>&amp;Класс:</source>
+        <translation>&amp;Class:</translation>
+    </message>
+    <message>
+        <source>&amp;Ученик:</source>
+        <translation>&amp;Pupil:</translation>
+    </message>
+    <message>
+        <source>Т&amp;ест:</source>
+        <translation>T&amp;est:</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Прочитать результаты заново (Ctrl+R)</source>
+        <translation>Read the results again (Ctrl+R)</translation>
+    </message>
+    <message>
+        <source>Чтение результатов</source>
+        <translation>Reading the results</translation>
+    </message>
+    <message>
+        <source>Прервать</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>Прервать чтение результатов</source>
+        <translation>Stop reading the results</translation>
+    </message>
+    <message>
+        <source>Прервать чтение: останутся прочитанные попытки</source>
+        <translation>Stop reading: the attempts read so far stay</translation>
+    </message>
+    <message>
+        <source>Попытки</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Тест сводки</source>
+        <translation>The summary&apos;s test</translation>
+    </message>
+    <message>
+        <source>Оценки</source>
+        <translation>Marks</translation>
+    </message>
+    <message>
+        <source>Попыток</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Распределение оценок</source>
+        <translation>Distribution of marks</translation>
+    </message>
+    <message>
+        <source>Сво&amp;дка</source>
+        <translation>Su&amp;mmary</translation>
+    </message>
+    <message>
+        <source>Анализ вопросов</source>
+        <translation>Question analysis</translation>
+    </message>
+    <message>
+        <source>Вопрос</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Задан</source>
+        <translation>Asked</translation>
+    </message>
+    <message>
+        <source>Лёгкость</source>
+        <translation>Facility</translation>
+    </message>
+    <message>
+        <source>Различение</source>
+        <translation>Discrimination</translation>
+    </message>
+    <message>
+        <source>Вывод</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>Эффективность</source>
+        <translation>Effectiveness</translation>
+    </message>
+    <message>
+        <source>Нет ответа</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>Отметка</source>
+        <translation>Flag</translation>
+    </message>
+    <message>
+        <source>Лёгкость вопросов, %</source>
+        <translation>Facility of the questions, %</translation>
+    </message>
+    <message>
+        <source>вопрос</source>
+        <translation>question</translation>
+    </message>
+    <message>
+        <source>отмечен ⚠</source>
+        <translation>flagged ⚠</translation>
+    </message>
+    <message>
+        <source>№ вопроса</source>
+        <translation>Question no.</translation>
+    </message>
+    <message>
+        <source>Лёгкость вопросов</source>
+        <translation>Facility of the questions</translation>
+    </message>
+    <message>
+        <source>&amp;Анализ вопросов</source>
+        <translation>&amp;Question analysis</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть попытку</source>
+        <translation>&amp;Open the attempt</translation>
+    </message>
+    <message>
+        <source>Отчёт в &amp;браузере</source>
+        <translation>Report in the &amp;browser</translation>
+    </message>
+    <message>
+        <source>В &amp;CSV…</source>
+        <translation>To &amp;CSV…</translation>
+    </message>
+    <message>
+        <source>В &amp;Excel (.xlsx)…</source>
+        <translation>To &amp;Excel (.xlsx)…</translation>
+    </message>
+    <message>
+        <source>Попытки в CSV</source>
+        <translation>Attempts to CSV</translation>
+    </message>
+    <message>
+        <source>Попытки в таблицу</source>
+        <translation>Attempts to a spreadsheet</translation>
+    </message>
+    <message>
+        <source>Книга Excel (*.xlsx)</source>
+        <translation>Excel workbook (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>Чтение результатов… прочитано %1 из %2</source>
+        <translation>Reading the results… %1 of %2 read</translation>
+    </message>
+    <message>
+        <source>Чтение результатов…</source>
+        <translation>Reading the results…</translation>
+    </message>
+    <message>
+        <source>; чтение прервано: прочитано %1 из %2, остальные не показаны</source>
+        <translation>; reading stopped: %1 of %2 read, the others are not shown</translation>
+    </message>
+    <message>
+        <source>все</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>%1: показано %2 из %3%4</source>
+        <translation>%1: %2 of %3 shown%4</translation>
+    </message>
+    <message>
+        <source>Результаты</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>Сводка не составлена: прервано.</source>
+        <translation>No summary made: stopped.</translation>
+    </message>
+    <message>
+        <source>Сводка не составлена. %1</source>
+        <translation>No summary made. %1</translation>
+    </message>
+    <message>
+        <source>Попыток не выбрано.</source>
+        <translation>No attempts chosen.</translation>
+    </message>
+    <message>
+        <source>Попыток: %1, закончено: %2</source>
+        <translation>Attempts: %1, finished: %2</translation>
+    </message>
+    <message>
+        <source>Средняя оценка: %1; медиана: %2; разброс: %3</source>
+        <translation>Mean mark: %1; median: %2; spread: %3</translation>
+    </message>
+    <message>
+        <source>Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4</source>
+        <translation>Marks: &quot;5&quot; %1, &quot;4&quot; %2, &quot;3&quot; %3, &quot;2&quot; %4</translation>
+    </message>
+    <message>
+        <source>Надёжность (KR-20): %1</source>
+        <translation>Reliability (KR-20): %1</translation>
+    </message>
+    <message>
+        <source>Классы: %1</source>
+        <translation>Classes: %1</translation>
+    </message>
+    <message>
+        <source>Меньше %1 законченных попыток: все показатели приблизительны.</source>
+        <translation>Fewer than %1 finished attempts: every figure is rough.</translation>
+    </message>
+    <message>
+        <source>⚠ большинство ошиблось</source>
+        <translation>⚠ most got it wrong</translation>
+    </message>
+    <message>
+        <source>⚠ сильные ошибаются чаще слабых</source>
+        <translation>⚠ the strong get it wrong more often than the weak</translation>
+    </message>
+    <message>
+        <source>Записано попыток: %1 в %2</source>
+        <translation>Attempts written: %1 to %2</translation>
+    </message>
+    <message>
+        <source>CSV не записан: %1</source>
+        <translation>CSV not written: %1</translation>
+    </message>
+    <message>
+        <source>Таблица не записана: %1</source>
+        <translation>Spreadsheet not written: %1</translation>
+    </message>
+    <message>
+        <source>Отчёт не записан в %1: %2</source>
+        <translation>Report not written to %1: %2</translation>
+    </message>
+    <message>
+        <source>Браузер не открылся. Отчёт записан в %1</source>
+        <translation>The browser did not open. The report is written to %1</translation>
+    </message>
+    <message>
+        <source>Отчёт открыт в браузере: %1</source>
+        <translation>Report opened in the browser: %1</translation>
+    </message>
+    <message>
+        <source>Попытка открывается…</source>
+        <translation>Opening the attempt…</translation>
+    </message>
+    <message>
+        <source>Этой попытки больше нет в базе результатов.</source>
+        <translation>This attempt is no longer in the results database.</translation>
+    </message>
+    <message>
+        <source>Попытка не прочитана: %1</source>
+        <translation>The attempt was not read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::TeacherWindow</name>
+    <message>
+        <source>параметры экзамена</source>
+        <translation>exam options</translation>
+    </message>
+    <message>
+        <source>Вопросы теста</source>
+        <translation>The test&apos;s questions</translation>
+    </message>
+    <message>
+        <source>Тест</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>&amp;Результаты</source>
+        <translation>&amp;Results</translation>
+    </message>
+    <message>
+        <source>&amp;Сохранить</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>&amp;Закрыть</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>&amp;Импорт из текста…</source>
+        <translation>&amp;Import from text…</translation>
+    </message>
+    <message>
+        <source>&amp;Экспорт в текст…</source>
+        <translation>&amp;Export to text…</translation>
+    </message>
+    <message>
+        <source>&amp;Копии теста…</source>
+        <translation>Test &amp;copies…</translation>
+    </message>
+    <message>
+        <source>&amp;Отменить</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Повторить</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>&amp;Новый вопрос в конце</source>
+        <translation>&amp;New question at the end</translation>
+    </message>
+    <message>
+        <source>&amp;Вставить вопрос перед выбранным</source>
+        <translation>&amp;Insert a question before the chosen one</translation>
+    </message>
+    <message>
+        <source>&amp;Дублировать</source>
+        <translation>D&amp;uplicate</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>В&amp;ыше</source>
+        <translation>U&amp;p</translation>
+    </message>
+    <message>
+        <source>Н&amp;иже</source>
+        <translation>Do&amp;wn</translation>
+    </message>
+    <message>
+        <source>&amp;Найти…</source>
+        <translation>&amp;Find…</translation>
+    </message>
+    <message>
+        <source>&amp;Попробовать</source>
+        <translation>&amp;Try out</translation>
+    </message>
+    <message>
+        <source>Пройти тест в окне опроса, как ученик, с несохранёнными правками; результат не записывается</source>
+        <translation>Take the test in the quiz window as a pupil would, with the unsaved edits; the result is not recorded</translation>
+    </message>
+    <message>
+        <source>Параметры &amp;экзамена…</source>
+        <translation>E&amp;xam options…</translation>
+    </message>
+    <message>
+        <source>Перемешивание вопросов и ответов, выбор части вопросов, время на тест</source>
+        <translation>Shuffling questions and answers, drawing part of the questions, time for the test</translation>
+    </message>
+    <message>
+        <source>Найти &amp;далее</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Тест</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>Вопросы</source>
+        <translation>Questions</translation>
+    </message>
+    <message>
+        <source>Найти в вопросах и ответах</source>
+        <translation>Find in questions and answers</translation>
+    </message>
+    <message>
+        <source>Найти</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>В конце файла %1 байт — часть записи; при сохранении её не будет.</source>
+        <translation>%1 bytes at the end of the file are part of a record; saving drops them.</translation>
+    </message>
+    <message>
+        <source>Тест %1 не открыть: %2</source>
+        <translation>The test %1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>Только просмотр: этот тест может менять любой пользователь компьютера, а пароль установки не задан (его задаёт администратор командой quiz-password).</source>
+        <translation>View only: any user of the computer may change this test, and no installation password is set (the administrator sets it with the command quiz-password).</translation>
+    </message>
+    <message>
+        <source>Учительская</source>
+        <translation>Teacher&apos;s room</translation>
+    </message>
+    <message>
+        <source>Этот тест может менять любой пользователь компьютера. Чтобы править его, введите пароль установки (тот же, что у редактора вопросов):</source>
+        <translation>Any user of the computer may change this test. To edit it, type the installation&apos;s password (the same as the question editor&apos;s):</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Только просмотр</source>
+        <translation>View only</translation>
+    </message>
+    <message>
+        <source>Только просмотр: пароль установки не введён.</source>
+        <translation>View only: the installation&apos;s password was not given.</translation>
+    </message>
+    <message>
+        <source>Пароль неверен.</source>
+        <translation>Wrong password.</translation>
+    </message>
+    <message>
+        <source>новый вопрос</source>
+        <translation>new question</translation>
+    </message>
+    <message>
+        <source>копия вопросов</source>
+        <translation>copy of questions</translation>
+    </message>
+    <message>
+        <source>«%1» не найдено</source>
+        <translation>&quot;%1&quot; not found</translation>
+    </message>
+    <message>
+        <source>Импорт вопросов из текста</source>
+        <translation>Import questions from text</translation>
+    </message>
+    <message>
+        <source>Тексты с вопросами (*.txt *.gift *.aiken);;Все файлы (*)</source>
+        <translation>Texts of questions (*.txt *.gift *.aiken);;All files (*)</translation>
+    </message>
+    <message>
+        <source>импорт</source>
+        <translation>import</translation>
+    </message>
+    <message>
+        <source>импорт вместо теста</source>
+        <translation>import in place of the test</translation>
+    </message>
+    <message>
+        <source>Свой текст (*.txt)</source>
+        <translation>Native text (*.txt)</translation>
+    </message>
+    <message>
+        <source>Aiken для платформ обучения (*.txt)</source>
+        <translation>Aiken for learning platforms (*.txt)</translation>
+    </message>
+    <message>
+        <source>GIFT для платформ обучения (*.gift *.txt)</source>
+        <translation>GIFT for learning platforms (*.gift *.txt)</translation>
+    </message>
+    <message>
+        <source>Экспорт теста в текст</source>
+        <translation>Export the test to text</translation>
+    </message>
+    <message>
+        <source>/вопросы.txt</source>
+        <translation>/questions.txt</translation>
+    </message>
+    <message>
+        <source>Записано вопросов: %1 в %2</source>
+        <translation>Questions written: %1 to %2</translation>
+    </message>
+    <message>
+        <source>Записано вопросов: %1; не записано: %2, их в %3 не сказать.</source>
+        <translation>Questions written: %1; not written: %2, which %3 cannot say.</translation>
+    </message>
+    <message>
+        <source>копия %1</source>
+        <translation>copy %1</translation>
+    </message>
+    <message>
+        <source>Копия %1 возвращена в окно; сохраните тест, и нынешний останется копией.</source>
+        <translation>Copy %1 is back in the window; save the test, and the current one stays as a copy.</translation>
+    </message>
+    <message>
+        <source>Сохранено: вопросов %1, прежний тест — копия 1</source>
+        <translation>Saved: %1 questions, the former test is copy 1</translation>
+    </message>
+    <message>
+        <source>Параметры экзамена сохранены в %1</source>
+        <translation>Exam options saved in %1</translation>
+    </message>
+    <message>
+        <source>Тест изменён на диске после того, как вы его открыли (другим учителем или импортом). Ничего не записано.</source>
+        <translation>The test was changed on disk after you opened it (by another teacher or an import). Nothing was written.</translation>
+    </message>
+    <message>
+        <source>Перечитать тест с диска (ваши правки пропадут) или сохранить ваш вариант в другой файл?</source>
+        <translation>Read the test again from disk (your edits will be lost) or save your version to another file?</translation>
+    </message>
+    <message>
+        <source>&amp;Перечитать</source>
+        <translation>&amp;Read again</translation>
+    </message>
+    <message>
+        <source>&amp;Сохранить копию…</source>
+        <translation>&amp;Save a copy…</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Сохранить копию теста</source>
+        <translation>Save a copy of the test</translation>
+    </message>
+    <message>
+        <source>Тесты (*.rec);;Все файлы (*)</source>
+        <translation>Tests (*.rec);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Копия сохранена: %1</source>
+        <translation>Copy saved: %1</translation>
+    </message>
+    <message>
+        <source>В тесте есть несохранённые правки. Сохранить их?</source>
+        <translation>The test has unsaved edits. Save them?</translation>
+    </message>
+    <message>
+        <source>&amp;Не сохранять</source>
+        <translation>Do&amp;n&apos;t save</translation>
     </message>
 </context>
 </TS>

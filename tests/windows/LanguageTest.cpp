@@ -12,8 +12,11 @@
 #include "windows/teacher/TeacherWindow.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QProcess>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -55,6 +58,26 @@ QString questionHeader(QWidget* w)
 {
     auto* view = qobject_cast<QTableView*>(w);
     return view ? view->model()->headerData(1, Qt::Horizontal).toString() : QString();
+}
+
+QString menuTitle(QWidget* w)
+{
+    auto* menu = qobject_cast<QMenu*>(w);
+    return menu ? menu->title() : QString();
+}
+QString secondTab(QWidget* w)
+{
+    auto* tabs = qobject_cast<QTabWidget*>(w);
+    return tabs ? tabs->tabText(1) : QString();
+}
+// The last entry of the field's own menu, as a right click opens it, without its shortcut.
+QString selectAll(QWidget* w)
+{
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (!edit)
+        return {};
+    const std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    return menu->actions().isEmpty() ? QString() : menu->actions().last()->text().section(u'\t', 0, 0);
 }
 
 void expectShown(QWidget* window, std::initializer_list<Shown> table)
@@ -166,7 +189,12 @@ TEST_F(WorkspaceLanguage, ShowsTheLocalesLanguage)
     teacher::TeacherWindow window(folder.file(QStringLiteral("tovi.rec")));
     window.show();
     expectShown(&window, {{"questionTitle", text, "Вопрос не выбран", "No question chosen"},
-                          {"questions", questionHeader, "Вопрос, строка 1", "Question, line 1"}});
+                          {"questions", questionHeader, "Вопрос, строка 1", "Question, line 1"},
+                          {"menuFile", menuTitle, "&Файл", "&File"},
+                          {"pages", secondTab, "&Результаты", "&Results"},
+                          {"reloadResults", text, "Обновить", "Refresh"},
+                          // Qt's own texts, in the same language.
+                          {"find", selectAll, "Выделить всё", "Select All"}});
 }
 
 TEST_F(QuizLanguage, FourWindowsReadTheSameWhateverTheLocale)
