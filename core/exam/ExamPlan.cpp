@@ -42,6 +42,21 @@ void readShuffle(const QString& value, ExamOptions& out)
     }
 }
 
+// A whole number from 0 to `most`, else `fallback` with a warning saying what it means.
+int readCount(const QSettings& ini, const QString& key, int most, ExamOptions& out, const char* meaning)
+{
+    const QString text = ini.value(key).toString().trimmed();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok && n >= 0 && n <= most)
+        return n;
+    out.warnings << QStringLiteral("%1=%2 is not a number from 0 to %3; %4")
+                        .arg(key, text)
+                        .arg(most)
+                        .arg(QLatin1StringView(meaning));
+    return 0;
+}
+
 void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
 {
     if (!QFileInfo::exists(iniFile))
@@ -51,19 +66,12 @@ void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
     if (ini.contains(shuffle))
         readShuffle(ini.value(shuffle).toString(), out);
     const QString draw = QStringLiteral("exam/draw");
-    if (ini.contains(draw)) {
-        const QString text = ini.value(draw).toString().trimmed();
-        bool ok = false;
-        const int n = text.toInt(&ok);
-        if (ok && n >= 0 && n <= 65535) {
-            out.draw = n;
-        } else {
-            out.draw = 0;
-            out.warnings << QStringLiteral("exam/draw=%1 is not a number from 0 to 65535; every "
-                                           "question is asked")
-                                .arg(text);
-        }
-    }
+    if (ini.contains(draw))
+        out.draw = readCount(ini, draw, 65535, out, "every question is asked");
+    // A school day at most: beyond it a limit is surely a slip of the keyboard.
+    const QString time = QStringLiteral("exam/time");
+    if (ini.contains(time))
+        out.timeMinutes = readCount(ini, time, 24 * 60, out, "there is no time limit");
     const QString seed = QStringLiteral("exam/seed");
     if (seedAllowed && ini.contains(seed)) {
         bool ok = false;
@@ -78,6 +86,20 @@ void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
 QString optionsFileOf(const QString& questionsFile)
 {
     return questionsFile + QStringLiteral(".exam.ini");
+}
+
+QString ExamOptions::described() const
+{
+    QStringList on;
+    if (shuffleQuestions || shuffleAnswers)
+        on << QStringLiteral("shuffle=%1").arg(shuffleQuestions && shuffleAnswers ? QStringLiteral("both")
+                                               : shuffleQuestions              ? QStringLiteral("questions")
+                                                                               : QStringLiteral("answers"));
+    if (draw > 0)
+        on << QStringLiteral("draw=%1").arg(draw);
+    if (timeMinutes > 0)
+        on << QStringLiteral("time=%1").arg(timeMinutes);
+    return on.join(u' ');
 }
 
 ExamOptions readExamOptions(const QString& questionsFile, const QString& settingsFile, bool seedAllowed)

@@ -8,6 +8,7 @@
 // from the installation's settings; a key the installation's group "exam" holds wins:
 //   shuffle   off, questions, answers or both
 //   draw      N: each attempt asks N records drawn from the test (all when N is larger); 0: all
+//   time      MINUTES: each attempt ends when they have run out; 0: no limit
 //   seed      only in the tests' builds: a fixed start for the random draws
 
 #include "core/questions/QuestionRec.h"
@@ -27,10 +28,13 @@ struct ExamOptions
     bool shuffleQuestions = false;
     bool shuffleAnswers = false;
     int draw = 0; // 0: every record
+    int timeMinutes = 0; // 0: no time limit
     std::optional<quint64> seed;
     QStringList warnings; // what was wrong, for the log
 
-    bool anyOn() const { return shuffleQuestions || shuffleAnswers || draw > 0; }
+    bool anyOn() const { return shuffleQuestions || shuffleAnswers || draw > 0 || timeMinutes > 0; }
+    // The options on, as the results keep them ("shuffle=both draw=10 time=20"); empty when none.
+    QString described() const;
 };
 
 // "tovi.rec" -> "tovi.rec.exam.ini", beside it.

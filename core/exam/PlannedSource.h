@@ -22,6 +22,9 @@ public:
     QString fileName() const override { return m_slot.attachedName(); }
     std::optional<Origin> origin() const override;
     int originalAnswer(int place) const override;
+    int timeMinutes() const override { return m_options.timeMinutes; }
+    std::vector<Origin> unread() const override;
+    const ExamOptions& options() const { return m_options; }
 
     // Whether this source still holds an attempt's plan (shown again, it keeps it).
     bool holdsPlan() const { return m_plan.has_value(); }

@@ -765,14 +765,14 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     const auto [code, out, err] = tool(setup);
     ASSERT_EQ(code, 0) << err.toStdString();
     EXPECT_TRUE(
-        out.contains(QStringLiteral("База quiz_setup создана.\nСхема результатов создана (версия 3).\n")))
+        out.contains(QStringLiteral("База quiz_setup создана.\nСхема результатов создана (версия 4).\n")))
         << out.toStdString();
     EXPECT_TRUE(
         out.contains(QStringLiteral("hostssl  quiz_setup  +quiz_teacher  192.168.1.0/24  scram-sha-256")));
     EXPECT_TRUE(out.contains(QStringLiteral("connection=host=db.school dbname=quiz_setup user=room12judge")));
     const auto [again, againOut, againErr] = tool(setup);
     EXPECT_EQ(again, 0) << againErr.toStdString();
-    EXPECT_TRUE(againOut.startsWith(QStringLiteral("Схема результатов: версия 3.\n")))
+    EXPECT_TRUE(againOut.startsWith(QStringLiteral("Схема результатов: версия 4.\n")))
         << againOut.toStdString();
 
     // The judge and a computer without one add attempts.

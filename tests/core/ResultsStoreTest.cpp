@@ -291,7 +291,9 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
         for (const char* later : {"DROP INDEX attempts_by_test", "DROP TABLE grants",
-                                  "ALTER TABLE attempts DROP COLUMN recorded_by"})
+                                  "ALTER TABLE attempts DROP COLUMN recorded_by",
+                                  "ALTER TABLE attempts DROP COLUMN exam_options",
+                                  "ALTER TABLE attempts DROP COLUMN ended_by_time"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE quarantine")));
