@@ -135,7 +135,8 @@ int main(int argc, char** argv)
             runtime::isTestBuild() ? qEnvironmentVariable("QUIZ_TEST_CLOCK_FILE") : QString();
         const FileClock fileClock(clockFile);
         judge::Server server(options, keeper, limits,
-                             clockFile.isEmpty() ? exam::Clock::system() : static_cast<const exam::Clock&>(fileClock));
+                             clockFile.isEmpty() ? exam::Clock::system()
+                                                 : static_cast<const exam::Clock&>(fileClock));
 
         const int passed = sd_listen_fds(1);
         if (passed > 1)

@@ -701,10 +701,10 @@ int listAttempts(const QStringList& list)
             markBytes = noMark;
         }
         // The options the attempt ran under follow the last cell, as the judge's mark does.
-        notes.push_back(x.examOptions.isEmpty()
-                            ? QByteArray()
-                            : (QStringLiteral("  условия: ") + shown(results::cutText(x.examOptions, kListCellWidth)))
-                                  .toUtf8());
+        notes.push_back(x.examOptions.isEmpty() ? QByteArray()
+                                                : (QStringLiteral("  условия: ") +
+                                                   shown(results::cutText(x.examOptions, kListCellWidth)))
+                                                      .toUtf8());
         const ListRow cells{ListCell{QByteArrayView(when, whenSize), whenSize},
                             ListCell{whoBytes, who.size()},
                             ListCell{hostBytes, host.size()},

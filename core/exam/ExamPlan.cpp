@@ -92,9 +92,10 @@ QString ExamOptions::described() const
 {
     QStringList on;
     if (shuffleQuestions || shuffleAnswers)
-        on << QStringLiteral("shuffle=%1").arg(shuffleQuestions && shuffleAnswers ? QStringLiteral("both")
-                                               : shuffleQuestions              ? QStringLiteral("questions")
-                                                                               : QStringLiteral("answers"));
+        on << QStringLiteral("shuffle=%1")
+                  .arg(shuffleQuestions && shuffleAnswers ? QStringLiteral("both")
+                       : shuffleQuestions                 ? QStringLiteral("questions")
+                                                          : QStringLiteral("answers"));
     if (draw > 0)
         on << QStringLiteral("draw=%1").arg(draw);
     if (timeMinutes > 0)

@@ -27,7 +27,7 @@ struct ExamOptions
 {
     bool shuffleQuestions = false;
     bool shuffleAnswers = false;
-    int draw = 0; // 0: every record
+    int draw = 0;        // 0: every record
     int timeMinutes = 0; // 0: no time limit
     std::optional<quint64> seed;
     QStringList warnings; // what was wrong, for the log

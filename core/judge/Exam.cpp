@@ -316,8 +316,8 @@ Message ExamSession::timeLeft() const
     Message m;
     m.type = Type::TimeLeft;
     if (m_attempt && m_endsAt)
-        m.timeLeftMs = static_cast<std::uint32_t>(
-            std::clamp<qint64>(*m_endsAt - m_clocks.nowMs(), 0, kNoTimeLimit - 1));
+        m.timeLeftMs =
+            static_cast<std::uint32_t>(std::clamp<qint64>(*m_endsAt - m_clocks.nowMs(), 0, kNoTimeLimit - 1));
     return m;
 }
 
@@ -331,7 +331,8 @@ void ExamSession::endIfTimeIsUp() noexcept
         for (qsizetype at = m_position; at < m_plan->size(); ++at) {
             const exam::PlannedQuestion& planned = m_plan->questions()[static_cast<size_t>(at)];
             TQuestionRec rec;
-            std::memcpy(&rec, m_file->bytes.constData() + qsizetype(planned.record) * kRecordSize, kRecordSize);
+            std::memcpy(&rec, m_file->bytes.constData() + qsizetype(planned.record) * kRecordSize,
+                        kRecordSize);
             ++m_asked;
             results::AskedQuestion q;
             q.seq = m_asked;

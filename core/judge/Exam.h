@@ -80,7 +80,8 @@ struct TestFile
 class ExamSession
 {
 public:
-    ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper, AttemptClocks& clocks = sharedClocks());
+    ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper,
+                AttemptClocks& clocks = sharedClocks());
     ExamSession(const ExamSession&) = delete;
     ExamSession& operator=(const ExamSession&) = delete;
 

@@ -30,8 +30,10 @@ const char* const kStatementTimeout = "SET statement_timeout = 20000";
 
 const char* const kAttemptStatement =
     "INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, "
-    "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256, exam_options, ended_by_time) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) ON CONFLICT DO NOTHING";
+    "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256, exam_options, "
+    "ended_by_time) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) ON CONFLICT DO "
+    "NOTHING";
 // All of an attempt's answers in one statement, as arrays.
 const char* const kAnswersStatement =
     "INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, "

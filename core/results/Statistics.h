@@ -141,8 +141,9 @@ public:
     static constexpr qint32 kNoMark = std::numeric_limits<qint32>::min();
     struct Row
     {
-        quint32 name = 0, otherName = 0, group = 0, login = 0, host = 0, folder = 0, options = 0; // in the pool
-        qint64 started = 0; // ms since the epoch, UTC; kNoTime when unknown
+        quint32 name = 0, otherName = 0, group = 0, login = 0, host = 0, folder = 0,
+                options = 0; // in the pool
+        qint64 started = 0;  // ms since the epoch, UTC; kNoTime when unknown
         qint32 asked = 0, right = 0;
         quint32 attempt = 0;
         qint32 mark = kNoMark;

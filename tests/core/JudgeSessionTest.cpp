@@ -491,9 +491,10 @@ TEST_F(JudgeSession, TheTimeLimitIsTheJudgesAndAWindowBackAgainGetsNoTimeBack)
     ASSERT_EQ(timed.questions.size(), 3u) << "every question asked has its row";
     EXPECT_EQ(timed.questions[1].answer, 0);
     EXPECT_EQ(timed.questions[2].answer, 0);
-    EXPECT_EQ(std::set<int>({timed.questions[0].recordNo, timed.questions[1].recordNo, timed.questions[2].recordNo})
-                  .size(),
-              3u);
+    EXPECT_EQ(
+        std::set<int>({timed.questions[0].recordNo, timed.questions[1].recordNo, timed.questions[2].recordNo})
+            .size(),
+        3u);
 
     // The next attempt, in the window shown again, has its whole time; at its end the judge ends
     // it on its own, unasked.

@@ -290,10 +290,10 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
-        for (const char* later : {"DROP INDEX attempts_by_test", "DROP TABLE grants",
-                                  "ALTER TABLE attempts DROP COLUMN recorded_by",
-                                  "ALTER TABLE attempts DROP COLUMN exam_options",
-                                  "ALTER TABLE attempts DROP COLUMN ended_by_time"})
+        for (const char* later :
+             {"DROP INDEX attempts_by_test", "DROP TABLE grants",
+              "ALTER TABLE attempts DROP COLUMN recorded_by", "ALTER TABLE attempts DROP COLUMN exam_options",
+              "ALTER TABLE attempts DROP COLUMN ended_by_time"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE quarantine")));
@@ -324,8 +324,9 @@ TEST(LocalStore, AFourthVersionFileGainsTheExamColumnsAndItsRowsRanUnderNone)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v4"));
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
-        for (const char* later : {"ALTER TABLE attempts DROP COLUMN exam_options",
-                                  "ALTER TABLE attempts DROP COLUMN ended_by_time", "PRAGMA user_version = 4"})
+        for (const char* later :
+             {"ALTER TABLE attempts DROP COLUMN exam_options",
+              "ALTER TABLE attempts DROP COLUMN ended_by_time", "PRAGMA user_version = 4"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         db.close();
     }

@@ -212,8 +212,8 @@ TEST_F(ResultsTool, WhereAJudgeRecordsWhatItDidNotRecordIsMarkedUnchecked)
                   !lines[i].contains(QStringLiteral("petrov")))
             << lines[i].toStdString();
     const ToolRun csv = run({QStringLiteral("export"), QStringLiteral("--csv")});
-    EXPECT_TRUE(
-        csv.out.contains(QStringLiteral(";") + QString(64, u'a') + QStringLiteral(";quiz-judge@room12;;0\r\n")));
+    EXPECT_TRUE(csv.out.contains(QStringLiteral(";") + QString(64, u'a') +
+                                 QStringLiteral(";quiz-judge@room12;;0\r\n")));
 
     // A protected installation marks the pupils' rows even before the judge recorded any.
     QFile::remove(database);
@@ -256,7 +256,8 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало;конец;учётная запись")));
     EXPECT_EQ(rows[0].count(u';'), 17);
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал;условия;время вышло")))
+    EXPECT_TRUE(
+        rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал;условия;время вышло")))
         << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02 11:05:00;")))
         << "local time, as a date to spreadsheets";
@@ -557,7 +558,8 @@ TEST_F(ResultsTool, TheOptionsAnAttemptRanUnderAndItsEndByTimeAreShown)
     const QStringList csv = run({QStringLiteral("export"), QStringLiteral("--csv")})
                                 .out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(csv.size(), 5);
-    EXPECT_TRUE(csv[4].endsWith(QStringLiteral(";не проверено;shuffle=both draw=3 time=2;1"))) << csv[4].toStdString();
+    EXPECT_TRUE(csv[4].endsWith(QStringLiteral(";не проверено;shuffle=both draw=3 time=2;1")))
+        << csv[4].toStdString();
     EXPECT_TRUE(csv[1].endsWith(QStringLiteral(";не проверено;;0")));
 
     const QString page = dir.filePath(QStringLiteral("r.html"));

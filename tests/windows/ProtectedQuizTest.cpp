@@ -240,8 +240,8 @@ void prepare()
     write(timedClass + QStringLiteral("/tovi.rec.exam.ini"), "[exam]\ndraw=3\ntime=1\n", 0644);
     timedSettings = timed + QStringLiteral("/quiz.ini");
     write(timedSettings,
-          "[questions]\nfolder=" + QFile::encodeName(timedClass) + "\n[exam]\njudge=" +
-              QFile::encodeName(timed) + "/judge.sock\n",
+          "[questions]\nfolder=" + QFile::encodeName(timedClass) +
+              "\n[exam]\njudge=" + QFile::encodeName(timed) + "/judge.sock\n",
           0644);
     timedStore = timed + QStringLiteral("/results.sqlite");
     write(timedStore, QByteArray(), 0644);

@@ -268,7 +268,8 @@ void TAnsForm::timeUpStep()
         for (const exam::QuestionSource::Origin& o : source().unread()) {
             ++AskedCount;
             if (observer())
-                observer()->questionRead(AskedCount, o.recordNo, QByteArrayView(recordBytes(o.record), kRecordSize));
+                observer()->questionRead(AskedCount, o.recordNo,
+                                         QByteArrayView(recordBytes(o.record), kRecordSize));
         }
         if (observer())
             observer()->attemptTimedOut();
