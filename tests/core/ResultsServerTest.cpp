@@ -788,6 +788,32 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     ServerStore(as("pupil1")).send(byPupil);
     ServerStore(as("judge1")).send(byJudge);
 
+    // A server left at version 3 with these attempts in it: brought forward, they ran under no
+    // options and did not end by time, and attempts that did say so.
+    adminSql(QStringLiteral("\\c quiz_setup\nALTER TABLE quiz.attempts DROP COLUMN exam_options, DROP COLUMN "
+                            "ended_by_time;\nUPDATE quiz.schema_version SET version = 3;\n"));
+    const auto [migrated, migratedOut, migratedErr] = tool(setup);
+    EXPECT_EQ(migrated, 0) << migratedErr.toStdString();
+    EXPECT_TRUE(migratedOut.startsWith(
+        QStringLiteral("Схема приведена к версии 4 (migrate-4.sql).\nСхема результатов: версия 4.\n")))
+        << migratedOut.toStdString();
+    Attempt timed = attemptWith({1, 0});
+    timed.login = QStringLiteral("setup-pupil");
+    timed.started = byJudge.started.addSecs(600);
+    timed.ended = timed.started.addSecs(60);
+    timed.fingerprint = sequenceHash(timed.questions);
+    timed.mark = 2;
+    timed.examOptions = QStringLiteral("draw=2 time=1");
+    timed.endedByTime = true;
+    ServerStore(as("pupil1")).send(timed);
+    ServerStore(as("judge1")).send([&] {
+        Attempt t = timed;
+        t.id = QUuid::createUuid();
+        t.started = t.started.addSecs(600);
+        t.ended = t.started.addSecs(60);
+        return t;
+    }());
+
     // A classroom computer's settings name the pupils' role; the teacher's own service names theirs.
     const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
     {
@@ -807,7 +833,10 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
                            QStringLiteral("--pupil"), QStringLiteral("setup-pupil")};
     const auto [listed, listOut, listErr] = tool(list, service);
     EXPECT_EQ(listed, 0) << listErr.toStdString();
-    EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 2\n"))) << listOut.toStdString();
+    EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 4\n"))) << listOut.toStdString();
+    EXPECT_EQ(listOut.count(QStringLiteral("2, время вышло")), 2) << listOut.toStdString();
+    EXPECT_EQ(listOut.count(QStringLiteral("условия: draw=2 time=1")), 2);
+    EXPECT_EQ(listOut.count(QStringLiteral("условия")), 2) << "the older rows ran under none";
 
     // Refused: the pupils' role, which may not read, and a role with no password on this computer.
     const struct
