@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 
 TAnsForm* AnsForm = nullptr;
 
@@ -237,6 +238,16 @@ void TAnsForm::tick()
         box->setWindowModality(Qt::NonModal);
         m_warning = box;
         box->show();
+        // Beside the window rather than over its answers, when the screen has room for it.
+        const QRect frame = frameGeometry();
+        const QRect room = screen() ? screen()->availableGeometry() : QRect();
+        const QSize size = box->frameGeometry().size();
+        const QPoint right(frame.right() + 8, frame.top());
+        const QPoint left(frame.left() - 8 - size.width(), frame.top());
+        if (room.contains(QRect(right, size)))
+            box->move(right);
+        else if (room.contains(QRect(left, size)))
+            box->move(left);
     }
 }
 
