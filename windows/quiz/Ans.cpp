@@ -267,8 +267,11 @@ void TAnsForm::timeUpStep()
         return;
     Label10->setColor(clBtnFace());
     if (!source().recordsHere()) {
-        // The judge has ended the attempt by its clock: its End brings the totals. Should its
-        // clock be a little behind this one, the question it still gives is shown.
+        // The judge has ended the attempt by its clock: its End brings the totals, now or, to
+        // a hidden window, at its next "Вопрос". Should the judge's clock be a little behind
+        // this one, the question it still gives is shown.
+        if (!isVisible())
+            return;
         if (source().questionFollows()) {
             questionStep();
             followJudgesClock();
@@ -284,6 +287,8 @@ void TAnsForm::timeUpStep()
         }
         if (observer())
             observer()->attemptTimedOut();
+        if (auto* planned = dynamic_cast<exam::PlannedSource*>(m_source.get()))
+            planned->dropPlan();
     }
     endStep();
     Label2->setText(QStringLiteral("Время вышло."));
