@@ -13,6 +13,7 @@
 #include "core/results/Report.h"
 #include "core/results/ServerStore.h"
 #include "core/results/Settings.h"
+#include "core/results/SqlRows.h"
 #include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
@@ -319,12 +320,21 @@ template <int (*Command)(const QStringList&)> int reading(const QStringList& lis
 {
     try {
         return Command(list);
-    } catch (const Exception& e) {
-        static const QRegularExpression refused(
-            QStringLiteral("permission denied|no password supplied|password authentication failed|"
-                           "нет доступа|пароль не указан|не пройдена проверка подлинности по паролю"));
-        if (g_reading.isEmpty() || !refused.match(e.message()).hasMatch())
+    } catch (const results::ServerRefused& e) {
+        if (g_reading.isEmpty())
             throw;
+        switch (e.fault()) {
+        case results::ServerFault::Privilege:
+        case results::ServerFault::Authentication:
+            break;
+        case results::ServerFault::NoDatabase:
+        case results::ServerFault::NoSchema:
+            throw Exception(QStringLiteral("на сервере нет базы результатов (%1). Её создаёт "
+                                           "quiz-results setup-server, см. docs/administrators.md")
+                                .arg(e.message()));
+        default:
+            throw;
+        }
         static const QRegularExpression user(QStringLiteral("(?:^|\\s)user\\s*=\\s*'?([^'\\s]+)"));
         const QRegularExpressionMatch m = user.match(g_reading);
         const QString role = m.hasMatch() ? m.captured(1)

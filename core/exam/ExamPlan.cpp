@@ -42,36 +42,47 @@ void readShuffle(const QString& value, ExamOptions& out)
     }
 }
 
-// A whole number from 0 to `most`, else `fallback` with a warning saying what it means.
-int readCount(const QSettings& ini, const QString& key, int most, ExamOptions& out, const char* meaning)
+OptionKeys readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
 {
-    const QString text = ini.value(key).toString().trimmed();
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    if (ok && n >= 0 && n <= most)
-        return n;
-    out.warnings << QStringLiteral("%1=%2 is not a number from 0 to %3; %4")
-                        .arg(key, text)
-                        .arg(most)
-                        .arg(QLatin1StringView(meaning));
-    return 0;
-}
-
-void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
-{
+    OptionKeys keys;
     if (!QFileInfo::exists(iniFile))
-        return;
+        return keys;
     QSettings ini(iniFile, QSettings::IniFormat);
     const QString shuffle = QStringLiteral("exam/shuffle");
-    if (ini.contains(shuffle))
+    keys.shuffle = ini.contains(shuffle);
+    if (keys.shuffle)
         readShuffle(ini.value(shuffle).toString(), out);
     const QString draw = QStringLiteral("exam/draw");
-    if (ini.contains(draw))
-        out.draw = readCount(ini, draw, 65535, out, "every question is asked");
-    // A school day at most: beyond it a limit is surely a slip of the keyboard.
+    keys.draw = ini.contains(draw);
+    if (keys.draw) {
+        const QString text = ini.value(draw).toString().trimmed();
+        bool ok = false;
+        const int n = text.toInt(&ok);
+        if (ok && n >= 0 && n <= 65535) {
+            out.draw = n;
+        } else {
+            out.draw = 0;
+            out.warnings << QStringLiteral("exam/draw=%1 is not a number from 0 to 65535; every "
+                                           "question is asked")
+                                .arg(text);
+        }
+    }
     const QString time = QStringLiteral("exam/time");
-    if (ini.contains(time))
-        out.timeMinutes = readCount(ini, time, 24 * 60, out, "there is no time limit");
+    keys.time = ini.contains(time);
+    if (keys.time) {
+        const QString text = ini.value(time).toString().trimmed();
+        bool ok = false;
+        const int minutes = text.toInt(&ok);
+        if (ok && minutes >= 0 && minutes <= kMaxTimeMinutes) {
+            out.timeMinutes = minutes;
+        } else {
+            out.timeMinutes = 0;
+            out.warnings << QStringLiteral("exam/time=%1 is not a number of minutes from 0 to %2; there "
+                                           "is no time limit")
+                                .arg(text)
+                                .arg(kMaxTimeMinutes);
+        }
+    }
     const QString seed = QStringLiteral("exam/seed");
     if (seedAllowed && ini.contains(seed)) {
         bool ok = false;
@@ -79,6 +90,7 @@ void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
         if (ok)
             out.seed = s;
     }
+    return keys;
 }
 
 } // namespace
@@ -105,12 +117,41 @@ QString ExamOptions::described() const
 
 ExamOptions readExamOptions(const QString& questionsFile, const QString& settingsFile, bool seedAllowed)
 {
+    return withInstallation(readTestOptions(questionsFile, seedAllowed), settingsFile, seedAllowed);
+}
+
+ExamOptions readTestOptions(const QString& questionsFile, bool seedAllowed)
+{
     ExamOptions out;
     readFrom(optionsFileOf(questionsFile), out, seedAllowed);
+    return out;
+}
+
+ExamOptions withInstallation(ExamOptions teachers, const QString& settingsFile, bool seedAllowed)
+{
     // The installation's keys win, its drop-ins' over its main file's.
     for (const QString& layer : runtime::settingsLayers(settingsFile))
-        readFrom(layer, out, seedAllowed);
-    return out;
+        readFrom(layer, teachers, seedAllowed);
+    return teachers;
+}
+
+OptionKeys installationKeys(const QString& settingsFile)
+{
+    OptionKeys keys;
+    for (const QString& layer : runtime::settingsLayers(settingsFile)) {
+        ExamOptions ignored;
+        const OptionKeys here = readFrom(layer, ignored, false);
+        keys.shuffle |= here.shuffle;
+        keys.draw |= here.draw;
+        keys.time |= here.time;
+    }
+    return keys;
+}
+
+bool sameOptions(const ExamOptions& a, const ExamOptions& b)
+{
+    return a.shuffleQuestions == b.shuffleQuestions && a.shuffleAnswers == b.shuffleAnswers &&
+           a.draw == b.draw && a.timeMinutes == b.timeMinutes;
 }
 
 AttemptPlan AttemptPlan::make(const std::vector<TQuestionRec>& records, const ExamOptions& options,

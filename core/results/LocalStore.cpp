@@ -260,6 +260,23 @@ std::unique_ptr<AttemptSource> LocalStore::attemptSource()
     return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, scan);
 }
 
+int LocalStore::attemptCount()
+{
+    return countWhere(QStringLiteral("state IN ('kept', 'pending')"));
+}
+
+std::optional<Attempt> LocalStore::attempt(const QUuid& id)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL.
+    std::vector<Attempt> found = sqlrows::readAttempts(
+        db, kDialect,
+        QStringLiteral("state IN ('kept', 'pending') AND id = '%1'").arg(id.toString(QUuid::WithoutBraces)));
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
 int LocalStore::keptCount()
 {
     return count(QStringLiteral("kept"));

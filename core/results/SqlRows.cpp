@@ -9,6 +9,26 @@
 #include <algorithm>
 #include <array>
 
+namespace results {
+
+ServerFault serverFault(QByteArrayView sqlstate)
+{
+    if (sqlstate.startsWith("08") || sqlstate.startsWith("57P"))
+        return ServerFault::Unreachable;
+    if (sqlstate.startsWith("28"))
+        return ServerFault::Authentication;
+    if (sqlstate == "42501")
+        return ServerFault::Privilege;
+    if (sqlstate == "3D000")
+        return ServerFault::NoDatabase;
+    // No table, or no schema "quiz" to find it in.
+    if (sqlstate == "42P01" || sqlstate == "3F000")
+        return ServerFault::NoSchema;
+    return ServerFault::Other;
+}
+
+} // namespace results
+
 namespace results::sqlrows {
 namespace {
 
@@ -50,6 +70,10 @@ QString placeholders(int n)
     // SQLITE_BUSY and SQLITE_LOCKED
     if (code == QStringLiteral("5") || code == QStringLiteral("6"))
         throw FileLocked(message);
+    if (code.size() == 5) {
+        const QByteArray sqlstate = code.toLatin1();
+        throw ServerRefused(serverFault(sqlstate), sqlstate, message);
+    }
     throw Exception(message);
 }
 

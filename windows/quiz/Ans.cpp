@@ -266,10 +266,10 @@ void TAnsForm::timeUpStep()
     if (!m_attemptRunning)
         return;
     Label10->setColor(clBtnFace());
-    if (!source().recordsHere()) {
-        // The judge has ended the attempt by its clock: its End brings the totals, now or, to
-        // a hidden window, at its next "Вопрос". Should the judge's clock be a little behind
-        // this one, the question it still gives is shown.
+    if (source().timeMinutes() <= 0) {
+        // The judge keeps the time, and has ended the attempt by its clock: its End brings the
+        // totals, now or, to a hidden window, at its next "Вопрос". Should the judge's clock be
+        // a little behind this one, the question it still gives is shown.
         if (!isVisible())
             return;
         if (source().questionFollows()) {
