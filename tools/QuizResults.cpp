@@ -1044,6 +1044,25 @@ int showStatus(const QStringList& list)
             try {
                 results::ServerStore probe(s.connection);
                 print(stdout, QStringLiteral("Сервер отвечает: подключение есть.\n"));
+            } catch (const results::ServerRefused& e) {
+                // A server that answered and refused is not a server that is down.
+                switch (e.fault()) {
+                case results::ServerFault::Authentication:
+                case results::ServerFault::Privilege:
+                    print(stdout,
+                          QStringLiteral("Сервер отвечает, но не принимает эту роль: %1\n").arg(e.message()));
+                    break;
+                case results::ServerFault::NoDatabase:
+                case results::ServerFault::NoSchema:
+                    print(stdout,
+                          QStringLiteral("Сервер отвечает, но базы результатов на нём нет (её создаёт "
+                                         "quiz-results setup-server): %1\n")
+                              .arg(e.message()));
+                    break;
+                default:
+                    print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
+                    break;
+                }
             } catch (const Exception& e) {
                 print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
             }

@@ -920,18 +920,30 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     EXPECT_EQ(status, 0) << statusErr.toStdString();
     EXPECT_TRUE(statusOut.contains(QStringLiteral("Сервер отвечает: подключение есть.\n")))
         << statusOut.toStdString();
+    // A server that answers and refuses is told apart from one that is down.
+    const struct
     {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(
-            QStringLiteral("[results]\nstore=postgresql\nconnection=%1\n")
-                .arg(as("pupil1").replace(QStringLiteral("dbname=quiz_setup"), QStringLiteral("dbname=nodb")))
-                .toUtf8());
+        QString connection;
+        QString said;
+    } unwell[] = {
+        {as("pupil1").replace(QStringLiteral("dbname=quiz_setup"), QStringLiteral("dbname=nodb")),
+         QStringLiteral("Сервер отвечает, но базы результатов на нём нет")},
+        {as("nosuchrole"), QStringLiteral("Сервер отвечает, но не принимает эту роль: ")},
+        {as("pupil1").replace(QStringLiteral("port=") + port, QStringLiteral("port=1")),
+         QStringLiteral("Сервер не отвечает: ")},
+    };
+    for (const auto& u : unwell) {
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(
+                QStringLiteral("[results]\nstore=postgresql\nconnection=%1\n").arg(u.connection).toUtf8());
+        }
+        const auto [code, out, err] =
+            tool({QStringLiteral("status"), QStringLiteral("--settings"), ini, QStringLiteral("--database"),
+                  dir.filePath(QStringLiteral("local.sqlite"))});
+        EXPECT_TRUE(out.contains(u.said)) << u.connection.toStdString() << "\n" << out.toStdString();
     }
-    const auto [down, downOut, downErr] =
-        tool({QStringLiteral("status"), QStringLiteral("--settings"), ini, QStringLiteral("--database"),
-              dir.filePath(QStringLiteral("local.sqlite"))});
-    EXPECT_TRUE(downOut.contains(QStringLiteral("Сервер не отвечает: "))) << downOut.toStdString();
 
     adminSql(QStringLiteral("DROP DATABASE quiz_setup WITH (FORCE);\nDROP ROLE setupowner;\n"));
 }

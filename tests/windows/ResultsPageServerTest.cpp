@@ -114,10 +114,14 @@ TEST(ResultsPageServer, ShowsTheSameRowsAndFiguresAsOverALocalStore)
     f.close();
 
     ResultsPage server(ini), local(dir.filePath(QStringLiteral("none.ini")), database);
+    int countedFirst = -1;
     for (ResultsPage* page : {&server, &local}) {
         page->resize(1100, 760);
         page->show();
         settle(*page);
+        // Before a filter's own pass takes the bar over.
+        if (page == &server)
+            countedFirst = control<QProgressBar>(page, "resultsProgress")->maximum();
         // This run's test alone: the server holds the other tests' attempts too.
         auto* tests = control<QComboBox>(page, "testFilter");
         tests->setCurrentIndex(tests->findData(test));
@@ -126,8 +130,7 @@ TEST(ResultsPageServer, ShowsTheSameRowsAndFiguresAsOverALocalStore)
     EXPECT_TRUE(textOf(&server, "resultsStatus").startsWith(QStringLiteral("сервер PostgreSQL")))
         << textOf(&server, "resultsStatus").toStdString();
     // Counted first: as many as were then read.
-    EXPECT_EQ(control<QProgressBar>(&server, "resultsProgress")->maximum(),
-              static_cast<int>(server.model().rows().size()));
+    EXPECT_EQ(countedFirst, static_cast<int>(server.model().rows().size()));
 
     ASSERT_EQ(server.model().shownCount(), static_cast<int>(attempts.size()));
     for (const int c : {AttemptModel::Started, AttemptModel::Pupil, AttemptModel::Group, AttemptModel::Login,
