@@ -667,6 +667,7 @@ int listAttempts(const QStringList& list)
     // Which rows a judge recorded: known for all only once they are read, and shown after the
     // last cell, which nothing follows, so the widths stand.
     std::vector<bool> byJudge;
+    std::vector<QByteArray> notes;
     bool judged = l.judged;
     l.attempts->visit(false, [&](const results::Attempt& x) {
         byJudge.push_back(results::recordedByJudge(x));
@@ -694,15 +695,26 @@ int listAttempts(const QStringList& list)
         char mark[12];
         QByteArrayView markBytes;
         qsizetype markWidth = 1;
+        QByteArray timedOut;
         if (!x.finished) {
             markBytes = unfinished;
             markWidth = markText(x).size();
+        } else if (x.endedByTime) {
+            const QString text = markText(x) + QStringLiteral(", время вышло");
+            timedOut = text.toUtf8();
+            markBytes = timedOut;
+            markWidth = text.size();
         } else if (x.mark) {
             markWidth = decimal(*x.mark, mark);
             markBytes = QByteArrayView(mark, markWidth);
         } else {
             markBytes = noMark;
         }
+        // The options the attempt ran under follow the last cell, as the judge's mark does.
+        notes.push_back(x.examOptions.isEmpty() ? QByteArray()
+                                                : (QStringLiteral("  условия: ") +
+                                                   shown(results::cutText(x.examOptions, kListCellWidth)))
+                                                      .toUtf8());
         const ListRow cells{ListCell{QByteArrayView(when, whenSize), whenSize},
                             ListCell{whoBytes, who.size()},
                             ListCell{hostBytes, host.size()},
@@ -719,7 +731,7 @@ int listAttempts(const QStringList& list)
     std::string out;
     const std::string blanks(kListCellMost + 2, ' ');
     const QByteArray unchecked = QStringLiteral("  ").toUtf8() + results::uncheckedText().toUtf8();
-    auto printRow = [&](const ListRow& r, bool markUnchecked) {
+    auto printRow = [&](const ListRow& r, bool markUnchecked, const QByteArray& note) {
         for (size_t c = 0; c < kListColumns; ++c) {
             const qsizetype pad = widths[c] - r[c].width;
             const bool right = c >= 3 && c <= 4;
@@ -732,15 +744,19 @@ int listAttempts(const QStringList& list)
         }
         if (markUnchecked)
             out.append(unchecked.constData(), static_cast<size_t>(unchecked.size()));
+        out.append(note.constData(), static_cast<size_t>(note.size()));
         out += '\n';
         if (out.size() >= 64 * 1024) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
     };
-    printRow(headerRow, false);
+    printRow(headerRow, false, QByteArray());
     size_t at = 0;
-    rows.replay([&](const ListRow& r) { printRow(r, judged && !byJudge[at++]); });
+    rows.replay([&](const ListRow& r) {
+        printRow(r, judged && !byJudge[at], notes[at]);
+        ++at;
+    });
     std::fwrite(out.data(), 1, out.size(), stdout);
     print(stdout, QStringLiteral("Попыток: %1\n").arg(count));
     return kOk;
@@ -931,7 +947,7 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
     } else {
         header({"попытка", "начало", "конец", "учётная запись", "полное имя", "ученик", "класс", "компьютер",
                 "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
-                "отпечаток теста", "записал"});
+                "отпечаток теста", "записал", "условия", "время вышло"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
             rows.latin1(x.id.toByteArray(QUuid::WithoutBraces));
@@ -949,6 +965,8 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
             rows.number(x.finished ? 1 : 0);
             rows.text(x.testSha256);
             rows.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
+            rows.text(x.examOptions);
+            rows.number(x.endedByTime ? 1 : 0);
             rows.end();
         });
     }

@@ -100,6 +100,21 @@ QString optionsFileOf(const QString& questionsFile)
     return questionsFile + QStringLiteral(".exam.ini");
 }
 
+QString ExamOptions::described() const
+{
+    QStringList on;
+    if (shuffleQuestions || shuffleAnswers)
+        on << QStringLiteral("shuffle=%1")
+                  .arg(shuffleQuestions && shuffleAnswers ? QStringLiteral("both")
+                       : shuffleQuestions                 ? QStringLiteral("questions")
+                                                          : QStringLiteral("answers"));
+    if (draw > 0)
+        on << QStringLiteral("draw=%1").arg(draw);
+    if (timeMinutes > 0)
+        on << QStringLiteral("time=%1").arg(timeMinutes);
+    return on.join(u' ');
+}
+
 ExamOptions readExamOptions(const QString& questionsFile, const QString& settingsFile, bool seedAllowed)
 {
     return withInstallation(readTestOptions(questionsFile, seedAllowed), settingsFile, seedAllowed);

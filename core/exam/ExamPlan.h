@@ -35,7 +35,9 @@ struct ExamOptions
     std::optional<quint64> seed;
     QStringList warnings; // what was wrong, for the log
 
-    bool anyOn() const { return shuffleQuestions || shuffleAnswers || draw > 0; }
+    bool anyOn() const { return shuffleQuestions || shuffleAnswers || draw > 0 || timeMinutes > 0; }
+    // The options on, as the results keep them ("shuffle=both draw=10 time=20"); empty when none.
+    QString described() const;
 };
 
 // "tovi.rec" -> "tovi.rec.exam.ini", beside it.

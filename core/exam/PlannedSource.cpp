@@ -127,6 +127,18 @@ std::optional<QuestionSource::Origin> PlannedSource::origin() const
     return Origin{q.record + 1, m_records[static_cast<size_t>(q.record)]};
 }
 
+std::vector<QuestionSource::Origin> PlannedSource::unread() const
+{
+    std::vector<Origin> out;
+    if (!m_plan)
+        return out;
+    for (int at = m_next; at < m_plan->size(); ++at) {
+        const int record = m_plan->questions()[static_cast<size_t>(at)].record;
+        out.push_back(Origin{record + 1, m_records[static_cast<size_t>(record)]});
+    }
+    return out;
+}
+
 int PlannedSource::originalAnswer(int place) const
 {
     if (!m_plan || m_last < 0)

@@ -48,6 +48,11 @@ public:
     QString fileName() const override { return m_from->fileName(); }
     std::optional<Origin> origin() const override;
     int originalAnswer(int place) const override;
+    int timeMinutes() const override { return m_options.timeMinutes; }
+    std::vector<Origin> unread() const override;
+    const ExamOptions& options() const { return m_options; }
+    // The attempt ended before its plan did (its time limit): the next one draws afresh.
+    void dropPlan() { m_plan.reset(); }
 
     // Whether this source still holds an attempt's plan (shown again, it keeps it).
     bool holdsPlan() const { return m_plan.has_value(); }

@@ -130,8 +130,14 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " attempt_id TEXT PRIMARY KEY REFERENCES attempts (id) ON DELETE CASCADE,"
         " at TEXT NOT NULL, reason TEXT NOT NULL)",
     },
+    {
+        // The exam options an attempt ran under, and whether its time limit ended it. Older
+        // rows read as none and not by time.
+        "ALTER TABLE attempts ADD COLUMN exam_options TEXT",
+        "ALTER TABLE attempts ADD COLUMN ended_by_time INTEGER",
+    },
 };
-static_assert(LocalStore::kSchemaVersion == 4, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 5, "one migration per version");
 
 } // namespace
 

@@ -40,7 +40,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, and a DamagedDatabase when the file is not a database of this program's or an

@@ -780,14 +780,14 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     const auto [code, out, err] = tool(setup);
     ASSERT_EQ(code, 0) << err.toStdString();
     EXPECT_TRUE(
-        out.contains(QStringLiteral("База quiz_setup создана.\nСхема результатов создана (версия 3).\n")))
+        out.contains(QStringLiteral("База quiz_setup создана.\nСхема результатов создана (версия 4).\n")))
         << out.toStdString();
     EXPECT_TRUE(
         out.contains(QStringLiteral("hostssl  quiz_setup  +quiz_teacher  192.168.1.0/24  scram-sha-256")));
     EXPECT_TRUE(out.contains(QStringLiteral("connection=host=db.school dbname=quiz_setup user=room12judge")));
     const auto [again, againOut, againErr] = tool(setup);
     EXPECT_EQ(again, 0) << againErr.toStdString();
-    EXPECT_TRUE(againOut.startsWith(QStringLiteral("Схема результатов: версия 3.\n")))
+    EXPECT_TRUE(againOut.startsWith(QStringLiteral("Схема результатов: версия 4.\n")))
         << againOut.toStdString();
 
     // The judge and a computer without one add attempts.
@@ -802,6 +802,32 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     byJudge.testSha256 = QString(64, u'e');
     ServerStore(as("pupil1")).send(byPupil);
     ServerStore(as("judge1")).send(byJudge);
+
+    // A server left at version 3 with these attempts in it: brought forward, they ran under no
+    // options and did not end by time, and attempts that did say so.
+    adminSql(QStringLiteral("\\c quiz_setup\nALTER TABLE quiz.attempts DROP COLUMN exam_options, DROP COLUMN "
+                            "ended_by_time;\nUPDATE quiz.schema_version SET version = 3;\n"));
+    const auto [migrated, migratedOut, migratedErr] = tool(setup);
+    EXPECT_EQ(migrated, 0) << migratedErr.toStdString();
+    EXPECT_TRUE(migratedOut.startsWith(
+        QStringLiteral("Схема приведена к версии 4 (migrate-4.sql).\nСхема результатов: версия 4.\n")))
+        << migratedOut.toStdString();
+    Attempt timed = attemptWith({1, 0});
+    timed.login = QStringLiteral("setup-pupil");
+    timed.started = byJudge.started.addSecs(600);
+    timed.ended = timed.started.addSecs(60);
+    timed.fingerprint = sequenceHash(timed.questions);
+    timed.mark = 2;
+    timed.examOptions = QStringLiteral("draw=2 time=1");
+    timed.endedByTime = true;
+    ServerStore(as("pupil1")).send(timed);
+    ServerStore(as("judge1")).send([&] {
+        Attempt t = timed;
+        t.id = QUuid::createUuid();
+        t.started = t.started.addSecs(600);
+        t.ended = t.started.addSecs(60);
+        return t;
+    }());
 
     // A classroom computer's settings name the pupils' role; the teacher's own service names theirs.
     const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
@@ -822,7 +848,10 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
                            QStringLiteral("--pupil"), QStringLiteral("setup-pupil")};
     const auto [listed, listOut, listErr] = tool(list, service);
     EXPECT_EQ(listed, 0) << listErr.toStdString();
-    EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 2\n"))) << listOut.toStdString();
+    EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 4\n"))) << listOut.toStdString();
+    EXPECT_EQ(listOut.count(QStringLiteral("2, время вышло")), 2) << listOut.toStdString();
+    EXPECT_EQ(listOut.count(QStringLiteral("условия: draw=2 time=1")), 2);
+    EXPECT_EQ(listOut.count(QStringLiteral("условия")), 2) << "the older rows ran under none";
 
     // Refused: the pupils' role, which may not read, a role with no password on this computer or
     // a wrong one, and a database the server has not. The same whatever language the server
