@@ -10,6 +10,7 @@
 #include "core/results/Settings.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
+#include "core/runtime/Language.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
 
@@ -27,7 +28,8 @@ namespace {
 
 using tools::print;
 
-const char* const kHelp =
+const char* const kHelp = QT_TRANSLATE_NOOP(
+    "quiz-judge",
     "Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ]\n"
     "Служба проверки ответов: одна читает файл вопросов и записывает результаты; окна опроса\n"
     "учеников спрашивают её через сокет. Обычно её запускает systemd (velt-quiz-judge.socket).\n"
@@ -35,7 +37,7 @@ const char* const kHelp =
     "  --listen ПУТЬ           слушать сокет по этому пути (к нему может подключиться каждый)\n"
     "  --store ФАЙЛ            база SQLite с попытками (по умолчанию $STATE_DIRECTORY/results.sqlite\n"
     "                          или /var/lib/velt-quiz/judge/results.sqlite)\n"
-    "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n";
+    "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n");
 
 // The tests' clock for the time limits: the milliseconds a file holds, which the test moves.
 class FileClock final : public exam::Clock
@@ -74,9 +76,10 @@ QString defaultStore()
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
+    const runtime::Translations language;
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-judge");
-    QCoreApplication app(argc, argv);
     QString listenPath, storeFile = defaultStore();
     int idleSeconds = 60;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -84,7 +87,7 @@ int main(int argc, char** argv)
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1StringView("--help") || a == QLatin1StringView("-h")) {
-            print(stdout, QString::fromUtf8(kHelp));
+            print(stdout, QCoreApplication::translate("quiz-judge", kHelp));
             return tools::kOk;
         } else if (a == QLatin1StringView("--listen") && hasValue) {
             listenPath = args[++i];
@@ -98,7 +101,7 @@ int main(int argc, char** argv)
                 return tools::kUsage;
             }
         } else {
-            print(stderr, QString::fromUtf8(kHelp));
+            print(stderr, QCoreApplication::translate("quiz-judge", kHelp));
             return tools::kUsage;
         }
     }

@@ -733,6 +733,29 @@ There is NO WARRANTY, to the extent permitted by law.
     </message>
 </context>
 <context>
+    <name>quiz-judge</name>
+    <message>
+        <source>Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ]
+Служба проверки ответов: одна читает файл вопросов и записывает результаты; окна опроса
+учеников спрашивают её через сокет. Обычно её запускает systemd (velt-quiz-judge.socket).
+
+  --listen ПУТЬ           слушать сокет по этому пути (к нему может подключиться каждый)
+  --store ФАЙЛ            база SQLite с попытками (по умолчанию $STATE_DIRECTORY/results.sqlite
+                          или /var/lib/velt-quiz/judge/results.sqlite)
+  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)
+</source>
+        <translation>Usage: quiz-judge [--listen PATH] [--store FILE] [--idle-timeout SECONDS]
+The answer-checking service: it alone reads the questions file and records the results; the
+pupils&apos; quiz windows ask it over a socket. systemd usually starts it (velt-quiz-judge.socket).
+
+  --listen PATH           listen on a socket at this path (anyone may connect to it)
+  --store FILE            the SQLite database of attempts (by default $STATE_DIRECTORY/results.sqlite
+                          or /var/lib/velt-quiz/judge/results.sqlite)
+  --idle-timeout SECONDS  close silent connections outside a quiz (by default 60)
+</translation>
+    </message>
+</context>
+<context>
     <name>quiz-password</name>
     <message>
         <source>Использование: quiz-password [--random | --is-set | --help | --version]
@@ -1296,6 +1319,577 @@ for pg_hba.conf and the computers&apos; settings. Running it again spoils nothin
      user=ivanova
      sslmode=verify-full
    then quiz-results list, export and report read the server under it without --server.
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results КОМАНДА [ПАРАМЕТРЫ]
+Результаты опросов: каждая попытка ученика сохраняется.
+
+  list [ОТБОР]                    таблица попыток: когда, кто, компьютер, задано, верно, оценка
+  export --csv [-o ФАЙЛ] [ОТБОР]  попытки в CSV (UTF-8, строка заголовков)
+  export --xlsx -o ФАЙЛ [ОТБОР]   попытки в таблицу .xlsx: числа числами, время датами
+  status                          куда идут результаты, сколько ждёт отправки, последний сбой
+  send                            отправить ждущие попытки на сервер сейчас
+  quarantine [--retry]            попытки, которые сервер не принял, и почему; --retry — снова
+                                  поставить их в очередь на отправку
+  report -o ФАЙЛ.html [ОТБОР]     отчёт одной страницей: по тесту раздел с оценками, вопросами,
+                                  ответами учеников и надёжностью теста
+  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts
+  setup-server                    база результатов на сервере школы: схема, роли, настройки
+
+quiz-results КОМАНДА --help рассказывает о каждой.
+</source>
+        <translation>Usage: quiz-results COMMAND [OPTIONS]
+Quiz results: every pupil&apos;s attempt is kept.
+
+  list [SELECTION]                a table of attempts: when, who, computer, asked, right, mark
+  export --csv [-o FILE] [SELECTION]  attempts as CSV (UTF-8, a header row)
+  export --xlsx -o FILE [SELECTION]   attempts as an .xlsx spreadsheet: numbers as numbers, times as dates
+  status                          where the results go, how many wait to be sent, the last failure
+  send                            send the waiting attempts to the server now
+  quarantine [--retry]            attempts the server refused, and why; --retry queues them
+                                  for sending again
+  report -o FILE.html [SELECTION] a one-page report: per test a section with marks, questions,
+                                  pupils&apos; answers and the test&apos;s reliability
+  grant ACCOUNT                   one more attempt beyond the [exam] attempts limit
+  setup-server                    the results database on the school&apos;s server: schema, roles, settings
+
+quiz-results COMMAND --help tells about each.
+</translation>
+    </message>
+    <message>
+        <source>
+Откуда читать (по умолчанию — как в настройках установки):
+  --database ФАЙЛ     локальная база SQLite
+  --server СТРОКА     сервер PostgreSQL, строка подключения libpq, например
+                      &quot;host=school dbname=quiz user=teacher&quot; (пароль — в ~/.pgpass)
+  --settings ФАЙЛ     другой файл настроек вместо файла установки
+</source>
+        <translation>
+Where to read (by default as the installation&apos;s settings say):
+  --database FILE     a local SQLite database
+  --server STRING     a PostgreSQL server, a libpq connection string, for example
+                      &quot;host=school dbname=quiz user=teacher&quot; (the password in ~/.pgpass)
+  --settings FILE     another settings file instead of the installation&apos;s
+</translation>
+    </message>
+    <message>
+        <source>
+Отбор:
+  --from ДАТА         начатые в этот день (ГГГГ-ММ-ДД) и позже
+  --to ДАТА           начатые в этот день и раньше
+  --pupil ТЕКСТ       ученик: часть учётной записи, полного или введённого имени
+  --folder ТЕКСТ      часть пути к папке с файлом вопросов
+</source>
+        <translation>
+Selection:
+  --from DATE         started on this day (YYYY-MM-DD) or later
+  --to DATE           started on this day or earlier
+  --pupil TEXT        the pupil: part of the account, the full or the typed name
+  --folder TEXT       part of the path to the folder of the questions file
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results list [ОТБОР] [ИСТОЧНИК]
+Выводит попытки по порядку начала: когда, кто, компьютер, сколько задано вопросов,
+сколько верных ответов и оценку. Ученик и компьютер длиннее 60 знаков
+обрезаются знаком «…».
+</source>
+        <translation>Usage: quiz-results list [SELECTION] [SOURCE]
+Shows the attempts in the order they started: when, who, computer, how many questions
+were asked, how many answered right, and the mark. A pupil or computer longer than 60
+characters is cut with &quot;…&quot;.
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results export --csv [-o ФАЙЛ] [--answers] [--separator ЗНАК]
+               quiz-results export --xlsx -o ФАЙЛ [--answers]
+                                   [--test ОТПЕЧАТОК|ФАЙЛ] [ОТБОР] [ИСТОЧНИК]
+Записывает попытки в CSV: UTF-8 с меткой порядка байтов и строкой заголовков, чтобы
+таблица открылась с русскими буквами. Без -o — на экран. Время — местное, ГГГГ-ММ-ДД ЧЧ:ММ:СС,
+его таблицы читают как дату; текст с разделителем, кавычкой или переводом строки — в кавычках.
+С --xlsx — таблица .xlsx с одним листом: оценки и номера — числа, время — даты.
+  --answers           строка на каждый заданный вопрос, а не на попытку
+  --separator ЗНАК    разделитель: &quot;;&quot; (по умолчанию, его ждут таблицы с русскими
+                      настройками), &quot;,&quot; или &quot;tab&quot;
+  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов (64 знака)
+  --test ФАЙЛ         только тест этого файла вопросов, каким он есть сейчас
+</source>
+        <translation>Usage: quiz-results export --csv [-o FILE] [--answers] [--separator SIGN]
+               quiz-results export --xlsx -o FILE [--answers]
+                                   [--test FINGERPRINT|FILE] [SELECTION] [SOURCE]
+Writes the attempts as CSV: UTF-8 with a byte order mark and a header row, so that a
+spreadsheet opens it with its Russian letters. Without -o, to the screen. Times are local,
+YYYY-MM-DD HH:MM:SS, which spreadsheets read as dates; a text holding a separator, a quote or a
+line break is quoted.
+With --xlsx, an .xlsx spreadsheet of one sheet: marks and numbers are numbers, times are dates.
+  --answers           a row for each question asked, not for each attempt
+  --separator SIGN    the separator: &quot;;&quot; (the default, which spreadsheets with Russian
+                      settings expect), &quot;,&quot; or &quot;tab&quot;
+  --test FINGERPRINT  only this test: the SHA-256 of the questions file (64 characters)
+  --test FILE         only the test of this questions file, as it is now
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results status [--settings ФАЙЛ] [--database ФАЙЛ]
+Сообщает, куда записываются результаты, сколько попыток ждёт отправки на сервер,
+сколько их на карантине (сервер их не принял), сколько было сбоев записи
+и последний из них, и повреждённые базы, отложенные в сторону.
+</source>
+        <translation>Usage: quiz-results status [--settings FILE] [--database FILE]
+Tells where the results are recorded, how many attempts wait to be sent to the server,
+how many are in quarantine (the server refused them), how many recording failures there
+were and the last of them, and the damaged databases set aside.
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results quarantine [--retry] [--settings ФАЙЛ] [--database ФАЙЛ]
+Показывает попытки, которые сервер отказался принять, с его причиной. Они отложены,
+чтобы не задерживать остальные, и хранятся в локальной базе.
+  --retry             снова поставить их в очередь и сразу отправить (например, когда
+                      администратор исправил сервер)
+</source>
+        <translation>Usage: quiz-results quarantine [--retry] [--settings FILE] [--database FILE]
+Shows the attempts the server refused to take, with its reason. They are set aside so
+as not to hold up the others, and kept in the local database.
+  --retry             queue them again and send them at once (for example, once the
+                      administrator has fixed the server)
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results send [--settings ФАЙЛ] [--database ФАЙЛ]
+Отправляет на сервер попытки, которые ждут отправки. Каждая попадает на сервер
+один раз, сколько бы раз её ни отправляли.
+</source>
+        <translation>Usage: quiz-results send [--settings FILE] [--database FILE]
+Sends the attempts waiting to be sent to the server. Each reaches the server
+once, however many times it is sent.
+</translation>
+    </message>
+    <message>
+        <source>  --database ФАЙЛ     другая локальная база
+</source>
+        <translation>  --database FILE     another local database
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results report -o ФАЙЛ.html [--test ОТПЕЧАТОК|ФАЙЛ] [--sort name|mark|time]
+                                   [ОТБОР] [ИСТОЧНИК]
+Составляет отчёт одной страницей HTML, которая открывается в любом браузере без сети и
+печатается на A4. Каждому тесту (файлу вопросов, каким он был в начале попытки) — свой
+раздел: оценки со средней, медианой и разбросом, надёжность теста (KR-20), для каждого
+вопроса лёгкость, различение с выводом словами и выбор ответов, ученики и их ответы.
+  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов из отчёта (64 знака)
+  --test ФАЙЛ         только тест этого файла вопросов; тексты ответов берутся из него
+  --sort ПОРЯДОК      ученики: name — по классу и имени (по умолчанию), mark — с низших
+                      оценок, time — по времени начала
+</source>
+        <translation>Usage: quiz-results report -o FILE.html [--test FINGERPRINT|FILE] [--sort name|mark|time]
+                                   [SELECTION] [SOURCE]
+Makes a report as one HTML page, which opens in any browser without a network and
+prints on A4. Each test (a questions file as it was when the attempt started) has its own
+section: marks with mean, median and spread, the test&apos;s reliability (KR-20), for each
+question its facility, discrimination with a verdict in words and the answers chosen, the pupils and their answers.
+  --test FINGERPRINT  only this test: the SHA-256 of the questions file, from the report (64 characters)
+  --test FILE         only the test of this questions file; the answers&apos; texts are taken from it
+  --sort ORDER        pupils: name, by class and name (the default); mark, lowest marks
+                      first; time, by the time they started
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings ФАЙЛ]
+Даёт ученику ещё одну попытку на тесте сверх предела [exam] attempts службы проверки.
+Тест узнаётся по содержимому файла вопросов (по умолчанию — файл из настроек установки).
+  --questions ФАЙЛ    файл вопросов теста
+  --database ФАЙЛ     база службы проверки (по умолчанию /var/lib/velt-quiz/judge/results.sqlite)
+  --settings ФАЙЛ     другой файл настроек вместо файла установки
+</source>
+        <translation>Usage: quiz-results grant ACCOUNT [--questions FILE] [--database FILE] [--settings FILE]
+Gives a pupil one more attempt at a test beyond the checking service&apos;s [exam] attempts limit.
+The test is known by the contents of its questions file (by default the file the installation&apos;s settings name).
+  --questions FILE    the test&apos;s questions file
+  --database FILE     the checking service&apos;s database (by default /var/lib/velt-quiz/judge/results.sqlite)
+  --settings FILE     another settings file instead of the installation&apos;s
+</translation>
+    </message>
+    <message>
+        <source>разделитель — «;», «,» или tab, а не «%1»</source>
+        <translation>the separator is &quot;;&quot;, &quot;,&quot; or tab, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>порядок — name, mark или time, а не «%1»</source>
+        <translation>the order is name, mark or time, not &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>не дата ГГГГ-ММ-ДД: %1</source>
+        <translation>not a date YYYY-MM-DD: %1</translation>
+    </message>
+    <message>
+        <source>%1
+%2
+Подробнее: --help
+</source>
+        <translation>%1
+%2
+More: --help
+</translation>
+    </message>
+    <message>
+        <source>
+  --settings ФАЙЛ     другой файл настроек вместо файла установки
+</source>
+        <translation>
+  --settings FILE     another settings file instead of the installation&apos;s
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: настройки %1: %2
+</source>
+        <translation>quiz-results: settings %1: %2
+</translation>
+    </message>
+    <message>
+        <source>на сервере нет базы результатов (%1). Её создаёт quiz-results setup-server, см. docs/administrators.md</source>
+        <translation>the server has no results database (%1). quiz-results setup-server creates it, see docs/administrators.md</translation>
+    </message>
+    <message>
+        <source>из службы quiz</source>
+        <translation>from the service quiz</translation>
+    </message>
+    <message>
+        <source>сервер не даёт роли «%1» читать результаты (%2). Используйте свою роль: роль учителя в группе quiz_teacher, записанную в ~/.pg_service.conf как служба [quiz] (host=…, dbname=quiz, user=ВАША-РОЛЬ; пароль — в ~/.pgpass, 0600), или --server &quot;host=… dbname=quiz user=ВАША-РОЛЬ&quot;; как её получить — в docs/administrators.md</source>
+        <translation>the server does not let the role &quot;%1&quot; read the results (%2). Use your own role: a teacher&apos;s role in the group quiz_teacher, written in ~/.pg_service.conf as the service [quiz] (host=…, dbname=quiz, user=YOUR-ROLE; the password in ~/.pgpass, 0600), or --server &quot;host=… dbname=quiz user=YOUR-ROLE&quot;; docs/administrators.md says how to get one</translation>
+    </message>
+    <message>
+        <source>строка подключения: %1</source>
+        <translation>connection string: %1</translation>
+    </message>
+    <message>
+        <source>quiz-results: пароль в строке подключения не используется; храните его в ~/.pgpass
+</source>
+        <translation>quiz-results: a password in the connection string is not used; keep it in ~/.pgpass
+</translation>
+    </message>
+    <message>
+        <source>сервер PostgreSQL (%1)</source>
+        <translation>PostgreSQL server (%1)</translation>
+    </message>
+    <message>
+        <source>нет базы результатов %1: на этом компьютере под этой учётной записью ещё никто не закончил опрос</source>
+        <translation>there is no results database %1: nobody has finished a quiz on this computer under this account yet</translation>
+    </message>
+    <message>
+        <source>база SQLite %1</source>
+        <translation>SQLite database %1</translation>
+    </message>
+    <message>
+        <source>не закончена</source>
+        <translation>not finished</translation>
+    </message>
+    <message>
+        <source>не создать временный файл: %1</source>
+        <translation>cannot create a temporary file: %1</translation>
+    </message>
+    <message>
+        <source>не записать временный файл: %1</source>
+        <translation>cannot write a temporary file: %1</translation>
+    </message>
+    <message>
+        <source>Когда</source>
+        <translation>When</translation>
+    </message>
+    <message>
+        <source>Ученик</source>
+        <translation>Pupil</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Задано</source>
+        <translation>Asked</translation>
+    </message>
+    <message>
+        <source>Верно</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Оценка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>, время вышло</source>
+        <translation>, time ran out</translation>
+    </message>
+    <message>
+        <source>  условия: </source>
+        <translation>  conditions: </translation>
+    </message>
+    <message>
+        <source>не проверено</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>Попыток: %1
+</source>
+        <translation>Attempts: %1
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: --test: не прочитать файл вопросов %1 (и это не отпечаток из 64 шестнадцатеричных знаков)
+</source>
+        <translation>quiz-results: --test: cannot read the questions file %1 (and it is no fingerprint of 64 hexadecimal digits)
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: не прочитать записанную таблицу %1: %2
+</source>
+        <translation>quiz-results: cannot read the written spreadsheet %1: %2
+</translation>
+    </message>
+    <message>
+        <source>нужен один формат: --csv или --xlsx</source>
+        <translation>one format is needed: --csv or --xlsx</translation>
+    </message>
+    <message>
+        <source>нужен --csv или --xlsx</source>
+        <translation>--csv or --xlsx is needed</translation>
+    </message>
+    <message>
+        <source>нужен -o ФАЙЛ: таблица .xlsx не выводится на экран
+%1
+Подробнее: --help
+</source>
+        <translation>-o FILE is needed: an .xlsx spreadsheet is not written to the screen
+%1
+More: --help
+</translation>
+    </message>
+    <message>
+        <source>Записано попыток: %1 в %2
+</source>
+        <translation>Attempts written: %1 to %2
+</translation>
+    </message>
+    <message>
+        <source>Файл настроек: %1
+</source>
+        <translation>Settings file: %1
+</translation>
+    </message>
+    <message>
+        <source>Результаты не записываются (results/store=off).
+</source>
+        <translation>Results are not recorded (results/store=off).
+</translation>
+    </message>
+    <message>
+        <source>Результаты записываются в базу SQLite %1
+</source>
+        <translation>Results are recorded in the SQLite database %1
+</translation>
+    </message>
+    <message>
+        <source>Результаты отправляются на сервер PostgreSQL: %1
+Пока сервер недоступен, они ждут в %2
+</source>
+        <translation>Results are sent to the PostgreSQL server: %1
+While the server cannot be reached, they wait in %2
+</translation>
+    </message>
+    <message>
+        <source>(строка подключения не задана)</source>
+        <translation>(no connection string set)</translation>
+    </message>
+    <message>
+        <source>Сервер отвечает: подключение есть.
+</source>
+        <translation>The server answers: connected.
+</translation>
+    </message>
+    <message>
+        <source>Сервер отвечает, но не принимает эту роль: %1
+</source>
+        <translation>The server answers, but does not take this role: %1
+</translation>
+    </message>
+    <message>
+        <source>Сервер отвечает, но базы результатов на нём нет (её создаёт quiz-results setup-server): %1
+</source>
+        <translation>The server answers, but holds no results database (quiz-results setup-server creates it): %1
+</translation>
+    </message>
+    <message>
+        <source>Сервер не отвечает: %1
+</source>
+        <translation>The server does not answer: %1
+</translation>
+    </message>
+    <message>
+        <source>Спрашивать имя и класс: %1
+</source>
+        <translation>Ask name and class: %1
+</translation>
+    </message>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>Локальной базы ещё нет: попыток и сбоев не было.
+</source>
+        <translation>No local database yet: there have been no attempts and no failures.
+</translation>
+    </message>
+    <message>
+        <source>Повреждённая база отложена: %1
+</source>
+        <translation>A damaged database was set aside: %1
+</translation>
+    </message>
+    <message>
+        <source>Сохранено попыток: %1
+</source>
+        <translation>Attempts kept: %1
+</translation>
+    </message>
+    <message>
+        <source>Ждут отправки: %1
+</source>
+        <translation>Waiting to be sent: %1
+</translation>
+    </message>
+    <message>
+        <source>На карантине (сервер не принял): %1
+</source>
+        <translation>In quarantine (refused by the server): %1
+</translation>
+    </message>
+    <message>
+        <source>Сбоев записи: 0
+</source>
+        <translation>Recording failures: 0
+</translation>
+    </message>
+    <message>
+        <source>Сбоев записи: %1, последний %2: %3
+</source>
+        <translation>Recording failures: %1, the last %2: %3
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: не отправить: %1. Ждут отправки: %2.
+</source>
+        <translation>quiz-results: cannot send: %1. Waiting to be sent: %2.
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: сервер не задан (results/store=postgresql и results/connection в настройках); отправлять некуда
+</source>
+        <translation>quiz-results: no server is set (results/store=postgresql and results/connection in the settings); there is nowhere to send to
+</translation>
+    </message>
+    <message>
+        <source>Отправлено попыток: 0. Ждут отправки: 0.
+</source>
+        <translation>Attempts sent: 0. Waiting to be sent: 0.
+</translation>
+    </message>
+    <message>
+        <source>Отправлено попыток: %1. Ждут отправки: %2.
+</source>
+        <translation>Attempts sent: %1. Waiting to be sent: %2.
+</translation>
+    </message>
+    <message>
+        <source>На карантине (сервер не принял): %1; quiz-results quarantine покажет причины.
+</source>
+        <translation>In quarantine (refused by the server): %1; quiz-results quarantine shows the reasons.
+</translation>
+    </message>
+    <message>
+        <source>На карантине: 0
+</source>
+        <translation>In quarantine: 0
+</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3  отложена %4: %5
+</source>
+        <translation>%1  %2  %3  set aside %4: %5
+</translation>
+    </message>
+    <message>
+        <source>На карантине: %1
+</source>
+        <translation>In quarantine: %1
+</translation>
+    </message>
+    <message>
+        <source>Снова в очереди: %1
+</source>
+        <translation>Queued again: %1
+</translation>
+    </message>
+    <message>
+        <source>Отправлено попыток: %1. На карантине: %2.
+</source>
+        <translation>Attempts sent: %1. In quarantine: %2.
+</translation>
+    </message>
+    <message>
+        <source>нужен -o ФАЙЛ
+%1
+Подробнее: --help
+</source>
+        <translation>-o FILE is needed
+%1
+More: --help
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: попыток теста %1 нет%2; отчёт не записан
+</source>
+        <translation>quiz-results: there are no attempts at the test %1%2; no report was written
+</translation>
+    </message>
+    <message>
+        <source> (файл %1 с тех пор изменён или в этих попытках его не открывали)</source>
+        <translation> (the file %1 has changed since, or these attempts did not open it)</translation>
+    </message>
+    <message>
+        <source>Отчёт записан: %1 (попыток: %2)
+</source>
+        <translation>Report written: %1 (attempts: %2)
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: не прочитать %1: %2
+</source>
+        <translation>quiz-results: cannot read %1: %2
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: не прочитать %1
+</source>
+        <translation>quiz-results: cannot read %1
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: базы службы проверки %1 нет
+</source>
+        <translation>quiz-results: the checking service&apos;s database %1 does not exist
+</translation>
+    </message>
+    <message>
+        <source>%1: попыток на этом тесте %2, дано сверх предела %3
+</source>
+        <translation>%1: attempts at this test %2, granted beyond the limit %3
 </translation>
     </message>
 </context>
