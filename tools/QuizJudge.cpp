@@ -97,7 +97,8 @@ int main(int argc, char** argv)
             bool ok = false;
             idleSeconds = args[++i].toInt(&ok);
             if (!ok || idleSeconds < 1 || idleSeconds > 86400) {
-                print(stderr, QStringLiteral("quiz-judge: --idle-timeout takes seconds, 1 to 86400\n"));
+                print(stderr, QCoreApplication::translate(
+                                  "quiz-judge", "quiz-judge: --idle-timeout — число секунд от 1 до 86400\n"));
                 return tools::kUsage;
             }
         } else {
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
         const QString settingsFile = runtime::installationSettingsPath();
         const judge::ExamSettings exam = judge::readExamSettings(settingsFile);
         for (const QString& w : exam.warnings)
-            print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
+            print(stderr, QCoreApplication::translate("quiz-judge", "quiz-judge: настройки: %1\n").arg(w));
         judge::ExamOptions options;
         options.questionsFile = questions::questionsFileName(settingsFile);
         options.settingsFile = settingsFile;
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
         options.recordedBy = QStringLiteral("quiz-judge@") + options.host;
         const results::Settings resultsSettings = results::readSettings(settingsFile);
         for (const QString& w : resultsSettings.warnings)
-            print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
+            print(stderr, QCoreApplication::translate("quiz-judge", "quiz-judge: настройки: %1\n").arg(w));
         judge::StoreKeeper keeper(storeFile, resultsSettings.store == results::StoreKind::Postgresql
                                                  ? resultsSettings.connection
                                                  : QString());
@@ -143,17 +144,20 @@ int main(int argc, char** argv)
 
         const int passed = sd_listen_fds(1);
         if (passed > 1)
-            throw Exception(QStringLiteral("systemd passed %1 sockets; the judge serves one").arg(passed));
+            throw Exception(QCoreApplication::translate(
+                                "quiz-judge", "systemd передал сокетов: %1, а служба обслуживает один")
+                                .arg(passed));
         if (passed == 1)
             server.adopt(SD_LISTEN_FDS_START);
         else if (!listenPath.isEmpty())
             server.listen(listenPath);
         else
-            throw Exception(QStringLiteral("no socket: start it through systemd or with --listen PATH"));
+            throw Exception(QCoreApplication::translate(
+                "quiz-judge", "нет сокета: запустите службу через systemd или с --listen ПУТЬ"));
 
         // A stop (SIGTERM, SIGINT) records every running attempt unfinished before going.
         if (::pipe2(signalPipe, O_CLOEXEC) != 0)
-            throw Exception(QStringLiteral("cannot set up the stop signal"));
+            throw Exception(QCoreApplication::translate("quiz-judge", "не настроить сигнал остановки"));
         QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
         std::signal(SIGTERM, onSignal);

@@ -52,6 +52,22 @@ More: --help
         <source>не прочесть %1: %2. Файл не изменён.</source>
         <translation>cannot read %1: %2. The file is unchanged.</translation>
     </message>
+    <message>
+        <source>exam/shuffle=%1 — не off, не questions, не answers и не both; ничего не перемешивается</source>
+        <translation>exam/shuffle=%1 is none of off, questions, answers, both; nothing is shuffled</translation>
+    </message>
+    <message>
+        <source>exam/draw=%1 — не число от 0 до 65535; задаются все вопросы</source>
+        <translation>exam/draw=%1 is not a number from 0 to 65535; every question is asked</translation>
+    </message>
+    <message>
+        <source>exam/time=%1 — не число минут от 0 до %2; время не ограничено</source>
+        <translation>exam/time=%1 is not a number of minutes from 0 to %2; there is no time limit</translation>
+    </message>
+    <message>
+        <source>exam/attempts=%1 — не число от 0 до 1000; попытки не ограничены</source>
+        <translation>exam/attempts=%1 is not a number from 0 to 1000; no limit is kept</translation>
+    </message>
 </context>
 <context>
     <name>Formats</name>
@@ -718,6 +734,26 @@ More: --help
         <source>таблица: %1: %2</source>
         <translation>spreadsheet: %1: %2</translation>
     </message>
+    <message>
+        <source>не хватает памяти</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>results/store=%1 — не sqlite, не postgresql и не off; результаты пойдут в sqlite</source>
+        <translation>results/store=%1 is not sqlite, postgresql or off; using sqlite</translation>
+    </message>
+    <message>
+        <source>в results/connection есть пароль, и он не используется: храните его в файле паролей libpq или входите так, как проверяет сам сервер</source>
+        <translation>results/connection holds a password, which is ignored: keep it in a libpq password file or use the server&apos;s own authentication</translation>
+    </message>
+    <message>
+        <source>results/connection не прочитать: %1</source>
+        <translation>results/connection cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>results/store=postgresql, а годной results/connection нет; попытки ждут в %1</source>
+        <translation>results/store=postgresql without a usable results/connection; attempts wait in %1</translation>
+    </message>
 </context>
 <context>
     <name>Version</name>
@@ -753,6 +789,42 @@ pupils&apos; quiz windows ask it over a socket. systemd usually starts it (velt-
                           or /var/lib/velt-quiz/judge/results.sqlite)
   --idle-timeout SECONDS  close silent connections outside a quiz (by default 60)
 </translation>
+    </message>
+    <message>
+        <source>не слушать %1: %2</source>
+        <translation>cannot listen on %1: %2</translation>
+    </message>
+    <message>
+        <source>не открыть %1 всем пользователям</source>
+        <translation>cannot open %1 to every user</translation>
+    </message>
+    <message>
+        <source>не обслужить сокет, переданный systemd: %1</source>
+        <translation>cannot serve the socket systemd passed: %1</translation>
+    </message>
+    <message>
+        <source>quiz-judge: --idle-timeout — число секунд от 1 до 86400
+</source>
+        <translation>quiz-judge: --idle-timeout takes seconds, 1 to 86400
+</translation>
+    </message>
+    <message>
+        <source>quiz-judge: настройки: %1
+</source>
+        <translation>quiz-judge: settings: %1
+</translation>
+    </message>
+    <message>
+        <source>systemd передал сокетов: %1, а служба обслуживает один</source>
+        <translation>systemd passed %1 sockets; the judge serves one</translation>
+    </message>
+    <message>
+        <source>нет сокета: запустите службу через systemd или с --listen ПУТЬ</source>
+        <translation>no socket: start it through systemd or with --listen PATH</translation>
+    </message>
+    <message>
+        <source>не настроить сигнал остановки</source>
+        <translation>cannot set up the stop signal</translation>
     </message>
 </context>
 <context>
