@@ -754,6 +754,154 @@ More: --help
         <source>results/store=postgresql, а годной results/connection нет; попытки ждут в %1</source>
         <translation>results/store=postgresql without a usable results/connection; attempts wait in %1</translation>
     </message>
+    <message>
+        <source>Не загрузить %1: %2</source>
+        <translation>Cannot load %1: %2</translation>
+    </message>
+    <message>
+        <source>Нет %1 в библиотеке базы данных</source>
+        <translation>Cannot find %1 in a database library</translation>
+    </message>
+    <message>
+        <source>чтение попыток: %1</source>
+        <translation>reading attempts: %1</translation>
+    </message>
+    <message>
+        <source>подключение к SQLite не открыто</source>
+        <translation>the SQLite connection is not open</translation>
+    </message>
+    <message>
+        <source>не создать папку %1</source>
+        <translation>cannot create the folder %1</translation>
+    </message>
+    <message>
+        <source>в Qt SQL нет драйвера SQLite (пакет Debian libqt6sql6-sqlite)</source>
+        <translation>Qt SQL has no SQLite driver (Debian package libqt6sql6-sqlite)</translation>
+    </message>
+    <message>
+        <source>не открыть %1: %2</source>
+        <translation>cannot open %1: %2</translation>
+    </message>
+    <message>
+        <source>не прочитать версию схемы %1</source>
+        <translation>cannot read the schema version of %1</translation>
+    </message>
+    <message>
+        <source>%1 записан более новой версией программы (схема %2)</source>
+        <translation>%1 was written by a newer version of the program (schema %2)</translation>
+    </message>
+    <message>
+        <source>не сосчитать попытки в %1</source>
+        <translation>cannot count attempts in %1</translation>
+    </message>
+    <message>
+        <source>не отложить повреждённый %1</source>
+        <translation>cannot move the damaged %1 aside</translation>
+    </message>
+    <message>
+        <source>%1 был повреждён (%2); он отложен в %3, начат новый</source>
+        <translation>%1 was damaged (%2); it was moved aside to %3 and a fresh one started</translation>
+    </message>
+    <message>
+        <source>сервер результатов не принял попытку %1: %2</source>
+        <translation>the results server refused attempt %1: %2</translation>
+    </message>
+    <message>
+        <source>не создать сигнал остановки отправителя: %1</source>
+        <translation>cannot make the sender&apos;s stop signal: %1</translation>
+    </message>
+    <message>
+        <source>строку подключения не прочитать: %1</source>
+        <translation>the connection string cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>не выполнено после прежнего сбоя</source>
+        <translation>not run after an earlier failure</translation>
+    </message>
+    <message>
+        <source>сервер результатов недоступен: не хватает памяти</source>
+        <translation>cannot reach the results server: out of memory</translation>
+    </message>
+    <message>
+        <source>сервер результатов недоступен</source>
+        <translation>cannot reach the results server</translation>
+    </message>
+    <message>
+        <source>подключение к серверу результатов</source>
+        <translation>the results server connection</translation>
+    </message>
+    <message>
+        <source>подготовка запросов</source>
+        <translation>preparing the statements</translation>
+    </message>
+    <message>
+        <source>сервер результатов: %1</source>
+        <translation>the results server: %1</translation>
+    </message>
+    <message>
+        <source>ответы сервера результатов сбились</source>
+        <translation>the results server&apos;s answers are out of step</translation>
+    </message>
+    <message>
+        <source>программа закрывается, а сервер результатов ещё не ответил</source>
+        <translation>the program is ending before the results server answered</translation>
+    </message>
+    <message>
+        <source>сервер результатов не ответил вовремя</source>
+        <translation>the results server did not answer in time</translation>
+    </message>
+    <message>
+        <source>ожидание сервера результатов: %1</source>
+        <translation>waiting for the results server: %1</translation>
+    </message>
+    <message>
+        <source>отправка на сервер результатов</source>
+        <translation>sending to the results server</translation>
+    </message>
+    <message>
+        <source>сервер результатов</source>
+        <translation>the results server</translation>
+    </message>
+    <message>
+        <source>сервер результатов%1: %2</source>
+        <translation>the results server%1: %2</translation>
+    </message>
+    <message>
+        <source>сервер результатов не завершил запись: %1</source>
+        <translation>the results server did not commit: %1</translation>
+    </message>
+    <message>
+        <source>подключение к серверу результатов не открыто</source>
+        <translation>the results server connection is not open</translation>
+    </message>
+    <message>
+        <source>в Qt SQL нет драйвера PostgreSQL (пакет Debian libqt6sql6-psql)</source>
+        <translation>Qt SQL has no PostgreSQL driver (Debian package libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>сервер результатов недоступен: %1</source>
+        <translation>cannot reach the results server: %1</translation>
+    </message>
+    <message>
+        <source>сервер результатов не принял попытку: %1</source>
+        <translation>the results server refused the attempt: %1</translation>
+    </message>
+    <message>
+        <source>не сосчитать попытки на сервере результатов</source>
+        <translation>cannot count the attempts on the results server</translation>
+    </message>
+    <message>
+        <source>эта база не ищет строки по ключу</source>
+        <translation>this database does not look rows up by key</translation>
+    </message>
+    <message>
+        <source>в поле попытки %1 знак NUL, его сервер не сохранит</source>
+        <translation>the attempt&apos;s %1 holds a NUL character, which the server cannot store</translation>
+    </message>
+    <message>
+        <source>в вопросе %1 попытки знак NUL, его сервер не сохранит</source>
+        <translation>question %1 of the attempt holds a NUL character, which the server cannot store</translation>
+    </message>
 </context>
 <context>
     <name>Version</name>
