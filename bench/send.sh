@@ -4,7 +4,8 @@
 # sending 1,000 attempts of 25 questions from its own local store on disk. pgbench runs as many
 # clients, each a transaction per attempt of the same two prepared statements (the attempt, and
 # its answers as arrays). A private test server (tests/support/pg-test-server.sh); the tables
-# are emptied before each run; runs are interleaved, and the ratio is taken per round.
+# are emptied and analysed before each run; runs are interleaved, and the ratio is taken per
+# round.
 #   bench/send.sh [ROUNDS]        (default 3; medians printed; SENDERS="1 30" for fewer)
 # OLD_SEND_BENCH=path runs another build's send_bench beside it, for before-and-after figures.
 set -euo pipefail
@@ -36,7 +37,11 @@ INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, r
 COMMIT;
 SQL
 
-empty() { echo 'TRUNCATE quiz.answers, quiz.attempts;' | bash tests/support/pg-test-server.sh sql "$state"; }
+# Emptied and analysed, as a school's tables are after a clean-up once autovacuum has been by:
+# before every run alike, rather than whenever autovacuum happens to come (it did, now and then,
+# between the emptying and the run).
+empty() { echo 'TRUNCATE quiz.answers, quiz.attempts; ANALYZE quiz.answers, quiz.attempts;' |
+    bash tests/support/pg-test-server.sh sql "$state"; }
 
 pgbench_rate() {
     empty
