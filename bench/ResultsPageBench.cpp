@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     waitFor([&] { return !page.summaryPending(); });
     const qint64 filteredSummed = t.elapsed();
     pupil->clear();
-    waitFor([&] { return !page.summaryPending(); });
+    waitFor([&] { return !page.summaryPending() && page.model().rowCount() > 0; });
     auto* view = page.findChild<QTableView*>(QStringLiteral("attempts"));
     t.restart();
     view->horizontalHeader()->setSortIndicator(teacher::AttemptModel::Pupil, Qt::AscendingOrder);

@@ -47,8 +47,9 @@ pgbench_rate() {
     empty
     # pgbench reads the pupil's password from the same password file, and runs with the
     # sender's session settings: no plan that reads a whole table for a lookup by key.
-    PGOPTIONS='-c enable_seqscan=off' PGPASSFILE=${pupil##*passfile=} "$pgbench" -n -M prepared -h 127.0.0.1 -p "$port" -U pupil1 \
-        -c "$1" -j "$(($1 < 6 ? $1 : 6))" -t 1000 -f "$work/attempt.sql" quiz >"$work/pgbench.log" 2>&1 ||
+    PGOPTIONS='-c enable_seqscan=off' PGPASSFILE=${pupil##*passfile=} "$pgbench" -n -M prepared \
+        -h 127.0.0.1 -p "$port" -U pupil1 -c "$1" -j "$(($1 < 6 ? $1 : 6))" -t 1000 \
+        -f "$work/attempt.sql" quiz >"$work/pgbench.log" 2>&1 ||
         { echo "send.sh: pgbench failed:" >&2; head -5 "$work/pgbench.log" >&2; exit 1; }
     sed -n 's/^tps = \([0-9.]*\) (without.*/\1/p' "$work/pgbench.log" | cut -d. -f1
 }

@@ -1,7 +1,8 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
 -- Brings a results database at version 2 to version 3: the server trusts only attempts whose
 -- totals and mark agree with their answer rows, with plausible times (checked for new rows; rows
--- already there are left as they are), and the checking services' role quiz_judge.
+-- already there are left as they are), and the checking services' role quiz_judge. A database
+-- made by the first release gets the length checks it lacks as well.
 -- Run once, as the database's owner and a role that may create roles:
 --     psql -d quiz -f migrate-3.sql
 
@@ -22,6 +23,33 @@ ALTER TABLE quiz.attempts
     ADD CHECK (started_at >= '2000-01-01') NOT VALID,
     ADD CHECK (ended_at - started_at <= interval '7 days') NOT VALID,
     ADD CHECK (ended_at <= received_at + interval '1 day') NOT VALID;
+
+-- The lengths the program cuts texts to, and no more questions than the quiz counts, as
+-- schema.sql has them since version 1 of some databases: one that has a check already keeps it.
+DO $$
+DECLARE
+    c record;
+BEGIN
+    FOR c IN SELECT * FROM (VALUES
+        ('attempts', 'attempts_login_check', 'length(login) <= 256'),
+        ('attempts', 'attempts_full_name_check', 'length(full_name) <= 256'),
+        ('attempts', 'attempts_host_check', 'length(host) <= 256'),
+        ('attempts', 'attempts_pupil_name_check', 'length(pupil_name) <= 256'),
+        ('attempts', 'attempts_pupil_class_check', 'length(pupil_class) <= 256'),
+        ('attempts', 'attempts_questions_folder_check', 'length(questions_folder) <= 4096'),
+        ('attempts', 'attempts_fingerprint_check', 'length(fingerprint) <= 64'),
+        ('answers', 'answers_record_hash_check', 'length(record_hash) <= 64'),
+        ('answers', 'answers_first_line_check', 'length(first_line) <= 256')) AS v (tab, name, test)
+    LOOP
+        IF NOT EXISTS (SELECT FROM pg_constraint
+                       WHERE conname = c.name AND conrelid = format('quiz.%I', c.tab)::regclass) THEN
+            EXECUTE format('ALTER TABLE quiz.%I ADD CONSTRAINT %I CHECK (%s) NOT VALID', c.tab, c.name, c.test);
+        END IF;
+    END LOOP;
+END
+$$;
+ALTER TABLE quiz.answers DROP CONSTRAINT answers_seq_check,
+    ADD CONSTRAINT answers_seq_check CHECK (seq BETWEEN 1 AND 65535) NOT VALID;
 
 -- The quiz window's mark: 5 × right / asked rounded half down, at least 2.
 CREATE FUNCTION quiz.mark_for(right_count integer, asked integer) RETURNS integer

@@ -37,11 +37,11 @@ GRANT USAGE ON SCHEMA quiz TO quiz_pupil, quiz_judge, quiz_teacher;
 -- INSERT ... ON CONFLICT DO NOTHING, which the quiz sends so that a repeated attempt is kept
 -- once, needs the INSERT right alone. The server's own columns are left out.
 GRANT INSERT (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder,
-              fingerprint, asked, right_count, mark, finished, test_sha256)
+              fingerprint, asked, right_count, mark, finished, test_sha256, exam_options, ended_by_time)
     ON quiz.attempts TO quiz_pupil;
 GRANT INSERT ON quiz.answers TO quiz_pupil;
 GRANT INSERT (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder,
-              fingerprint, test_sha256, asked, right_count, mark, finished)
+              fingerprint, test_sha256, asked, right_count, mark, finished, exam_options, ended_by_time)
     ON quiz.attempts TO quiz_judge;
 GRANT INSERT ON quiz.answers TO quiz_judge;
 REVOKE ALL ON FUNCTION quiz.check_attempt(uuid) FROM PUBLIC;

@@ -1,10 +1,10 @@
 -- SPDX-License-Identifier: GPL-3.0-or-later
--- The results schema of the quiz, version 3, for a school's PostgreSQL server. Run it once, as
+-- The results schema of the quiz, version 4, for a school's PostgreSQL server. Run it once, as
 -- the database's owner, in the database the quiz computers will write to:
 --     createdb quiz && psql -d quiz -f schema.sql && psql -d quiz -f roles.sql
 -- Later versions of the program bring scripts that move the schema forward from the version in
 -- quiz.schema_version (migrate-2.sql brings a version 1 database to version 2, migrate-3.sql
--- version 2 to 3).
+-- version 2 to 3, migrate-4.sql version 3 to 4).
 
 BEGIN;
 
@@ -14,7 +14,7 @@ REVOKE ALL ON SCHEMA quiz FROM PUBLIC;
 CREATE TABLE quiz.schema_version (
     version integer NOT NULL
 );
-INSERT INTO quiz.schema_version VALUES (3);
+INSERT INTO quiz.schema_version VALUES (4);
 
 -- One row per attempt: who took it where and when, and the totals. The id is made by the quiz
 -- computer, so an attempt sent twice is one row. Texts have the lengths the program cuts them to
@@ -38,6 +38,10 @@ CREATE TABLE quiz.attempts (
     -- Which test it was: the SHA-256 of the whole questions file at the attempt's start, in
     -- lowercase hex; NULL for attempts from before it was recorded.
     test_sha256 text CHECK (test_sha256 ~ '^[0-9a-f]{64}$'),
+    -- The exam options the attempt ran under ("shuffle=both draw=10 time=20"), empty for none,
+    -- and whether its time limit ended it; NULL for attempts from before they were recorded.
+    exam_options text CHECK (length(exam_options) <= 256),
+    ended_by_time boolean,
     -- Filled in by the server, never by the sender.
     recorded_by name NOT NULL DEFAULT session_user,
     received_at timestamptz NOT NULL DEFAULT now(),

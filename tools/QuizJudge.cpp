@@ -37,6 +37,24 @@ const char* const kHelp =
     "                          или /var/lib/velt-quiz/judge/results.sqlite)\n"
     "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n";
 
+// The tests' clock for the time limits: the milliseconds a file holds, which the test moves.
+class FileClock final : public exam::Clock
+{
+public:
+    explicit FileClock(QString file) : m_file(std::move(file)) {}
+    qint64 nowMs() const override
+    {
+        QFile f(m_file);
+        if (f.open(QIODevice::ReadOnly))
+            m_last = std::max(m_last, f.readAll().trimmed().toLongLong());
+        return m_last;
+    }
+
+private:
+    QString m_file;
+    mutable qint64 m_last = 0;
+};
+
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int)
@@ -112,7 +130,13 @@ int main(int argc, char** argv)
             ::chmod(storePath.constData(), (st.st_mode & 07777) | S_IRGRP);
         judge::ServerLimits limits;
         limits.idleMs = idleSeconds * 1000;
-        judge::Server server(options, keeper, limits);
+        // Only the tests' builds take a clock from outside.
+        const QString clockFile =
+            runtime::isTestBuild() ? qEnvironmentVariable("QUIZ_TEST_CLOCK_FILE") : QString();
+        const FileClock fileClock(clockFile);
+        judge::Server server(options, keeper, limits,
+                             clockFile.isEmpty() ? exam::Clock::system()
+                                                 : static_cast<const exam::Clock&>(fileClock));
 
         const int passed = sd_listen_fds(1);
         if (passed > 1)

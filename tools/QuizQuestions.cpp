@@ -335,9 +335,11 @@ int main(int argc, char** argv)
         return runtime::printVersion("quiz-questions");
     // Measuring the quiz window's texts needs fonts, not a display.
     // Qt's own notes about the platform it was not asked to show anything on are no news to a
-    // teacher.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
+    // teacher; a settings file that is not read is.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (context.category && qstrcmp(context.category, "quiz.settings") == 0)
+            print(stderr, message + u'\n');
+        else if (type == QtCriticalMsg || type == QtFatalMsg)
             print(stderr, QStringLiteral("quiz-questions: %1\n").arg(message));
     });
     const QByteArray first = argc > 1 ? QByteArray(argv[1]) : QByteArray();

@@ -13,6 +13,7 @@
 #include "core/results/Report.h"
 #include "core/results/ServerStore.h"
 #include "core/results/Settings.h"
+#include "core/results/SqlRows.h"
 #include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
@@ -319,12 +320,21 @@ template <int (*Command)(const QStringList&)> int reading(const QStringList& lis
 {
     try {
         return Command(list);
-    } catch (const Exception& e) {
-        static const QRegularExpression refused(
-            QStringLiteral("permission denied|no password supplied|password authentication failed|"
-                           "нет доступа|пароль не указан|не пройдена проверка подлинности по паролю"));
-        if (g_reading.isEmpty() || !refused.match(e.message()).hasMatch())
+    } catch (const results::ServerRefused& e) {
+        if (g_reading.isEmpty())
             throw;
+        switch (e.fault()) {
+        case results::ServerFault::Privilege:
+        case results::ServerFault::Authentication:
+            break;
+        case results::ServerFault::NoDatabase:
+        case results::ServerFault::NoSchema:
+            throw Exception(QStringLiteral("на сервере нет базы результатов (%1). Её создаёт "
+                                           "quiz-results setup-server, см. docs/administrators.md")
+                                .arg(e.message()));
+        default:
+            throw;
+        }
         static const QRegularExpression user(QStringLiteral("(?:^|\\s)user\\s*=\\s*'?([^'\\s]+)"));
         const QRegularExpressionMatch m = user.match(g_reading);
         const QString role = m.hasMatch() ? m.captured(1)
@@ -657,6 +667,7 @@ int listAttempts(const QStringList& list)
     // Which rows a judge recorded: known for all only once they are read, and shown after the
     // last cell, which nothing follows, so the widths stand.
     std::vector<bool> byJudge;
+    std::vector<QByteArray> notes;
     bool judged = l.judged;
     l.attempts->visit(false, [&](const results::Attempt& x) {
         byJudge.push_back(results::recordedByJudge(x));
@@ -684,15 +695,26 @@ int listAttempts(const QStringList& list)
         char mark[12];
         QByteArrayView markBytes;
         qsizetype markWidth = 1;
+        QByteArray timedOut;
         if (!x.finished) {
             markBytes = unfinished;
             markWidth = markText(x).size();
+        } else if (x.endedByTime) {
+            const QString text = markText(x) + QStringLiteral(", время вышло");
+            timedOut = text.toUtf8();
+            markBytes = timedOut;
+            markWidth = text.size();
         } else if (x.mark) {
             markWidth = decimal(*x.mark, mark);
             markBytes = QByteArrayView(mark, markWidth);
         } else {
             markBytes = noMark;
         }
+        // The options the attempt ran under follow the last cell, as the judge's mark does.
+        notes.push_back(x.examOptions.isEmpty() ? QByteArray()
+                                                : (QStringLiteral("  условия: ") +
+                                                   shown(results::cutText(x.examOptions, kListCellWidth)))
+                                                      .toUtf8());
         const ListRow cells{ListCell{QByteArrayView(when, whenSize), whenSize},
                             ListCell{whoBytes, who.size()},
                             ListCell{hostBytes, host.size()},
@@ -709,7 +731,7 @@ int listAttempts(const QStringList& list)
     std::string out;
     const std::string blanks(kListCellMost + 2, ' ');
     const QByteArray unchecked = QStringLiteral("  ").toUtf8() + results::uncheckedText().toUtf8();
-    auto printRow = [&](const ListRow& r, bool markUnchecked) {
+    auto printRow = [&](const ListRow& r, bool markUnchecked, const QByteArray& note) {
         for (size_t c = 0; c < kListColumns; ++c) {
             const qsizetype pad = widths[c] - r[c].width;
             const bool right = c >= 3 && c <= 4;
@@ -722,15 +744,19 @@ int listAttempts(const QStringList& list)
         }
         if (markUnchecked)
             out.append(unchecked.constData(), static_cast<size_t>(unchecked.size()));
+        out.append(note.constData(), static_cast<size_t>(note.size()));
         out += '\n';
         if (out.size() >= 64 * 1024) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
     };
-    printRow(headerRow, false);
+    printRow(headerRow, false, QByteArray());
     size_t at = 0;
-    rows.replay([&](const ListRow& r) { printRow(r, judged && !byJudge[at++]); });
+    rows.replay([&](const ListRow& r) {
+        printRow(r, judged && !byJudge[at], notes[at]);
+        ++at;
+    });
     std::fwrite(out.data(), 1, out.size(), stdout);
     print(stdout, QStringLiteral("Попыток: %1\n").arg(count));
     return kOk;
@@ -921,7 +947,7 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
     } else {
         header({"попытка", "начало", "конец", "учётная запись", "полное имя", "ученик", "класс", "компьютер",
                 "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
-                "отпечаток теста", "записал"});
+                "отпечаток теста", "записал", "условия", "время вышло"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
             rows.latin1(x.id.toByteArray(QUuid::WithoutBraces));
@@ -939,6 +965,8 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
             rows.number(x.finished ? 1 : 0);
             rows.text(x.testSha256);
             rows.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());
+            rows.text(x.examOptions);
+            rows.number(x.endedByTime ? 1 : 0);
             rows.end();
         });
     }
@@ -1016,6 +1044,25 @@ int showStatus(const QStringList& list)
             try {
                 results::ServerStore probe(s.connection);
                 print(stdout, QStringLiteral("Сервер отвечает: подключение есть.\n"));
+            } catch (const results::ServerRefused& e) {
+                // A server that answered and refused is not a server that is down.
+                switch (e.fault()) {
+                case results::ServerFault::Authentication:
+                case results::ServerFault::Privilege:
+                    print(stdout,
+                          QStringLiteral("Сервер отвечает, но не принимает эту роль: %1\n").arg(e.message()));
+                    break;
+                case results::ServerFault::NoDatabase:
+                case results::ServerFault::NoSchema:
+                    print(stdout,
+                          QStringLiteral("Сервер отвечает, но базы результатов на нём нет (её создаёт "
+                                         "quiz-results setup-server): %1\n")
+                              .arg(e.message()));
+                    break;
+                default:
+                    print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
+                    break;
+                }
             } catch (const Exception& e) {
                 print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
             }

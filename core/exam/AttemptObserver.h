@@ -25,6 +25,12 @@ public:
     // An answer button was pressed and judged: `answer` is the record's own number (1 to 5) of the
     // answer on that button, the button's number unless the answers are shown shuffled.
     virtual void questionAnswered(int answer, bool right) noexcept = 0;
+    // The exam options the attempt runs under, as the results keep them ("shuffle=both
+    // draw=10 time=20"); told right after its start, and only when some are on.
+    virtual void attemptOptions(const QString& described) noexcept { (void)described; }
+    // The time limit has ended the attempt: the questions it had not yet read have just been
+    // told unanswered, and the end step follows.
+    virtual void attemptTimedOut() noexcept {}
     // The end step: the totals shown and the mark, 0 when no mark was given.
     virtual void attemptFinished(int asked, int right, int mark) noexcept = 0;
 };

@@ -42,16 +42,19 @@ void readShuffle(const QString& value, ExamOptions& out)
     }
 }
 
-void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
+OptionKeys readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
 {
+    OptionKeys keys;
     if (!QFileInfo::exists(iniFile))
-        return;
+        return keys;
     QSettings ini(iniFile, QSettings::IniFormat);
     const QString shuffle = QStringLiteral("exam/shuffle");
-    if (ini.contains(shuffle))
+    keys.shuffle = ini.contains(shuffle);
+    if (keys.shuffle)
         readShuffle(ini.value(shuffle).toString(), out);
     const QString draw = QStringLiteral("exam/draw");
-    if (ini.contains(draw)) {
+    keys.draw = ini.contains(draw);
+    if (keys.draw) {
         const QString text = ini.value(draw).toString().trimmed();
         bool ok = false;
         const int n = text.toInt(&ok);
@@ -64,6 +67,22 @@ void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
                                 .arg(text);
         }
     }
+    const QString time = QStringLiteral("exam/time");
+    keys.time = ini.contains(time);
+    if (keys.time) {
+        const QString text = ini.value(time).toString().trimmed();
+        bool ok = false;
+        const int minutes = text.toInt(&ok);
+        if (ok && minutes >= 0 && minutes <= kMaxTimeMinutes) {
+            out.timeMinutes = minutes;
+        } else {
+            out.timeMinutes = 0;
+            out.warnings << QStringLiteral("exam/time=%1 is not a number of minutes from 0 to %2; there "
+                                           "is no time limit")
+                                .arg(text)
+                                .arg(kMaxTimeMinutes);
+        }
+    }
     const QString seed = QStringLiteral("exam/seed");
     if (seedAllowed && ini.contains(seed)) {
         bool ok = false;
@@ -71,6 +90,7 @@ void readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
         if (ok)
             out.seed = s;
     }
+    return keys;
 }
 
 } // namespace
@@ -80,14 +100,58 @@ QString optionsFileOf(const QString& questionsFile)
     return questionsFile + QStringLiteral(".exam.ini");
 }
 
+QString ExamOptions::described() const
+{
+    QStringList on;
+    if (shuffleQuestions || shuffleAnswers)
+        on << QStringLiteral("shuffle=%1")
+                  .arg(shuffleQuestions && shuffleAnswers ? QStringLiteral("both")
+                       : shuffleQuestions                 ? QStringLiteral("questions")
+                                                          : QStringLiteral("answers"));
+    if (draw > 0)
+        on << QStringLiteral("draw=%1").arg(draw);
+    if (timeMinutes > 0)
+        on << QStringLiteral("time=%1").arg(timeMinutes);
+    return on.join(u' ');
+}
+
 ExamOptions readExamOptions(const QString& questionsFile, const QString& settingsFile, bool seedAllowed)
+{
+    return withInstallation(readTestOptions(questionsFile, seedAllowed), settingsFile, seedAllowed);
+}
+
+ExamOptions readTestOptions(const QString& questionsFile, bool seedAllowed)
 {
     ExamOptions out;
     readFrom(optionsFileOf(questionsFile), out, seedAllowed);
+    return out;
+}
+
+ExamOptions withInstallation(ExamOptions teachers, const QString& settingsFile, bool seedAllowed)
+{
     // The installation's keys win, its drop-ins' over its main file's.
     for (const QString& layer : runtime::settingsLayers(settingsFile))
-        readFrom(layer, out, seedAllowed);
-    return out;
+        readFrom(layer, teachers, seedAllowed);
+    return teachers;
+}
+
+OptionKeys installationKeys(const QString& settingsFile)
+{
+    OptionKeys keys;
+    for (const QString& layer : runtime::settingsLayers(settingsFile)) {
+        ExamOptions ignored;
+        const OptionKeys here = readFrom(layer, ignored, false);
+        keys.shuffle |= here.shuffle;
+        keys.draw |= here.draw;
+        keys.time |= here.time;
+    }
+    return keys;
+}
+
+bool sameOptions(const ExamOptions& a, const ExamOptions& b)
+{
+    return a.shuffleQuestions == b.shuffleQuestions && a.shuffleAnswers == b.shuffleAnswers &&
+           a.draw == b.draw && a.timeMinutes == b.timeMinutes;
 }
 
 AttemptPlan AttemptPlan::make(const std::vector<TQuestionRec>& records, const ExamOptions& options,

@@ -8,6 +8,7 @@
 // from the installation's settings; a key the installation's group "exam" holds wins:
 //   shuffle   off, questions, answers or both
 //   draw      N: each attempt asks N records drawn from the test (all when N is larger); 0: all
+//   time      MINUTES: the attempt's time limit; 0: none
 //   seed      only in the tests' builds: a fixed start for the random draws
 
 #include "core/questions/QuestionRec.h"
@@ -22,15 +23,21 @@
 
 namespace exam {
 
+// The longest time limit a test may set: a day.
+constexpr int kMaxTimeMinutes = 24 * 60;
+
 struct ExamOptions
 {
     bool shuffleQuestions = false;
     bool shuffleAnswers = false;
-    int draw = 0; // 0: every record
+    int draw = 0;        // 0: every record
+    int timeMinutes = 0; // 0: no time limit
     std::optional<quint64> seed;
     QStringList warnings; // what was wrong, for the log
 
-    bool anyOn() const { return shuffleQuestions || shuffleAnswers || draw > 0; }
+    bool anyOn() const { return shuffleQuestions || shuffleAnswers || draw > 0 || timeMinutes > 0; }
+    // The options on, as the results keep them ("shuffle=both draw=10 time=20"); empty when none.
+    QString described() const;
 };
 
 // "tovi.rec" -> "tovi.rec.exam.ini", beside it.
@@ -38,6 +45,21 @@ QString optionsFileOf(const QString& questionsFile);
 // The options for the test `questionsFile` under the installation's settings `settingsFile`.
 // `seedAllowed`: whether a `seed=` is honoured (the tests' builds only).
 ExamOptions readExamOptions(const QString& questionsFile, const QString& settingsFile, bool seedAllowed);
+
+// Which of the options a settings file sets, each by its own key.
+struct OptionKeys
+{
+    bool shuffle = false, draw = false, time = false;
+    bool any() const { return shuffle || draw || time; }
+};
+// The options the test's own file sets (the teacher's), without the installation's.
+ExamOptions readTestOptions(const QString& questionsFile, bool seedAllowed);
+// `teachers` under the installation's settings `settingsFile`: a key the installation holds wins.
+ExamOptions withInstallation(ExamOptions teachers, const QString& settingsFile, bool seedAllowed);
+// The options the installation's settings fix, whatever the test's file says.
+OptionKeys installationKeys(const QString& settingsFile);
+// Whether two sets of options ask the same of an attempt (seed and warnings aside).
+bool sameOptions(const ExamOptions& a, const ExamOptions& b);
 
 // One question of a plan: the record's index in the file (from 0) and, for each place on the
 // window (0..4), the index of the record's answer shown there, or -1 for an empty place.

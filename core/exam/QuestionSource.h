@@ -9,6 +9,7 @@
 #include "core/questions/QuestionSlot.h"
 
 #include <optional>
+#include <vector>
 
 namespace exam {
 
@@ -56,6 +57,18 @@ public:
     virtual std::optional<Origin> origin() const { return std::nullopt; }
     // The record's own number of the answer shown at `place` (1 to 5) of the question last read.
     virtual int originalAnswer(int place) const { return place; }
+
+    // The attempt's time limit in minutes when the window keeps it itself; 0: none.
+    virtual int timeMinutes() const { return 0; }
+    // The questions the attempt has not read yet, as the file holds them, for the records when
+    // the window's time limit ends it.
+    virtual std::vector<Origin> unread() const { return {}; }
+    // The time the attempt has left when the source keeps its limit (a judge), as of the last
+    // question or verdict; none: no limit there.
+    virtual std::optional<qint64> timeLeftMs() const { return std::nullopt; }
+    // Whether the source's time limit ended the attempt at the last answer: the end step follows,
+    // with totals().
+    virtual bool timeIsUp() const { return false; }
 };
 
 // The file itself, through the window's own slot.

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QUuid>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <pwd.h>
@@ -108,13 +109,41 @@ QString attemptsUsedUpText()
     return QStringLiteral("Все попытки для этого теста уже использованы. Обратитесь к учителю.");
 }
 
-ExamSession::ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper)
-    : m_pupil(std::move(pupil)), m_options(options), m_keeper(keeper)
+qint64 AttemptClocks::endFor(const QString& login, const QString& testSha256, int minutes)
+{
+    const qint64 now = nowMs();
+    auto [it, made] = m_ends.try_emplace({login, testSha256}, 0);
+    if (made || it->second <= now)
+        it->second = now + qint64(minutes) * 60'000;
+    return it->second;
+}
+
+void AttemptClocks::release(const QString& login, const QString& testSha256)
+{
+    m_ends.erase({login, testSha256});
+}
+
+AttemptClocks& ExamSession::sharedClocks()
+{
+    static AttemptClocks clocks;
+    return clocks;
+}
+
+ExamSession::ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper, AttemptClocks& clocks)
+    : m_pupil(std::move(pupil)), m_options(options), m_keeper(keeper), m_clocks(clocks)
 {
 }
 
 Message ExamSession::handle(const Message& request)
 {
+    // The judge's clock alone counts: whatever the window thinks, the time may be up.
+    if (request.type == Type::Next || request.type == Type::Answer)
+        endIfTimeIsUp();
+    if (m_timedOut && (request.type == Type::Next || request.type == Type::Answer)) {
+        Message end = std::move(*m_timedOut);
+        m_timedOut.reset();
+        return end;
+    }
     switch (request.type) {
     case Type::Open:
         return open();
@@ -122,6 +151,8 @@ Message ExamSession::handle(const Message& request)
         return next();
     case Type::Answer:
         return answer(request.number);
+    case Type::Clock:
+        return timeLeft();
     case Type::Close:
         return close();
     case Type::Name:
@@ -190,6 +221,7 @@ Message ExamSession::startAttempt()
     a.testSha256 = m_file->sha256;
     a.recordedBy = m_options.recordedBy;
     m_attempt = std::move(a);
+    m_endsAt.reset();
     m_attemptFile = m_file;
     m_plan.reset();
     // Read at each attempt, so that a teacher's change holds from the next one on.
@@ -198,6 +230,9 @@ Message ExamSession::startAttempt()
                               runtime::isTestBuild());
     for (const QString& w : examOptions.warnings)
         qWarning("quiz-judge: exam options: %s", qPrintable(w));
+    m_attempt->examOptions = examOptions.described();
+    if (examOptions.timeMinutes > 0)
+        m_endsAt = m_clocks.endFor(m_pupil.login, m_file->sha256, examOptions.timeMinutes);
     if (examOptions.anyOn()) {
         // The whole records only: a plan cannot place a part of one.
         std::vector<TQuestionRec> records(static_cast<size_t>(m_file->bytes.size() / kRecordSize));
@@ -276,6 +311,42 @@ Message ExamSession::next()
     return endStep();
 }
 
+Message ExamSession::timeLeft() const
+{
+    Message m;
+    m.type = Type::TimeLeft;
+    if (m_attempt && m_endsAt)
+        m.timeLeftMs =
+            static_cast<std::uint32_t>(std::clamp<qint64>(*m_endsAt - m_clocks.nowMs(), 0, kNoTimeLimit - 1));
+    return m;
+}
+
+void ExamSession::endIfTimeIsUp() noexcept
+{
+    if (!m_attempt || !m_endsAt || m_clocks.nowMs() < *m_endsAt)
+        return;
+    // The questions the attempt has not shown yet count as asked and wrong: each gets its row,
+    // with no answer, so that the attempt's figures agree with its rows.
+    if (m_plan) {
+        for (qsizetype at = m_position; at < m_plan->size(); ++at) {
+            const exam::PlannedQuestion& planned = m_plan->questions()[static_cast<size_t>(at)];
+            TQuestionRec rec;
+            std::memcpy(&rec, m_file->bytes.constData() + qsizetype(planned.record) * kRecordSize,
+                        kRecordSize);
+            ++m_asked;
+            results::AskedQuestion q;
+            q.seq = m_asked;
+            q.recordNo = planned.record + 1;
+            q.recordHash = results::recordHash(QByteArrayView(recordBytes(rec), kRecordSize));
+            q.firstLine = storedText(rec.QuestionLine1);
+            q.rightAnswer = rec.RightAnswer;
+            m_attempt->questions.push_back(std::move(q));
+        }
+    }
+    m_attempt->endedByTime = true;
+    m_timedOut = endStep();
+}
+
 Message ExamSession::endStep()
 {
     Message m;
@@ -287,6 +358,9 @@ Message ExamSession::endStep()
     m_attempt.reset();
     m_attemptFile.reset();
     m_plan.reset();
+    if (m_endsAt)
+        m_clocks.release(m_pupil.login, a.testSha256);
+    m_endsAt.reset();
     a.ended = QDateTime::currentDateTimeUtc();
     a.finished = true;
     a.asked = m_asked;
@@ -328,9 +402,11 @@ void ExamSession::disconnected() noexcept
 {
     if (!m_attempt)
         return;
+    // Its end stands for the account's next attempt on the test (AttemptClocks).
     results::Attempt a = std::move(*m_attempt);
     m_attempt.reset();
     m_plan.reset();
+    m_endsAt.reset();
     a.ended = QDateTime::currentDateTimeUtc();
     a.finished = false;
     a.asked = static_cast<int>(a.questions.size());

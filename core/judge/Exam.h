@@ -6,6 +6,7 @@
 // Each step meets the same failures the window meets over the file (the I/O codes), and the
 // counters run as the window's do: across closing and showing again, reset by the end step.
 
+#include "core/exam/ExamClock.h"
 #include "core/exam/ExamPlan.h"
 #include "core/judge/Protocol.h"
 #include "core/results/Attempt.h"
@@ -13,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -50,6 +52,24 @@ struct ExamOptions
     QString recordedBy;
 };
 
+// The time limits of the attempts running, per account and test, for the whole judge: an attempt
+// cut short (its window gone) leaves its end standing, and the account's next attempt on the
+// test before then runs to the same end. An attempt's end step lets its end go.
+class AttemptClocks
+{
+public:
+    explicit AttemptClocks(const exam::Clock& clock = exam::Clock::system()) : m_clock(clock) {}
+    qint64 nowMs() const { return m_clock.nowMs(); }
+    // When the attempt `login` begins on the test with `minutes` ends: the standing end, if one
+    // is still ahead, else `minutes` from now.
+    qint64 endFor(const QString& login, const QString& testSha256, int minutes);
+    void release(const QString& login, const QString& testSha256);
+
+private:
+    const exam::Clock& m_clock;
+    std::map<std::pair<QString, QString>, qint64> m_ends;
+};
+
 // The whole questions file as the judge read it, with its fingerprint.
 struct TestFile
 {
@@ -60,7 +80,8 @@ struct TestFile
 class ExamSession
 {
 public:
-    ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper);
+    ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper,
+                AttemptClocks& clocks = sharedClocks());
     ExamSession(const ExamSession&) = delete;
     ExamSession& operator=(const ExamSession&) = delete;
 
@@ -69,6 +90,11 @@ public:
     Message handle(const Message& request);
     // The window has gone: an attempt still running is recorded unfinished.
     void disconnected() noexcept;
+    // At the time limit, ends the running attempt as the end step would, the questions not
+    // answered counted wrong, and records it; the window's next Next or Answer gets its End.
+    void endIfTimeIsUp() noexcept;
+    // The judges' clocks in this process, on the system's clock.
+    static AttemptClocks& sharedClocks();
 
     const Pupil& pupil() const { return m_pupil; }
     bool attemptRunning() const { return m_attempt.has_value(); }
@@ -83,11 +109,13 @@ private:
     Message startAttempt();
     Message question(const TQuestionRec& rec, const TQuestionRec& shown, int recordNo);
     Message endStep();
+    Message timeLeft() const;
     void record(results::Attempt attempt) noexcept;
 
     Pupil m_pupil;
     const ExamOptions& m_options;
     Keeper& m_keeper;
+    AttemptClocks& m_clocks;
     QString m_typedName, m_typedClass;
 
     // The file as the last successful show opened it, and the place in it.
@@ -109,6 +137,10 @@ private:
     std::optional<exam::AttemptPlan> m_plan;
     exam::PlannedQuestion m_planned;
     std::uint8_t m_ownRightAnswer = 0;
+    // The running attempt's end on the judges' clock, when it has a time limit, and the End the
+    // time limit gave that the window has not yet been told.
+    std::optional<qint64> m_endsAt;
+    std::optional<Message> m_timedOut;
 };
 
 // The message the window shows when the attempts limit refuses a new attempt.

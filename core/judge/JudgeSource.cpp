@@ -148,6 +148,7 @@ bool JudgeSource::questionFollows()
     m_question.reset();
     m_failure.reset();
     m_totals.reset();
+    m_timeIsUp = false;
     m_declined = false;
     if (!m_inAttempt && m_askName) {
         const std::optional<TypedName> typed = m_askName();
@@ -166,10 +167,12 @@ bool JudgeSource::questionFollows()
         m_inAttempt = true;
         m_awaitingAnswer = true;
         m_question = reply;
+        askTimeLeft();
         return true;
     case Type::End:
         m_inAttempt = false;
         m_awaitingAnswer = false;
+        m_timeLeft.reset();
         m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};
         return false;
     case Type::Refused:
@@ -208,10 +211,30 @@ exam::Verdict JudgeSource::judge(const TQuestionRec& shown, int answer)
     if (!m_awaitingAnswer)
         return {shown.RightAnswer == answer, shown.RightAnswer};
     const Message reply = ask(request(Type::Answer, answer));
+    m_awaitingAnswer = false;
+    if (reply.type == Type::End) {
+        // The judge's time limit came first: it ended the attempt, and the end step follows.
+        m_inAttempt = false;
+        m_timeIsUp = true;
+        m_timeLeft.reset();
+        m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};
+        return {false, 0};
+    }
     if (reply.type != Type::Verdict)
         unavailable();
-    m_awaitingAnswer = false;
+    askTimeLeft();
     return {reply.right, reply.number};
+}
+
+void JudgeSource::askTimeLeft()
+{
+    const Message reply = ask(request(Type::Clock));
+    if (reply.type != Type::TimeLeft)
+        unavailable();
+    if (reply.timeLeftMs == kNoTimeLimit)
+        m_timeLeft.reset();
+    else
+        m_timeLeft = reply.timeLeftMs;
 }
 
 } // namespace judge

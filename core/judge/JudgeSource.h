@@ -40,11 +40,14 @@ public:
     bool recordsHere() const override { return false; }
     bool declined() const override { return m_declined; }
     QString fileName() const override { return m_path; }
+    std::optional<qint64> timeLeftMs() const override { return m_timeLeft; }
+    bool timeIsUp() const override { return m_timeIsUp; }
 
     const QString& socketPath() const { return m_path; }
 
 private:
     Message ask(const Message& request);
+    void askTimeLeft();
     [[noreturn]] void unavailable();
     void disconnect();
 
@@ -58,6 +61,8 @@ private:
     std::optional<Message> m_question;
     std::optional<int> m_failure;
     std::optional<exam::Totals> m_totals;
+    std::optional<qint64> m_timeLeft;
+    bool m_timeIsUp = false;
     std::function<std::optional<TypedName>()> m_askName;
 };
 

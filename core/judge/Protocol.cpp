@@ -97,7 +97,7 @@ private:
 
 bool knownType(std::uint8_t t)
 {
-    return (t >= 0x01 && t <= 0x05) || (t >= 0x81 && t <= 0x86);
+    return (t >= 0x01 && t <= 0x06) || (t >= 0x81 && t <= 0x87);
 }
 
 } // namespace
@@ -116,6 +116,7 @@ QByteArray encode(const Message& m)
     case Type::Open:
     case Type::Next:
     case Type::Close:
+    case Type::Clock:
         break;
     case Type::Answer:
         putU8(body, m.number);
@@ -150,6 +151,10 @@ QByteArray encode(const Message& m)
     case Type::Error:
         putU8(body, static_cast<std::uint8_t>(m.fault));
         break;
+    case Type::TimeLeft:
+        putU16(body, static_cast<std::uint16_t>(m.timeLeftMs >> 16));
+        putU16(body, static_cast<std::uint16_t>(m.timeLeftMs & 0xffff));
+        break;
     default:
         throw std::invalid_argument("an unknown protocol message type");
     }
@@ -179,6 +184,7 @@ Fault decodeBody(const char* body, qsizetype size, Message& out)
     case Type::Open:
     case Type::Next:
     case Type::Close:
+    case Type::Clock:
         break;
     case Type::Answer:
         m.number = f.u8();
@@ -219,6 +225,11 @@ Fault decodeBody(const char* body, qsizetype size, Message& out)
         m.fault = static_cast<Fault>(f.u8());
         f.flag(static_cast<std::uint8_t>(m.fault) <= static_cast<std::uint8_t>(Fault::Sequence));
         break;
+    case Type::TimeLeft: {
+        const std::uint32_t high = f.u16();
+        m.timeLeftMs = (high << 16) | f.u16();
+        break;
+    }
     }
     if (!f.whole())
         return Fault::Fields;

@@ -19,6 +19,7 @@ constexpr int kLengthPrefix = 4;
 constexpr int kTextCount = 9;      // four question lines, then five answers
 constexpr int kMaxNameBytes = 200; // a typed name or class, UTF-8
 constexpr int kMaxNoticeBytes = 2000;
+constexpr std::uint32_t kNoTimeLimit = 0xffffffff; // TimeLeft: no attempt runs on a time limit
 
 enum class Type : std::uint8_t
 {
@@ -28,6 +29,7 @@ enum class Type : std::uint8_t
     Answer = 0x03,   // an answer button, 1 to 5
     Close = 0x04,    // the window closes
     Name = 0x05,     // the name and class the pupil typed, for the next attempt
+    Clock = 0x06,    // how long the running attempt has left
                      // From the judge.
     Status = 0x81,   // the outcome of Open, Close, Name, or a failed Next or Answer
     Question = 0x82, // the next question's texts, without its right answer
@@ -35,6 +37,7 @@ enum class Type : std::uint8_t
     End = 0x84,      // totals and mark
     Refused = 0x85,  // a new attempt is not allowed; the text says why
     Error = 0x86,    // the last frame broke the protocol; the judge then hangs up
+    TimeLeft = 0x87, // the reply to Clock
 };
 
 bool fromWindow(Type type);
@@ -63,6 +66,7 @@ struct Message
     std::array<QByteArray, kTextCount> texts; // Question: stored windows-1251 bytes, 0 to 70 each
     QString name, group;                      // Name
     QString notice;                           // Refused
+    std::uint32_t timeLeftMs = kNoTimeLimit;  // TimeLeft
 
     bool operator==(const Message&) const = default;
 };

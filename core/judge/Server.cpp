@@ -35,8 +35,8 @@ bool peerUid(qintptr fd, uid_t* uid)
 
 } // namespace
 
-Server::Server(ExamOptions options, Keeper& keeper, ServerLimits limits)
-    : m_options(std::move(options)), m_keeper(keeper), m_limits(limits)
+Server::Server(ExamOptions options, Keeper& keeper, ServerLimits limits, const exam::Clock& clock)
+    : m_options(std::move(options)), m_keeper(keeper), m_limits(limits), m_clocks(clock)
 {
     m_clock.start();
     m_server.setMaxPendingConnections(256);
@@ -87,7 +87,7 @@ void Server::accept()
         c->socket = socket;
         c->uid = uid;
         c->lastFrame = m_clock.elapsed();
-        c->session = std::make_unique<ExamSession>(pupilOf(uid), m_options, m_keeper);
+        c->session = std::make_unique<ExamSession>(pupilOf(uid), m_options, m_keeper, m_clocks);
         Connection* raw = c.get();
         m_connections.push_back(std::move(c));
         connect(socket, &QLocalSocket::readyRead, this, [this, raw] { readFrom(*raw); });
@@ -185,6 +185,8 @@ void Server::sweepIdle()
 {
     const qint64 now = m_clock.elapsed();
     std::vector<QLocalSocket*> idle;
+    for (const auto& c : m_connections)
+        c->session->endIfTimeIsUp(); // an attempt ends on time whether or not its window asks
     for (const auto& c : m_connections)
         if (now - c->lastFrame >= m_limits.idleMs && !c->session->inExam())
             idle.push_back(c->socket);

@@ -32,7 +32,9 @@ class Server : public QObject
 {
     Q_OBJECT
 public:
-    Server(ExamOptions options, Keeper& keeper, ServerLimits limits = {});
+    // `clock` measures the attempts' time limits.
+    Server(ExamOptions options, Keeper& keeper, ServerLimits limits = {},
+           const exam::Clock& clock = exam::Clock::system());
     ~Server() override; // records every running attempt unfinished
 
     // Listens on `path`, connectable by every local user (mode 0666); a stale socket left there
@@ -56,6 +58,7 @@ private:
     ExamOptions m_options;
     Keeper& m_keeper;
     ServerLimits m_limits;
+    AttemptClocks m_clocks;
     QLocalServer m_server;
     QTimer m_sweep;
     QElapsedTimer m_clock;

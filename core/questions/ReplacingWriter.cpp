@@ -383,4 +383,43 @@ void ReplacingWriter::commit()
     s.release();
 }
 
+WritersLock::WritersLock(const QString& path)
+{
+    FolderEntry entry;
+    if (const int err = entry.resolve(QFile::encodeName(path)))
+        systemFailure(QStringLiteral("не открыть %1").arg(path), path, err);
+    m_fd = openLockFile(entry);
+    if (m_fd < 0 && (errno == ELOOP || errno == EINVAL))
+        throw ReplaceError(Kind::NotRegularFile, path,
+                           QStringLiteral("%1 — не обычный файл: файл блокировки писателей не открыть. "
+                                          "Удалите его.")
+                               .arg(shown(entry.folder() + '/' + lockFileName(entry.name()))));
+    LockConflict conflict = LockConflict::None;
+    if (m_fd >= 0) {
+        conflict = lockWritersFile(m_fd, true);
+    } else {
+        // No lock file: the writers' bytes of the file itself, as the writer takes them.
+        m_fd = entry.open(O_RDWR);
+        const bool writable = m_fd >= 0;
+        if (m_fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+            m_fd = entry.open(O_RDONLY);
+        if (m_fd < 0)
+            return; // no file: nothing another writer could hold
+        conflict = heldWithoutSharing(m_fd) ? LockConflict::NotShared
+                   : writable               ? lockForWriting(m_fd, true)
+                                            : writerOf(m_fd);
+    }
+    if (conflict != LockConflict::None) {
+        ::close(m_fd);
+        m_fd = -1;
+        conflictFailure(conflict, path);
+    }
+}
+
+WritersLock::~WritersLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 } // namespace questions

@@ -93,4 +93,20 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// Holds the writers' lock of `path` while it lives, as a ReplacingWriter of it would, for a file
+// that goes with it and is written under the same lock (a test's exam options): no editor has
+// the test open meanwhile, and no other writer replaces either. Fails as the writer does when
+// another writer has it.
+class WritersLock
+{
+public:
+    explicit WritersLock(const QString& path);
+    WritersLock(const WritersLock&) = delete;
+    WritersLock& operator=(const WritersLock&) = delete;
+    ~WritersLock();
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace questions

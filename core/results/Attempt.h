@@ -47,6 +47,11 @@ struct Attempt
     int right = 0;
     std::optional<int> mark; // none when unfinished or when the file had no questions
     bool finished = false;
+    // The exam options it ran under, as "shuffle=both draw=10 time=20"; empty when none was on
+    // (and for attempts kept before they were recorded).
+    QString examOptions;
+    // Ended at its time limit, the questions not answered by then counted as asked and wrong.
+    bool endedByTime = false;
     std::vector<AskedQuestion> questions;
 
     // The name to show for the pupil: the typed one, else the account's full name, else the login.

@@ -71,6 +71,9 @@ QUIZ_FORWARD(postgres, PGconn*, PQconnectStartParams,
 QUIZ_FORWARD(postgres, PostgresPollingStatusType, PQconnectPoll, (PGconn * conn), (conn))
 QUIZ_FORWARD(postgres, ConnStatusType, PQstatus, (const PGconn* conn), (conn))
 QUIZ_FORWARD(postgres, int, PQsocket, (const PGconn* conn), (conn))
+QUIZ_FORWARD(postgres, PGVerbosity, PQsetErrorVerbosity, (PGconn * conn, PGVerbosity verbosity),
+             (conn, verbosity))
+QUIZ_FORWARD(postgres, int, PQconnectionNeedsPassword, (const PGconn* conn), (conn))
 QUIZ_FORWARD(postgres, void, PQfinish, (PGconn * conn), (conn))
 QUIZ_FORWARD(postgres, int, PQsetnonblocking, (PGconn * conn, int arg), (conn, arg))
 QUIZ_FORWARD(postgres, int, PQenterPipelineMode, (PGconn * conn), (conn))

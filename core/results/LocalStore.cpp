@@ -130,8 +130,14 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " attempt_id TEXT PRIMARY KEY REFERENCES attempts (id) ON DELETE CASCADE,"
         " at TEXT NOT NULL, reason TEXT NOT NULL)",
     },
+    {
+        // The exam options an attempt ran under, and whether its time limit ended it. Older
+        // rows read as none and not by time.
+        "ALTER TABLE attempts ADD COLUMN exam_options TEXT",
+        "ALTER TABLE attempts ADD COLUMN ended_by_time INTEGER",
+    },
 };
-static_assert(LocalStore::kSchemaVersion == 4, "one migration per version");
+static_assert(LocalStore::kSchemaVersion == 5, "one migration per version");
 
 } // namespace
 
@@ -252,6 +258,23 @@ std::unique_ptr<AttemptSource> LocalStore::attemptSource()
     scan.where = QStringLiteral("state IN ('kept', 'pending')");
     scan.order = QStringLiteral("started_at, state = 'pending'");
     return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, scan);
+}
+
+int LocalStore::attemptCount()
+{
+    return countWhere(QStringLiteral("state IN ('kept', 'pending')"));
+}
+
+std::optional<Attempt> LocalStore::attempt(const QUuid& id)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL.
+    std::vector<Attempt> found = sqlrows::readAttempts(
+        db, kDialect,
+        QStringLiteral("state IN ('kept', 'pending') AND id = '%1'").arg(id.toString(QUuid::WithoutBraces)));
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
 }
 
 int LocalStore::keptCount()

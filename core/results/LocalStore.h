@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,7 +40,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, and a DamagedDatabase when the file is not a database of this program's or an
@@ -65,6 +66,10 @@ public:
     // Every attempt here, kept or pending, by start, read as it is gone over; the source must
     // not outlive the store.
     std::unique_ptr<AttemptSource> attemptSource();
+    // How many that source goes over.
+    int attemptCount();
+    // One of them with its answers; none when it is not here.
+    std::optional<Attempt> attempt(const QUuid& id);
 
     // The attempts limit of a protected exam: attempts kept by `login` on the test with this
     // fingerprint, and the further attempts a teacher granted there.

@@ -112,6 +112,18 @@ void Recorder::questionAnswered(int answer, bool right) noexcept
     q.right = right;
 }
 
+void Recorder::attemptOptions(const QString& described) noexcept
+{
+    if (m_current)
+        m_current->examOptions = described;
+}
+
+void Recorder::attemptTimedOut() noexcept
+{
+    if (m_current)
+        m_current->endedByTime = true;
+}
+
 void Recorder::attemptFinished(int asked, int right, int mark) noexcept
 {
     if (!m_current)

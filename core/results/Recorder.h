@@ -49,6 +49,8 @@ public:
     bool attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
     void questionAnswered(int answer, bool right) noexcept override;
+    void attemptOptions(const QString& described) noexcept override;
+    void attemptTimedOut() noexcept override;
     void attemptFinished(int asked, int right, int mark) noexcept override;
 
     void finishUnfinished() noexcept override;

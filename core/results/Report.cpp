@@ -126,15 +126,29 @@ QString verdictClass(Verdict v)
 }
 
 // `unchecked`: no judge recorded it where judges record; its figures are the pupil's program's.
-QString markCell(const std::optional<int>& mark, bool finished, bool unchecked = false)
+// `exam`: the options it ran under and whether its time ran out, told after the mark.
+QString markCell(const std::optional<int>& mark, bool finished, bool unchecked = false,
+                 const QString& exam = QString())
 {
     const QString note =
-        unchecked ? QStringLiteral(" <span class=\"unchecked\">%1</span>").arg(uncheckedText()) : QString();
+        (unchecked ? QStringLiteral(" <span class=\"unchecked\">%1</span>").arg(uncheckedText())
+                   : QString()) +
+        exam;
     if (!finished)
         return QStringLiteral("<td class=\"mark m0\">не закончена%1</td>").arg(note);
     if (!mark || *mark < 2 || *mark > 5)
         return QStringLiteral("<td class=\"mark\">—%1</td>").arg(note);
     return QStringLiteral("<td class=\"mark m%1\">%1%2</td>").arg(*mark).arg(note);
+}
+
+QString examNote(const PupilRow& p)
+{
+    QString out;
+    if (p.endedByTime)
+        out += QStringLiteral(" <span class=\"timeup\">время вышло</span>");
+    if (!p.examOptions.isEmpty())
+        out += QStringLiteral(" <span class=\"options\">(%1)</span>").arg(esc(p.examOptions));
+    return out;
 }
 
 QString answerLabel(const QuestionStats& q, int c)
@@ -729,9 +743,10 @@ void Page::pupilsTable(const Summary& s)
             QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
                            "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
                            "<td class=\"tech\">%8</td><td class=\"tech\">%9</td>")
-                .arg(esc(p.name), esc(p.group), markCell(p.mark, p.finished, judged && !p.judged),
-                     QString::number(p.right), QString::number(p.asked), percent(facility(p.right, p.asked)),
-                     localTime(p.started), esc(p.otherName), esc(p.login)) +
+                .arg(esc(p.name), esc(p.group),
+                     markCell(p.mark, p.finished, judged && !p.judged, examNote(p)), QString::number(p.right),
+                     QString::number(p.asked), percent(facility(p.right, p.asked)), localTime(p.started),
+                     esc(p.otherName), esc(p.login)) +
             QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
                 .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
         flush();

@@ -36,8 +36,10 @@ const char* const kSessionSettings =
 
 const char* const kAttemptStatement =
     "INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, "
-    "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15) ON CONFLICT DO NOTHING";
+    "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256, exam_options, "
+    "ended_by_time) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) ON CONFLICT DO "
+    "NOTHING";
 // All of an attempt's answers in one statement, as arrays.
 const char* const kAnswersStatement =
     "INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, "
@@ -101,6 +103,7 @@ QString unsendable(const Attempt& a)
         {"pupil_class", &a.pupilClass},
         {"questions_folder", &a.questionsFolder},
         {"fingerprint", &a.fingerprint},
+        {"exam_options", &a.examOptions},
     };
     for (const auto& [name, value] : fields)
         if (value->contains(nul))
@@ -130,7 +133,9 @@ std::vector<Param> attemptParams(const Attempt& a)
             QByteArray::number(a.right),
             a.mark ? Param(QByteArray::number(*a.mark)) : Param(),
             QByteArray(a.finished ? "t" : "f"),
-            textOrNull(a.testSha256)};
+            textOrNull(a.testSha256),
+            text(a.examOptions),
+            QByteArray(a.endedByTime ? "t" : "f")};
 }
 
 std::vector<Param> answerParams(const Attempt& a)
@@ -280,7 +285,7 @@ ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
         if (PQsetnonblocking(m_conn, 1) != 0 || PQenterPipelineMode(m_conn) != 1)
             lost(QStringLiteral("the results server connection"));
         queue(kSessionSettings);
-        if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 15, nullptr) ||
+        if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 17, nullptr) ||
             !PQsendPrepare(m_conn, "answers", kAnswersStatement, 8, nullptr))
             lost(QStringLiteral("preparing the statements"));
         sync();

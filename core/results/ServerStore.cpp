@@ -7,11 +7,18 @@
 #include "core/runtime/Failures.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <memory>
+#include <poll.h>
+#include <utility>
+#include <vector>
 
 namespace results {
 namespace {
@@ -86,9 +93,13 @@ private:
     {
         PGresult* r = PQexec(m_connection, sql.constData());
         if (!r || PQresultStatus(r) != expected) {
+            const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+            const QByteArray sqlstate = code ? QByteArray(code) : QByteArray();
             PQclear(r);
-            throw Exception(QStringLiteral("reading attempts: %1")
-                                .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
+            const QString message = QStringLiteral("reading attempts: %1")
+                                        .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
+            throw ServerRefused(sqlstate.isEmpty() ? ServerFault::Unreachable : serverFault(sqlstate),
+                                sqlstate, message);
         }
         if (expected == PGRES_COMMAND_OK) {
             PQclear(r);
@@ -126,6 +137,62 @@ const sqlrows::Dialect kDialect{
     QStringLiteral("CASE WHEN pg_has_role(recorded_by, 'quiz_judge', 'MEMBER') "
                    "THEN 'quiz-judge@' || recorded_by ELSE recorded_by::text END")};
 
+// libpq's wait for a connection: its own floor, and 0 for ever.
+int connectTimeout(const std::vector<std::pair<QByteArray, QByteArray>>& options)
+{
+    for (const auto& [key, value] : options) {
+        if (key == "connect_timeout")
+            return value.toInt() <= 0 ? 0 : std::max(2, value.toInt());
+    }
+    return 5;
+}
+
+// Why the server refuses a connection, asked again over libpq itself: Qt's driver keeps no
+// SQLSTATE of a failed connection. With the terse verbosity the message is "SEVERITY:  CODE"
+// for each host tried, whatever language the server speaks.
+std::pair<ServerFault, QByteArray>
+connectionFault(const std::vector<std::pair<QByteArray, QByteArray>>& options)
+{
+    std::vector<const char*> keys, values;
+    for (const auto& [key, value] : options) {
+        keys.push_back(key.constData());
+        values.push_back(value.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    const int timeout = std::max(2, connectTimeout(options));
+    std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectStartParams(keys.data(), values.data(), 0),
+                                                   PQfinish);
+    if (!c || PQstatus(c.get()) == CONNECTION_BAD)
+        return {ServerFault::Unreachable, {}};
+    PQsetErrorVerbosity(c.get(), PQERRORS_SQLSTATE);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout);
+    for (PostgresPollingStatusType state = PGRES_POLLING_WRITING;;) {
+        if (state == PGRES_POLLING_OK)
+            return {ServerFault::Other, {}}; // it lets this one in
+        if (state == PGRES_POLLING_FAILED)
+            break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd fd{PQsocket(c.get()), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT),
+                  0};
+        if (left.count() <= 0 || (::poll(&fd, 1, static_cast<int>(left.count())) < 0 && errno != EINTR))
+            return {ServerFault::Unreachable, {}};
+        state = PQconnectPoll(c.get());
+    }
+    static const QRegularExpression code(QStringLiteral(":  ([0-9A-Z]{5})$"),
+                                         QRegularExpression::MultilineOption);
+    QByteArray sqlstate;
+    for (const QRegularExpressionMatch& m : code.globalMatch(QString::fromUtf8(PQerrorMessage(c.get()))))
+        sqlstate = m.captured(1).toLatin1();
+    if (!sqlstate.isEmpty())
+        return {serverFault(sqlstate), sqlstate};
+    // Refused before the server was asked: the server wants a password this computer has not.
+    if (PQconnectionNeedsPassword(c.get()))
+        return {ServerFault::Authentication, {}};
+    return {ServerFault::Unreachable, {}};
+}
+
 } // namespace
 
 ServerStore::ServerStore(const QString& conninfo)
@@ -135,11 +202,21 @@ ServerStore::ServerStore(const QString& conninfo)
     if (!db.isValid())
         throw Exception(QStringLiteral("Qt SQL has no PostgreSQL driver (Debian package libqt6sql6-psql)"));
     db.setConnectOptions(connectionString(conninfo));
-    if (!db.open())
-        throw Exception(QStringLiteral("cannot reach the results server: %1")
-                            .arg(db.lastError().databaseText().trimmed().isEmpty()
-                                     ? db.lastError().text()
-                                     : db.lastError().databaseText().trimmed()));
+    const auto start = std::chrono::steady_clock::now();
+    if (!db.open()) {
+        const QString message = QStringLiteral("cannot reach the results server: %1")
+                                    .arg(db.lastError().databaseText().trimmed().isEmpty()
+                                             ? db.lastError().text()
+                                             : db.lastError().databaseText().trimmed());
+        // A server that kept the whole wait without an answer is not asked again: a refusal
+        // comes at once.
+        const auto options = connectionOptions(conninfo);
+        const int timeout = connectTimeout(options);
+        if (timeout > 0 && std::chrono::steady_clock::now() - start >= std::chrono::seconds(timeout))
+            throw ServerRefused(ServerFault::Unreachable, {}, message);
+        const auto [fault, sqlstate] = connectionFault(options);
+        throw ServerRefused(fault, sqlstate, message);
+    }
 }
 
 ServerStore::~ServerStore()
@@ -171,6 +248,29 @@ std::vector<Attempt> ServerStore::attempts()
 std::unique_ptr<AttemptSource> ServerStore::attemptSource()
 {
     return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, sqlrows::Scan());
+}
+
+int ServerStore::attemptCount()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(kDialect.attempts));
+    sqlrows::exec(q, "counting attempts");
+    if (!q.next())
+        throw Exception(QStringLiteral("cannot count the attempts on the results server"));
+    return q.value(0).toInt();
+}
+
+std::optional<Attempt> ServerStore::attempt(const QUuid& id)
+{
+    // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL. A
+    // source of its own, since the server's cursors live in a transaction.
+    sqlrows::Scan scan;
+    scan.where = QStringLiteral("id = '%1'").arg(id.toString(QUuid::WithoutBraces));
+    sqlrows::StoredAttempts source(m_connection, kDialect, scan);
+    std::optional<Attempt> found;
+    source.visit(true, [&](const Attempt& a) { found = a; });
+    return found;
 }
 
 } // namespace results

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace results {
@@ -28,6 +29,10 @@ public:
     std::vector<Attempt> attempts();
     // The same, by start, read as it is gone over; the source must not outlive the store.
     std::unique_ptr<AttemptSource> attemptSource();
+    // How many that source goes over.
+    int attemptCount();
+    // One of them with its answers; none when it is not there.
+    std::optional<Attempt> attempt(const QUuid& id);
 
 private:
     QString m_conninfo;

@@ -9,12 +9,32 @@
 #include <algorithm>
 #include <array>
 
+namespace results {
+
+ServerFault serverFault(QByteArrayView sqlstate)
+{
+    if (sqlstate.startsWith("08") || sqlstate.startsWith("57P"))
+        return ServerFault::Unreachable;
+    if (sqlstate.startsWith("28"))
+        return ServerFault::Authentication;
+    if (sqlstate == "42501")
+        return ServerFault::Privilege;
+    if (sqlstate == "3D000")
+        return ServerFault::NoDatabase;
+    // No table, or no schema "quiz" to find it in.
+    if (sqlstate == "42P01" || sqlstate == "3F000")
+        return ServerFault::NoSchema;
+    return ServerFault::Other;
+}
+
+} // namespace results
+
 namespace results::sqlrows {
 namespace {
 
 const QString kAttemptColumns = QStringLiteral(
     "id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder, "
-    "fingerprint, asked, right_count, mark, finished, test_sha256");
+    "fingerprint, asked, right_count, mark, finished, test_sha256, exam_options, ended_by_time");
 const QString kAnswerColumns =
     QStringLiteral("attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, is_right");
 
@@ -50,6 +70,10 @@ QString placeholders(int n)
     // SQLITE_BUSY and SQLITE_LOCKED
     if (code == QStringLiteral("5") || code == QStringLiteral("6"))
         throw FileLocked(message);
+    if (code.size() == 5) {
+        const QByteArray sqlstate = code.toLatin1();
+        throw ServerRefused(serverFault(sqlstate), sqlstate, message);
+    }
     throw Exception(message);
 }
 
@@ -114,7 +138,10 @@ void readAttemptRow(const RowCursor& r, Attempt& a, bool withRecordedBy)
         a.mark = r.integer(12);
     a.finished = r.integer(13) != 0;
     a.testSha256 = textOf(r.text(14), kMaxHashLength);
-    a.recordedBy = withRecordedBy ? textOf(r.text(15), kMaxNameLength) : QString();
+    // Rows from before the options were kept read as none, not by time.
+    a.examOptions = r.isNull(15) ? QString() : textOf(r.text(15), kMaxNameLength);
+    a.endedByTime = !r.isNull(16) && r.integer(16) != 0;
+    a.recordedBy = withRecordedBy ? textOf(r.text(17), kMaxNameLength) : QString();
     a.questions.clear();
 }
 
@@ -156,7 +183,7 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
     const Attempt a = bounded(attempt);
     QSqlQuery q(db);
     QString columns = kAttemptColumns;
-    int count = 15;
+    int count = 17;
     if (d.judgeColumns) {
         columns += QStringLiteral(", recorded_by");
         ++count;
@@ -183,6 +210,8 @@ void insertAttempt(QSqlDatabase& db, const Dialect& d, const Attempt& attempt, c
     q.addBindValue(a.mark ? QVariant(*a.mark) : QVariant(QMetaType(QMetaType::Int)));
     q.addBindValue(a.finished);
     q.addBindValue(textOrNull(a.testSha256));
+    q.addBindValue(text(a.examOptions));
+    q.addBindValue(a.endedByTime);
     if (d.judgeColumns)
         q.addBindValue(textOrNull(a.recordedBy));
     if (!state.isEmpty())
@@ -216,7 +245,7 @@ void visitAttempts(QSqlDatabase& db, const Dialect& d, const Scan& scan, const V
     const std::unique_ptr<RowCursor> rows =
         d.open(db, QStringLiteral("SELECT %1, login, full_name, host, pupil_name, pupil_class, %2, %3, "
                                   "questions_folder, fingerprint, asked, right_count, mark, finished, "
-                                  "test_sha256%7 FROM %4%5 ORDER BY %6, id")
+                                  "test_sha256, exam_options, ended_by_time%7 FROM %4%5 ORDER BY %6, id")
                        .arg(d.idColumn(QStringLiteral("id")), d.timeColumn(QStringLiteral("started_at")),
                             d.timeColumn(QStringLiteral("ended_at")), d.attempts, where, scan.order,
                             recordedBy.isEmpty() ? QString() : QStringLiteral(", ") + recordedBy)

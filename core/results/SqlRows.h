@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace results {
 // A local database file that is not one, is damaged, or was written by a newer program.
@@ -24,6 +25,35 @@ class FileLocked : public Exception
 {
 public:
     using Exception::Exception;
+};
+
+// What the school's server refused, told by its SQLSTATE, never by its message: a server set
+// to another language words the same refusal otherwise.
+enum class ServerFault
+{
+    Other,
+    Unreachable,    // no answer, no TLS, a server that is starting or stopping
+    Authentication, // no password here, a wrong one, no pg_hba.conf line for the role
+    Privilege,      // the role may not do this
+    NoDatabase,
+    NoSchema, // the database has no results tables
+};
+ServerFault serverFault(QByteArrayView sqlstate);
+
+class ServerRefused : public Exception
+{
+public:
+    ServerRefused(ServerFault fault, QByteArray sqlstate, QString message)
+        : Exception(std::move(message)), m_fault(fault), m_sqlstate(std::move(sqlstate))
+    {
+    }
+    ServerFault fault() const noexcept { return m_fault; }
+    // Empty when the refusal came from the client library rather than the server.
+    const QByteArray& sqlstate() const noexcept { return m_sqlstate; }
+
+private:
+    ServerFault m_fault;
+    QByteArray m_sqlstate;
 };
 } // namespace results
 

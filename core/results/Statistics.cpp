@@ -215,6 +215,8 @@ PupilRow PupilRows::operator[](size_t i) const
         r.mark = x.mark;
     r.finished = x.finished;
     r.judged = x.judged;
+    r.examOptions = t[x.options];
+    r.endedByTime = x.endedByTime;
     if (i < m_cells.size())
         r.cells = m_cells[i];
     r.attempt = x.attempt;
@@ -413,6 +415,8 @@ void Summariser::Impl::add(Section& s, const Attempt& a)
     r.login = texts->id(a.login);
     r.host = texts->id(a.host);
     r.folder = texts->id(a.questionsFolder);
+    r.options = texts->id(a.examOptions);
+    r.endedByTime = a.endedByTime;
     r.started = a.started.isValid() ? a.started.toMSecsSinceEpoch() : PupilRows::kNoTime;
     r.asked = a.asked;
     r.right = a.right;

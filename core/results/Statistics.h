@@ -122,6 +122,8 @@ struct PupilRow
     std::optional<int> mark;
     bool finished = false;
     bool judged = false; // recorded by a judge
+    QString examOptions; // as the attempt keeps them; empty: none
+    bool endedByTime = false;
     // By the section's questions: -1 not asked, 0 wrong, 1 right; only for the first
     // kGridPupils rows, which the grid shows (empty for the others).
     std::vector<signed char> cells;
@@ -139,12 +141,13 @@ public:
     static constexpr qint32 kNoMark = std::numeric_limits<qint32>::min();
     struct Row
     {
-        quint32 name = 0, otherName = 0, group = 0, login = 0, host = 0, folder = 0; // in the pool
-        qint64 started = 0; // ms since the epoch, UTC; kNoTime when unknown
+        quint32 name = 0, otherName = 0, group = 0, login = 0, host = 0, folder = 0,
+                options = 0; // in the pool
+        qint64 started = 0;  // ms since the epoch, UTC; kNoTime when unknown
         qint32 asked = 0, right = 0;
         quint32 attempt = 0;
         qint32 mark = kNoMark;
-        bool finished = false, judged = false;
+        bool finished = false, judged = false, endedByTime = false;
     };
 
     class const_iterator

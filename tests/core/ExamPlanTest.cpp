@@ -78,6 +78,41 @@ TEST(ExamOptions, TheTestsFileAndTheInstallationsKeysThatWin)
     }
 }
 
+TEST(ExamOptions, ATimeLimitInMinutesAndHowTheResultsNameTheOptions)
+{
+    const struct
+    {
+        const char* beside;
+        const char* installation;
+        int minutes;
+        int warnings;
+        const char* described;
+    } cases[] = {
+        {"[exam]\ntime=20\n", "", 20, 0, "time=20"},
+        {"[exam]\ntime=20\nshuffle=both\ndraw=10\n", "[exam]\ntime=5\n", 5, 0, "shuffle=both draw=10 time=5"},
+        {"[exam]\ntime=20\n", "[exam]\ntime=0\n", 0, 0, ""},
+        {"[exam]\ntime=20\n", "[exam]\ntime=soon\n", 0, 1, ""},
+        {"[exam]\ntime=-3\nshuffle=answers\n", "", 0, 1, "shuffle=answers"},
+        {"[exam]\ntime=1441\n", "", 0, 1, ""},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        folder.write(QStringLiteral("tovi.rec.exam.ini"), c.beside);
+        folder.write(QStringLiteral("quiz.ini"), c.installation);
+        const exam::ExamOptions o = exam::readExamOptions(folder.path() + QStringLiteral("/tovi.rec"),
+                                                          folder.path() + QStringLiteral("/quiz.ini"), false);
+        SCOPED_TRACE(std::string(c.beside) + " | " + c.installation);
+        EXPECT_EQ(o.timeMinutes, c.minutes);
+        EXPECT_EQ(o.anyOn(), *c.described != 0);
+        EXPECT_EQ(o.described(), QString::fromLatin1(c.described));
+        ASSERT_EQ(o.warnings.size(), c.warnings);
+        if (c.warnings) {
+            EXPECT_TRUE(o.warnings[0].endsWith(QStringLiteral("; there is no time limit")))
+                << o.warnings[0].toStdString();
+        }
+    }
+}
+
 TEST(ExamPlan, EveryOptionOffIsTheFileAsItStands)
 {
     QRandomGenerator random(1);

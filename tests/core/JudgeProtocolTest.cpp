@@ -22,7 +22,7 @@ Message question()
 std::vector<Message> everyType()
 {
     std::vector<Message> all;
-    for (Type t : {Type::Open, Type::Next, Type::Close}) {
+    for (Type t : {Type::Open, Type::Next, Type::Close, Type::Clock}) {
         Message m;
         m.type = t;
         all.push_back(m);
@@ -61,6 +61,12 @@ std::vector<Message> everyType()
     m = {};
     m.type = Type::Error;
     m.fault = Fault::Sequence;
+    all.push_back(m);
+    m = {};
+    m.type = Type::TimeLeft;
+    m.timeLeftMs = 0x12345678;
+    all.push_back(m);
+    m.timeLeftMs = kNoTimeLimit;
     all.push_back(m);
     return all;
 }

@@ -450,3 +450,66 @@ TEST_F(JudgeSession, AShuffledAttemptKeepsItsPlanAcrossAReshow)
         s.handle(ask(Type::Answer, 1));
     }
 }
+
+TEST_F(JudgeSession, TheTimeLimitIsTheJudgesAndAWindowBackAgainGetsNoTimeBack)
+{
+    writeQuestions(numberedQuestions(5, 1));
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\ndraw=3\ntime=1\n");
+    exam::ManualClock clock;
+    AttemptClocks clocks(clock);
+    auto timeLeft = [](ExamSession& s) { return s.handle(ask(Type::Clock)).timeLeftMs; };
+    {
+        ExamSession first(pupil, options, keeper, clocks);
+        first.handle(ask(Type::Open));
+        ASSERT_EQ(first.handle(ask(Type::Next)).type, Type::Question);
+        EXPECT_EQ(timeLeft(first), 60'000u);
+        first.handle(ask(Type::Answer, 1));
+        clock.advance(20'000);
+        first.disconnected(); // the window killed, or the pupil pulling the cable
+    }
+    ExamSession s(pupil, options, keeper, clocks);
+    s.handle(ask(Type::Open));
+    ASSERT_EQ(s.handle(ask(Type::Next)).type, Type::Question);
+    EXPECT_EQ(timeLeft(s), 40'000u) << "the new attempt runs to the old one's end";
+    EXPECT_TRUE(s.handle(ask(Type::Answer, 1)).right);
+    ASSERT_EQ(s.handle(ask(Type::Next)).type, Type::Question);
+    clock.advance(40'000);
+    // An answer after the end: the judge has ended the attempt, the unanswered counted wrong.
+    const Message end = s.handle(ask(Type::Answer, 1));
+    EXPECT_EQ(end.type, Type::End);
+    EXPECT_EQ(end.asked, 3);
+    EXPECT_EQ(end.rights, 1);
+    EXPECT_EQ(end.mark, 2);
+    ASSERT_EQ(keeper.attempts.size(), 2u);
+    EXPECT_FALSE(keeper.attempts[0].finished);
+    const results::Attempt& timed = keeper.attempts[1];
+    EXPECT_TRUE(timed.finished);
+    EXPECT_TRUE(timed.endedByTime);
+    EXPECT_EQ(timed.examOptions, QStringLiteral("draw=3 time=1"));
+    EXPECT_EQ(timed.asked, 3);
+    EXPECT_EQ(timed.right, 1);
+    ASSERT_EQ(timed.questions.size(), 3u) << "every question asked has its row";
+    EXPECT_EQ(timed.questions[1].answer, 0);
+    EXPECT_EQ(timed.questions[2].answer, 0);
+    EXPECT_EQ(
+        std::set<int>({timed.questions[0].recordNo, timed.questions[1].recordNo, timed.questions[2].recordNo})
+            .size(),
+        3u);
+
+    // The next attempt, in the window shown again, has its whole time; at its end the judge ends
+    // it on its own, unasked.
+    s.handle(ask(Type::Close));
+    s.handle(ask(Type::Open));
+    ASSERT_EQ(s.handle(ask(Type::Next)).type, Type::Question);
+    EXPECT_EQ(timeLeft(s), 60'000u);
+    clock.advance(60'000);
+    s.endIfTimeIsUp();
+    ASSERT_EQ(keeper.attempts.size(), 3u);
+    EXPECT_TRUE(keeper.attempts[2].endedByTime);
+    EXPECT_EQ(keeper.attempts[2].asked, 3);
+    EXPECT_EQ(keeper.attempts[2].right, 0);
+    const Message told = s.handle(ask(Type::Next));
+    EXPECT_EQ(told.type, Type::End);
+    EXPECT_EQ(told.asked, 3);
+    EXPECT_EQ(keeper.attempts.size(), 3u) << "recorded once";
+}

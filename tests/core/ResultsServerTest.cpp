@@ -74,6 +74,21 @@ void adminSql(const QString& sql)
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }
 
+// The rows the SQL gives, run as the administrator in `database`, one a line.
+QStringList adminRows(const QString& sql, const QString& database)
+{
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE), database});
+    if (!p.waitForStarted())
+        return {QStringLiteral("(psql did not start)")};
+    p.write(sql.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QStringLiteral("(failed) ") + QString::fromUtf8(p.readAllStandardError())};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 // Every row an attempt of `login` inserts waits `seconds` on the server first.
 void slowDown(const QString& login, double seconds)
 {
@@ -765,14 +780,14 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     const auto [code, out, err] = tool(setup);
     ASSERT_EQ(code, 0) << err.toStdString();
     EXPECT_TRUE(
-        out.contains(QStringLiteral("База quiz_setup создана.\nСхема результатов создана (версия 3).\n")))
+        out.contains(QStringLiteral("База quiz_setup создана.\nСхема результатов создана (версия 4).\n")))
         << out.toStdString();
     EXPECT_TRUE(
         out.contains(QStringLiteral("hostssl  quiz_setup  +quiz_teacher  192.168.1.0/24  scram-sha-256")));
     EXPECT_TRUE(out.contains(QStringLiteral("connection=host=db.school dbname=quiz_setup user=room12judge")));
     const auto [again, againOut, againErr] = tool(setup);
     EXPECT_EQ(again, 0) << againErr.toStdString();
-    EXPECT_TRUE(againOut.startsWith(QStringLiteral("Схема результатов: версия 3.\n")))
+    EXPECT_TRUE(againOut.startsWith(QStringLiteral("Схема результатов: версия 4.\n")))
         << againOut.toStdString();
 
     // The judge and a computer without one add attempts.
@@ -787,6 +802,32 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     byJudge.testSha256 = QString(64, u'e');
     ServerStore(as("pupil1")).send(byPupil);
     ServerStore(as("judge1")).send(byJudge);
+
+    // A server left at version 3 with these attempts in it: brought forward, they ran under no
+    // options and did not end by time, and attempts that did say so.
+    adminSql(QStringLiteral("\\c quiz_setup\nALTER TABLE quiz.attempts DROP COLUMN exam_options, DROP COLUMN "
+                            "ended_by_time;\nUPDATE quiz.schema_version SET version = 3;\n"));
+    const auto [migrated, migratedOut, migratedErr] = tool(setup);
+    EXPECT_EQ(migrated, 0) << migratedErr.toStdString();
+    EXPECT_TRUE(migratedOut.startsWith(
+        QStringLiteral("Схема приведена к версии 4 (migrate-4.sql).\nСхема результатов: версия 4.\n")))
+        << migratedOut.toStdString();
+    Attempt timed = attemptWith({1, 0});
+    timed.login = QStringLiteral("setup-pupil");
+    timed.started = byJudge.started.addSecs(600);
+    timed.ended = timed.started.addSecs(60);
+    timed.fingerprint = sequenceHash(timed.questions);
+    timed.mark = 2;
+    timed.examOptions = QStringLiteral("draw=2 time=1");
+    timed.endedByTime = true;
+    ServerStore(as("pupil1")).send(timed);
+    ServerStore(as("judge1")).send([&] {
+        Attempt t = timed;
+        t.id = QUuid::createUuid();
+        t.started = t.started.addSecs(600);
+        t.ended = t.started.addSecs(60);
+        return t;
+    }());
 
     // A classroom computer's settings name the pupils' role; the teacher's own service names theirs.
     const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
@@ -807,35 +848,70 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
                            QStringLiteral("--pupil"), QStringLiteral("setup-pupil")};
     const auto [listed, listOut, listErr] = tool(list, service);
     EXPECT_EQ(listed, 0) << listErr.toStdString();
-    EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 2\n"))) << listOut.toStdString();
+    EXPECT_TRUE(listOut.endsWith(QStringLiteral("Попыток: 4\n"))) << listOut.toStdString();
+    EXPECT_EQ(listOut.count(QStringLiteral("2, время вышло")), 2) << listOut.toStdString();
+    EXPECT_EQ(listOut.count(QStringLiteral("условия: draw=2 time=1")), 2);
+    EXPECT_EQ(listOut.count(QStringLiteral("условия")), 2) << "the older rows ran under none";
 
-    // Refused: the pupils' role, which may not read, and a role with no password on this computer.
+    // Refused: the pupils' role, which may not read, a role with no password on this computer or
+    // a wrong one, and a database the server has not. The same whatever language the server
+    // speaks: they are told apart by the server's codes, not its words.
+    const QString wrongPasswords = dir.filePath(QStringLiteral("wrong-pgpass"));
+    {
+        QFile f(wrongPasswords);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("127.0.0.1:" + port.toLatin1() + ":*:teacher1:not-the-password\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const auto teacherWith = [&](const QString& passfile, const QString& dbname) {
+        return list + QStringList{QStringLiteral("--server"),
+                                  QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=teacher1 passfile=%3")
+                                      .arg(port, dbname, passfile)};
+    };
+    const QString advice = QStringLiteral("Используйте свою роль: роль учителя в группе quiz_teacher");
     const struct
     {
         QStringList args;
-        const char* role;
+        QString start;
+        QString then;
     } refusals[] = {
-        {list, "pupil1"},
-        {list + QStringList{QStringLiteral("--server"),
-                            QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=teacher1 passfile=%3")
-                                .arg(port, db, dir.filePath(QStringLiteral("none")))},
-         "teacher1"},
+        {list, QStringLiteral("quiz-results: сервер не даёт роли «pupil1» читать результаты ("), advice},
+        {teacherWith(dir.filePath(QStringLiteral("none")), db),
+         QStringLiteral("quiz-results: сервер не даёт роли «teacher1» читать результаты ("), advice},
+        {teacherWith(wrongPasswords, db),
+         QStringLiteral("quiz-results: сервер не даёт роли «teacher1» читать результаты ("), advice},
         {QStringList{QStringLiteral("export"), QStringLiteral("--csv"), QStringLiteral("--settings"), ini},
-         "pupil1"},
+         QStringLiteral("quiz-results: сервер не даёт роли «pupil1» читать результаты ("), advice},
+        {teacherWith(passfile, QStringLiteral("nodb")),
+         QStringLiteral("quiz-results: на сервере нет базы результатов ("),
+         QStringLiteral("Её создаёт quiz-results setup-server")},
     };
-    for (const auto& r : refusals) {
-        SCOPED_TRACE(r.args.join(u' ').toStdString());
-        const auto [refused, refusedOut, refusedErr] = tool(r.args);
-        EXPECT_EQ(refused, 1);
-        EXPECT_TRUE(
-            refusedErr.startsWith(QStringLiteral("quiz-results: сервер не даёт роли «%1» читать результаты (")
-                                      .arg(QLatin1StringView(r.role))))
-            << refusedErr.toStdString();
-        EXPECT_TRUE(
-            refusedErr.contains(QStringLiteral("Используйте свою роль: роль учителя в группе quiz_teacher")))
-            << refusedErr.toStdString();
-        EXPECT_FALSE(refusedErr.contains(QStringLiteral("никто не закончил")));
+    const QString russian = stateValue("messages_locale");
+    ASSERT_FALSE(russian.isEmpty()) << "the test server has no Russian locale (Debian package locales)";
+    for (const QString& language : {QStringLiteral("C"), russian}) {
+        SCOPED_TRACE(language.toStdString());
+        // Set for the whole server: a refused login is worded before any database's settings apply.
+        adminSql(
+            QStringLiteral("ALTER SYSTEM SET lc_messages = '%1';\nSELECT pg_reload_conf();\n").arg(language));
+        // Taken by new sessions once the server has read it again: a failed division until then.
+        const QString check =
+            QStringLiteral("SELECT 1 / (current_setting('lc_messages') = '%1')::int").arg(language);
+        QString notYet = asRole(as("teacher1"), check);
+        for (int i = 0; i < 100 && !notYet.isEmpty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            notYet = asRole(as("teacher1"), check);
+        }
+        ASSERT_EQ(notYet, QString());
+        for (const auto& r : refusals) {
+            SCOPED_TRACE(r.args.join(u' ').toStdString());
+            const auto [refused, refusedOut, refusedErr] = tool(r.args);
+            EXPECT_EQ(refused, 1);
+            EXPECT_TRUE(refusedErr.startsWith(r.start)) << refusedErr.toStdString();
+            EXPECT_TRUE(refusedErr.contains(r.then)) << refusedErr.toStdString();
+            EXPECT_FALSE(refusedErr.contains(QStringLiteral("никто не закончил")));
+        }
     }
+    adminSql(QStringLiteral("ALTER SYSTEM RESET lc_messages;\nSELECT pg_reload_conf();\n"));
 
     // status says whether the server it names answers.
     const auto [status, statusOut, statusErr] =
@@ -844,20 +920,178 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     EXPECT_EQ(status, 0) << statusErr.toStdString();
     EXPECT_TRUE(statusOut.contains(QStringLiteral("Сервер отвечает: подключение есть.\n")))
         << statusOut.toStdString();
+    // A server that answers and refuses is told apart from one that is down.
+    const struct
     {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(
-            QStringLiteral("[results]\nstore=postgresql\nconnection=%1\n")
-                .arg(as("pupil1").replace(QStringLiteral("dbname=quiz_setup"), QStringLiteral("dbname=nodb")))
-                .toUtf8());
+        QString connection;
+        QString said;
+    } unwell[] = {
+        {as("pupil1").replace(QStringLiteral("dbname=quiz_setup"), QStringLiteral("dbname=nodb")),
+         QStringLiteral("Сервер отвечает, но базы результатов на нём нет")},
+        {as("nosuchrole"), QStringLiteral("Сервер отвечает, но не принимает эту роль: ")},
+        {as("pupil1").replace(QStringLiteral("port=") + port, QStringLiteral("port=1")),
+         QStringLiteral("Сервер не отвечает: ")},
+    };
+    for (const auto& u : unwell) {
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(
+                QStringLiteral("[results]\nstore=postgresql\nconnection=%1\n").arg(u.connection).toUtf8());
+        }
+        const auto [code, out, err] =
+            tool({QStringLiteral("status"), QStringLiteral("--settings"), ini, QStringLiteral("--database"),
+                  dir.filePath(QStringLiteral("local.sqlite"))});
+        EXPECT_TRUE(out.contains(u.said)) << u.connection.toStdString() << "\n" << out.toStdString();
     }
-    const auto [down, downOut, downErr] =
-        tool({QStringLiteral("status"), QStringLiteral("--settings"), ini, QStringLiteral("--database"),
-              dir.filePath(QStringLiteral("local.sqlite"))});
-    EXPECT_TRUE(downOut.contains(QStringLiteral("Сервер не отвечает: "))) << downOut.toStdString();
 
     adminSql(QStringLiteral("DROP DATABASE quiz_setup WITH (FORCE);\nDROP ROLE setupowner;\n"));
+}
+
+namespace {
+
+// What a program and a teacher meet in a results database: its version, the columns, the
+// constraints (a check added to rows already there is not validated against them, and says so:
+// that is left out), indexes, triggers, functions and the roles' rights.
+const char* const kDescribeSchema = R"(
+SELECT line FROM (
+    SELECT 'version ' || version AS line FROM quiz.schema_version
+    UNION ALL
+    SELECT format('column %s.%s %s %s %s', table_name, column_name, data_type, is_nullable, column_default)
+        FROM information_schema.columns WHERE table_schema = 'quiz'
+    UNION ALL
+    SELECT format('constraint %s %s %s', conrelid::regclass, conname,
+                  replace(pg_get_constraintdef(oid), ' NOT VALID', ''))
+        FROM pg_constraint WHERE connamespace = 'quiz'::regnamespace
+    UNION ALL
+    SELECT 'index ' || indexdef FROM pg_indexes WHERE schemaname = 'quiz'
+    UNION ALL
+    SELECT 'trigger ' || pg_get_triggerdef(t.oid) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
+        WHERE NOT t.tgisinternal AND c.relnamespace = 'quiz'::regnamespace
+    UNION ALL
+    SELECT 'function ' || pg_get_functiondef(oid) FROM pg_proc WHERE pronamespace = 'quiz'::regnamespace
+    UNION ALL
+    SELECT format('grant %s on %s to %s', privilege_type, table_name, grantee)
+        FROM information_schema.table_privileges WHERE table_schema = 'quiz' AND grantee <> 'migrateowner'
+    UNION ALL
+    SELECT format('grant %s (%s) on %s to %s', privilege_type, column_name, table_name, grantee)
+        FROM information_schema.column_privileges WHERE table_schema = 'quiz' AND grantee <> 'migrateowner'
+    UNION ALL
+    SELECT format('grant %s on function %s to %s', privilege_type, routine_name, grantee)
+        FROM information_schema.routine_privileges WHERE routine_schema = 'quiz' AND grantee <> 'migrateowner'
+    UNION ALL
+    SELECT format('schema usage %s %s', r, has_schema_privilege(r, 'quiz', 'USAGE'))
+        FROM unnest(ARRAY['quiz_pupil', 'quiz_judge', 'quiz_teacher', 'public']) r
+) lines ORDER BY line;
+)";
+
+QString readText(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+// A database the first release made, with its results in it, brought forward by setup-server
+// (however many steps that now takes): it ends as one made today, and its results read as before.
+TEST_F(Server, SetupServerBringsAnOldDatabaseForwardKeepingItsResults)
+{
+    QTemporaryDir dir;
+    const QString port = stateValue("port");
+    QFile given(stateValue("dir") + QStringLiteral("/pgpass"));
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    const QString passfile = dir.filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(given.readAll().replace(":quiz:", ":*:") + "127.0.0.1:" + port.toLatin1() +
+                ":*:migrateowner:owner-pw\n");
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString fixture = readText(QStringLiteral(QUIZ_TEST_DATA "/results-server-1.sql"));
+    ASSERT_FALSE(fixture.isEmpty());
+    adminSql(QStringLiteral("DROP DATABASE IF EXISTS quiz_old WITH (FORCE);\n"
+                            "DROP DATABASE IF EXISTS quiz_new WITH (FORCE);\n"
+                            "DROP ROLE IF EXISTS migrateowner;\n"
+                            "CREATE ROLE migrateowner LOGIN CREATEDB CREATEROLE PASSWORD 'owner-pw';\n"
+                            "CREATE DATABASE quiz_old OWNER migrateowner;\n"));
+    // Made by its owner, and written to as the quiz computers wrote then.
+    ASSERT_EQ(
+        adminRows(
+            QStringLiteral("SET ROLE migrateowner;\n") + fixture +
+                QStringLiteral(
+                    "RESET ROLE;\nSET SESSION AUTHORIZATION pupil1;\n"
+                    "INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, "
+                    "started_at, ended_at, questions_folder, fingerprint, asked, right_count, mark, "
+                    "finished) VALUES ('0b9e5a3c-5d34-4c1e-9a55-1f8d4b1a2c01', 'ivanova', "
+                    "'Иванова Мария', 'room12-pc3', 'Иванова Мария', '7Б', "
+                    "'2026-03-02 09:00:00+03', '2026-03-02 09:12:00+03', '/srv/quiz/7b', "
+                    "'fingerprint-1', 2, 1, 3, true);\n"
+                    "INSERT INTO quiz.answers VALUES "
+                    "('0b9e5a3c-5d34-4c1e-9a55-1f8d4b1a2c01', 1, 1, 'h1', 'Столица Франции?', 2, 2, true), "
+                    "('0b9e5a3c-5d34-4c1e-9a55-1f8d4b1a2c01', 2, 2, 'h2', '2 + 2 = ?', 1, 3, false);\n"),
+            QStringLiteral("quiz_old")),
+        QStringList());
+
+    const auto setup = [&](const char* database) {
+        QProcess p;
+        p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+                {QStringLiteral("setup-server"), QStringLiteral("--server"),
+                 QStringLiteral("host=127.0.0.1 port=%1 passfile=%2 user=migrateowner").arg(port, passfile),
+                 QStringLiteral("--dbname"), QString::fromLatin1(database)});
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_TRUE(setup("quiz_old").contains(QStringLiteral("Схема приведена к версии 2 (migrate-2.sql).\n")));
+    setup("quiz_new");
+    const QStringList migrated = adminRows(QString::fromLatin1(kDescribeSchema), QStringLiteral("quiz_old"));
+    const QStringList fresh = adminRows(QString::fromLatin1(kDescribeSchema), QStringLiteral("quiz_new"));
+    ASSERT_GT(fresh.size(), 50) << fresh.join(u'\n').toStdString();
+    QStringList onlyMigrated, onlyFresh;
+    for (const QString& line : migrated)
+        if (!fresh.contains(line))
+            onlyMigrated << line;
+    for (const QString& line : fresh)
+        if (!migrated.contains(line))
+            onlyFresh << line;
+    EXPECT_EQ(onlyMigrated, QStringList());
+    EXPECT_EQ(onlyFresh, QStringList());
+
+    // The old results, as a teacher reads them now, next to one the pupils' computers send now.
+    const QString teacherConnection =
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=quiz_old user=teacher1 passfile=%2")
+            .arg(port, passfile);
+    Attempt now = attemptWith({1, 1});
+    now.login = QStringLiteral("petrov");
+    now.fingerprint = sequenceHash(now.questions);
+    now.mark = 5;
+    ServerStore(
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=quiz_old user=pupil1 passfile=%2").arg(port, passfile))
+        .send(now);
+    QProcess list;
+    list.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+               {QStringLiteral("list"), QStringLiteral("--server"), teacherConnection});
+    list.waitForFinished(60000);
+    const QString listed = QString::fromUtf8(list.readAllStandardOutput());
+    EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Иванова Мария"))) << listed.toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("7Б"))) << listed.toStdString();
+    EXPECT_TRUE(listed.endsWith(QStringLiteral("Попыток: 2\n"))) << listed.toStdString();
+    const std::vector<Attempt> read = ServerStore(teacherConnection).attempts();
+    const auto old = std::find_if(read.begin(), read.end(),
+                                  [](const Attempt& a) { return a.login == QStringLiteral("ivanova"); });
+    ASSERT_NE(old, read.end());
+    EXPECT_EQ(old->pupilClass, QStringLiteral("7Б"));
+    EXPECT_EQ(old->mark, 3);
+    ASSERT_EQ(old->questions.size(), 2u);
+    EXPECT_EQ(old->questions[0].firstLine, QStringLiteral("Столица Франции?"));
+    EXPECT_EQ(old->questions[1].answer, 3);
+    EXPECT_TRUE(old->testSha256.isEmpty()) << "recorded before tests were told apart";
+
+    adminSql(QStringLiteral("DROP DATABASE quiz_old WITH (FORCE);\nDROP DATABASE quiz_new WITH (FORCE);\n"
+                            "DROP ROLE migrateowner;\n"));
 }
 
 // The server's checks look each row's attempt up by its id. In a database whose tables were

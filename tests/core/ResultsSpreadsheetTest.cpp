@@ -176,12 +176,12 @@ protected:
         QHash<QString, size_t> column;
         for (size_t c = 0; c < sheet[0].size(); ++c)
             column.insert(sheet[0][c].text, c);
-        ASSERT_EQ(column.size(), 16) << "the header is whole";
+        ASSERT_EQ(column.size(), 18) << "the header is whole";
         for (size_t r = 0; r < attempts.size(); ++r) {
             const Attempt& x = attempts[r];
             const std::vector<Cell>& row = sheet[r + 1];
             SCOPED_TRACE(x.login.toStdString());
-            EXPECT_LE(row.size(), 16u) << "no cell split in two";
+            EXPECT_LE(row.size(), 18u) << "no cell split in two";
             auto at = [&](const char* header) {
                 const size_t c = column.value(QString::fromUtf8(header), 99);
                 return c < row.size() ? row[c] : Cell{};
@@ -206,7 +206,11 @@ protected:
             {
                 const char* header;
                 int value;
-            } numbers[] = {{"задано", x.asked}, {"верно", x.right}, {"оценка", *x.mark}, {"закончена", 1}};
+            } numbers[] = {{"задано", x.asked},
+                           {"верно", x.right},
+                           {"оценка", *x.mark},
+                           {"закончена", 1},
+                           {"время вышло", x.endedByTime ? 1 : 0}};
             for (const auto& n : numbers) {
                 EXPECT_EQ(at(n.header).type, QStringLiteral("float")) << n.header;
                 EXPECT_EQ(at(n.header).value, QString::number(n.value)) << n.header;

@@ -290,8 +290,10 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
-        for (const char* later : {"DROP INDEX attempts_by_test", "DROP TABLE grants",
-                                  "ALTER TABLE attempts DROP COLUMN recorded_by"})
+        for (const char* later :
+             {"DROP INDEX attempts_by_test", "DROP TABLE grants",
+              "ALTER TABLE attempts DROP COLUMN recorded_by", "ALTER TABLE attempts DROP COLUMN exam_options",
+              "ALTER TABLE attempts DROP COLUMN ended_by_time"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE quarantine")));
@@ -310,6 +312,37 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
     store.keep(b);
     for (const Attempt& x : store.kept())
         EXPECT_EQ(x.testSha256, x.id == b.id ? b.testSha256 : QString());
+}
+
+TEST(LocalStore, AFourthVersionFileGainsTheExamColumnsAndItsRowsRanUnderNone)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("results.sqlite"));
+    const Attempt old = fullAttempt();
+    LocalStore(file).keep(old);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v4"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        for (const char* later :
+             {"ALTER TABLE attempts DROP COLUMN exam_options",
+              "ALTER TABLE attempts DROP COLUMN ended_by_time", "PRAGMA user_version = 4"})
+            ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v4"));
+    LocalStore store(file);
+    EXPECT_EQ(store.schemaVersion(), 5);
+    Attempt timed = attemptWith({1, 0});
+    timed.examOptions = QStringLiteral("draw=2 time=5");
+    timed.endedByTime = true;
+    store.keep(timed);
+    const std::vector<Attempt> kept = store.kept();
+    ASSERT_EQ(kept.size(), 2u);
+    for (const Attempt& x : kept) {
+        EXPECT_EQ(x.examOptions, x.id == timed.id ? timed.examOptions : QString());
+        EXPECT_EQ(x.endedByTime, x.id == timed.id);
+    }
 }
 
 TEST(LocalStore, FailuresAreCounted)

@@ -212,8 +212,8 @@ TEST_F(ResultsTool, WhereAJudgeRecordsWhatItDidNotRecordIsMarkedUnchecked)
                   !lines[i].contains(QStringLiteral("petrov")))
             << lines[i].toStdString();
     const ToolRun csv = run({QStringLiteral("export"), QStringLiteral("--csv")});
-    EXPECT_TRUE(
-        csv.out.contains(QStringLiteral(";") + QString(64, u'a') + QStringLiteral(";quiz-judge@room12\r\n")));
+    EXPECT_TRUE(csv.out.contains(QStringLiteral(";") + QString(64, u'a') +
+                                 QStringLiteral(";quiz-judge@room12;;0\r\n")));
 
     // A protected installation marks the pupils' rows even before the judge recorded any.
     QFile::remove(database);
@@ -255,12 +255,13 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(r.rawOut.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало;конец;учётная запись")));
-    EXPECT_EQ(rows[0].count(u';'), 15);
-    EXPECT_TRUE(rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал")))
+    EXPECT_EQ(rows[0].count(u';'), 17);
+    EXPECT_TRUE(
+        rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал;условия;время вышло")))
         << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02 11:05:00;")))
         << "local time, as a date to spreadsheets";
-    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0;;не проверено"))) << "unfinished: no mark";
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0;;не проверено;;0"))) << "unfinished: no mark";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
 
     const QString file = dir.filePath(QStringLiteral("answers.csv"));
@@ -533,4 +534,40 @@ TEST_F(ResultsTool, ReportPicksATestByItsFileOrFingerprintAndReadsItsAnswers)
                    QStringLiteral("surname")})
                   .code,
               2);
+}
+
+TEST_F(ResultsTool, TheOptionsAnAttemptRanUnderAndItsEndByTimeAreShown)
+{
+    {
+        LocalStore store(database);
+        Attempt timed = attemptWith({1, 0, 0}, {}, 30);
+        timed.login = QStringLiteral("timed");
+        timed.started = timed.started.addDays(2);
+        timed.ended = timed.started.addSecs(120);
+        timed.mark = 2;
+        timed.examOptions = QStringLiteral("shuffle=both draw=3 time=2");
+        timed.endedByTime = true;
+        store.keep(timed);
+    }
+    const QStringList lines = run({QStringLiteral("list")}).out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("2, время вышло  условия: shuffle=both draw=3 time=2")))
+        << lines[4].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("4"))) << "rows without options are as they were";
+
+    const QStringList csv = run({QStringLiteral("export"), QStringLiteral("--csv")})
+                                .out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(csv.size(), 5);
+    EXPECT_TRUE(csv[4].endsWith(QStringLiteral(";не проверено;shuffle=both draw=3 time=2;1")))
+        << csv[4].toStdString();
+    EXPECT_TRUE(csv[1].endsWith(QStringLiteral(";не проверено;;0")));
+
+    const QString page = dir.filePath(QStringLiteral("r.html"));
+    ASSERT_EQ(run({QStringLiteral("report"), QStringLiteral("-o"), page}).code, 0);
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("<span class=\"timeup\">время вышло</span> <span "
+                                             "class=\"options\">(shuffle=both draw=3 time=2)</span>")));
+    EXPECT_EQ(html.count(QStringLiteral("class=\"options\"")), 1);
 }

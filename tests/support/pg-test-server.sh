@@ -3,13 +3,15 @@
 # A throwaway PostgreSQL server for the results tests: made in a temporary folder, on a free
 # local port, run by an unprivileged user (the tests run as root; initdb refuses root), with
 # the shipped sql/ loaded and two login roles, pupil1 (quiz_pupil) and teacher1 (quiz_teacher),
-# whose passwords are in a libpq password file.
+# whose passwords are in a libpq password file. The server can be set to speak Russian
+# (messages_locale in STATE), from a locale made for it alone.
 #
 #   pg-test-server.sh start STATE    make and start it; STATE gets the connection strings
 #   pg-test-server.sh stop STATE     stop it and remove everything
 #   pg-test-server.sh pause STATE    stop it, keeping its data (a server gone mid-run)
 #   pg-test-server.sh resume STATE   start it again on the same port
-#   pg-test-server.sh sql STATE      run the SQL on standard input as the administrator
+#   pg-test-server.sh sql STATE [DB] run the SQL on standard input as the administrator, in the
+#                                    database quiz or DB; rows come out unaligned, one a line
 #   pg-test-server.sh pids STATE     the server's processes, the postmaster first
 set -euo pipefail
 
@@ -67,7 +69,13 @@ CONF
     # Peer authentication maps the server's own user to the administrator role.
     echo "quiz $(id -un postgres 2>/dev/null || id -un) quizadmin" >"$dir/data/pg_ident.conf"
     sed -i 's/peer$/peer map=quiz/' "$dir/data/pg_hba.conf"
-    as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
+    # A locale of the server's own, so that a test can have it speak another language
+    # (lc_messages) than the C locale's English: the computer itself may have none generated.
+    mkdir "$dir/locale"
+    localedef -i ru_RU -f UTF-8 "$dir/locale/ru_RU.UTF-8" >/dev/null 2>&1 || true
+    messages_locale=
+    [ -d "$dir/locale/ru_RU.UTF-8" ] && messages_locale=ru_RU.UTF-8
+    as_server env LOCPATH="$dir/locale" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null ||
         { cat "$dir/server.log" >&2; exit 1; }
     psql=$bindir/psql
     [ -x "$psql" ] || psql=psql
@@ -94,6 +102,7 @@ pupil='host=127.0.0.1 port=$port dbname=quiz user=pupil1 passfile=$passfile'
 teacher='host=127.0.0.1 port=$port dbname=quiz user=teacher1 passfile=$passfile'
 judge='host=127.0.0.1 port=$port dbname=quiz user=judge1 passfile=$passfile'
 admin='host=$dir/data port=$port dbname=quiz user=quizadmin'
+messages_locale='$messages_locale'
 STATE
     trap - EXIT
     echo "pg-test-server: running on 127.0.0.1:$port in $dir"
@@ -113,13 +122,13 @@ pause)
     ;;
 resume)
     read_state
-    as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
+    as_server env LOCPATH="$dir/locale" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
     ;;
 sql)
     read_state
     psql=$bindir/psql
     [ -x "$psql" ] || psql=psql
-    as_server "$psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d quiz -f -
+    as_server "$psql" -X -q -A -t -v ON_ERROR_STOP=1 -h "$dir/data" -p "$port" -U quizadmin -d "${3:-quiz}" -f -
     ;;
 pids)
     read_state

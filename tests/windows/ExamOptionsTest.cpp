@@ -10,6 +10,7 @@
 #include "support/Settings.h"
 #include "support/Ui.h"
 
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <map>
@@ -23,6 +24,8 @@ struct Told
     std::vector<QByteArray> records;
     std::vector<std::pair<int, bool>> answers;
     std::vector<std::array<int, 3>> finished;
+    QString options;
+    bool timedOut = false;
 };
 
 class Listener final : public exam::AttemptObserver
@@ -39,6 +42,8 @@ public:
     {
         told.answers.emplace_back(answer, right);
     }
+    void attemptOptions(const QString& described) noexcept override { told.options = described; }
+    void attemptTimedOut() noexcept override { told.timedOut = true; }
     void attemptFinished(int asked, int right, int mark) noexcept override
     {
         told.finished.push_back({asked, right, mark});
@@ -261,4 +266,59 @@ TEST_F(ExamOptionsWindow, StatisticsPerAnswerAreTheSameWhateverOrderThePupilSaw)
     EXPECT_EQ(shuffled, plain);
     const QString second = results::recordHash(QByteArrayView(file).sliced(kRecordSize, kRecordSize));
     EXPECT_EQ(plain.at(second).first, (std::array<int, 6>{0, 0, 0, 0, 1, 0})) << "\"дельта\", the 4th";
+}
+
+TEST_F(ExamOptionsWindow, TheTimeLimitShowsWhatIsLeftWarnsOnceAndEndsWithTheUnansweredCountedWrong)
+{
+    writeQuestions(numberedQuestions(6, 1));
+    besideTheTest("[exam]\ndraw=4\ntime=2\nseed=3\n");
+    exam::ManualClock clock;
+    AnsForm->setClock(&clock);
+    AnsForm->showForm();
+    EXPECT_EQ(w()->windowTitle(), QStringLiteral("Answers")) << "no clock before the attempt";
+    auto warnings = [&] {
+        int shown = 0;
+        for (QMessageBox* box : w()->findChildren<QMessageBox*>(QStringLiteral("TimeWarning")))
+            shown += box->isVisible() ? 1 : 0;
+        return shown;
+    };
+
+    press("Button1");
+    EXPECT_EQ(w()->windowTitle(), QStringLiteral("Answers — осталось 2:00"));
+    answer(1);
+    press("Button1");
+    clock.advance(59'000);
+    AnsForm->tick();
+    EXPECT_EQ(w()->windowTitle(), QStringLiteral("Answers — осталось 1:01"));
+    EXPECT_EQ(warnings(), 0);
+
+    clock.advance(1'000);
+    AnsForm->tick();
+    ASSERT_EQ(warnings(), 1);
+    QMessageBox* box = w()->findChild<QMessageBox*>(QStringLiteral("TimeWarning"));
+    EXPECT_EQ(box->text(), QStringLiteral("Осталась одна минута."));
+    EXPECT_FALSE(box->isModal());
+    answer(1); // the warning keeps no answer from the window
+    EXPECT_EQ(textOf(w(), "Label10"), QStringLiteral(" Правильно "));
+    box->close();
+    press("Button1"); // the third question, left unanswered
+    clock.advance(59'000);
+    AnsForm->tick();
+    EXPECT_EQ(warnings(), 0) << "warned once";
+    EXPECT_EQ(w()->windowTitle(), QStringLiteral("Answers — осталось 0:01"));
+
+    // At the limit: the end step, the shown question and the one never shown asked and wrong.
+    clock.advance(1'000);
+    AnsForm->tick();
+    EXPECT_EQ(textOf(w(), "Label11"), QStringLiteral("Всего вопросов: 4"));
+    EXPECT_EQ(textOf(w(), "Label12"), QStringLiteral("Правильных ответов: 2"));
+    EXPECT_EQ(textOf(w(), "Label2"), QStringLiteral("Время вышло."));
+    EXPECT_EQ(textOf(w(), "Label3"), QStringLiteral("  Ваша оценка: 2"));
+    EXPECT_FALSE(control(w(), "Button1")->isEnabled());
+    EXPECT_EQ(w()->windowTitle(), QStringLiteral("Answers"));
+    EXPECT_EQ(listener.told.finished, (std::vector<std::array<int, 3>>{{4, 2, 2}}));
+    EXPECT_EQ(listener.told.recordNos.size(), 4u) << "every question of the attempt has its row";
+    EXPECT_EQ(std::set<int>(listener.told.recordNos.begin(), listener.told.recordNos.end()).size(), 4u);
+    EXPECT_TRUE(listener.told.timedOut);
+    EXPECT_EQ(listener.told.options, QStringLiteral("draw=4 time=2"));
 }

@@ -117,6 +117,9 @@ pid_t limitedJudge = -1;
 // A judge whose store the pupil may read, to see what it recorded.
 QString recordedSettings, recordedStore;
 pid_t recordedJudge = -1;
+// A judge with a time limit on a clock the test moves (a file the pupil may write, here).
+QString timedSettings, timedStore, timedClock;
+pid_t timedJudge = -1;
 const QByteArray kRecordedTest = numberedQuestions(3, 1);
 
 void write(const QString& file, const QByteArray& bytes, mode_t mode)
@@ -135,11 +138,14 @@ QString makeFolder(const QString& path, mode_t mode)
     return path;
 }
 
-pid_t startJudge(const QString& settings, const QString& socket, const QString& store)
+pid_t startJudge(const QString& settings, const QString& socket, const QString& store,
+                 const QString& clockFile = QString())
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setenv("QUIZ_TEST_SETTINGS_FILE", qPrintable(settings), 1);
+        if (!clockFile.isEmpty())
+            ::setenv("QUIZ_TEST_CLOCK_FILE", qPrintable(clockFile), 1);
         const QByteArray s = QFile::encodeName(socket), st = QFile::encodeName(store);
         ::execl(QUIZ_JUDGE_TOOL, QUIZ_JUDGE_TOOL, "--listen", s.constData(), "--store", st.constData(),
                 static_cast<char*>(nullptr));
@@ -227,6 +233,21 @@ void prepare()
     recordedStore = rec + QStringLiteral("/results.sqlite");
     write(recordedStore, QByteArray(), 0644); // an empty file is an empty store
     recordedJudge = startJudge(recordedSettings, rec + QStringLiteral("/judge.sock"), recordedStore);
+
+    const QString timed = makeFolder(base + QStringLiteral("/timed"), 0755);
+    const QString timedClass = makeFolder(timed + QStringLiteral("/class"), 0700);
+    write(timedClass + QStringLiteral("/tovi.rec"), numberedQuestions(5, 1), 0644);
+    write(timedClass + QStringLiteral("/tovi.rec.exam.ini"), "[exam]\ndraw=3\ntime=1\n", 0644);
+    timedSettings = timed + QStringLiteral("/quiz.ini");
+    write(timedSettings,
+          "[questions]\nfolder=" + QFile::encodeName(timedClass) +
+              "\n[exam]\njudge=" + QFile::encodeName(timed) + "/judge.sock\n",
+          0644);
+    timedStore = timed + QStringLiteral("/results.sqlite");
+    write(timedStore, QByteArray(), 0644);
+    timedClock = timed + QStringLiteral("/clock");
+    write(timedClock, "0", 0666);
+    timedJudge = startJudge(timedSettings, timed + QStringLiteral("/judge.sock"), timedStore, timedClock);
 }
 
 void cleanUp()
@@ -238,8 +259,12 @@ void cleanUp()
         ::kill(limitedJudge, SIGTERM);
     if (recordedJudge > 0)
         ::kill(recordedJudge, SIGTERM);
+    if (timedJudge > 0)
+        ::kill(timedJudge, SIGTERM);
     if (recordedJudge > 0)
         ::waitpid(recordedJudge, nullptr, 0);
+    if (timedJudge > 0)
+        ::waitpid(timedJudge, nullptr, 0);
     for (const Prepared& p : prepared)
         if (p.judge > 0)
             ::waitpid(p.judge, nullptr, 0);
@@ -447,6 +472,63 @@ TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUn
               (QStringList{
                   QStringLiteral("nobody/Петров Вася/7Б 1 3/2 3 ") + sha + QStringLiteral(" quiz-judge@"),
                   QStringLiteral("nobody/Петров Вася/7Б 0 2/1 0 ") + sha + QStringLiteral(" quiz-judge@")}));
+    db.close();
+}
+
+TEST(ProtectedQuiz, TheJudgesClockEndsTheAttemptAndARestartedWindowGetsNoTimeBack)
+{
+    exam::ManualClock clock;
+    qint64 judgeNow = 0;
+    auto advance = [&](qint64 ms) {
+        clock.advance(ms);
+        judgeNow += ms;
+        QFile f(timedClock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray::number(judgeNow));
+    };
+    runtime::setInstallationSettingsPath(timedSettings);
+    // The first window answers one question and goes, its attempt running.
+    app::createWindows();
+    AnsForm->setClock(&clock);
+    AnsForm->showForm();
+    click(AnsForm, "Button1");
+    EXPECT_EQ(AnsForm->windowTitle(), QStringLiteral("Answers — осталось 1:00"));
+    click(AnsForm, "Button2");
+    app::destroyWindows();
+    advance(20'000);
+
+    app::createWindows();
+    AnsForm->setClock(&clock);
+    AnsForm->showForm();
+    click(AnsForm, "Button1");
+    EXPECT_EQ(AnsForm->windowTitle(), QStringLiteral("Answers — осталось 0:40"))
+        << "a restarted window goes on to the first attempt's end";
+    click(AnsForm, "Button2");
+    EXPECT_EQ(textOf(AnsForm, "Label10"), QStringLiteral(" Правильно "));
+    click(AnsForm, "Button1"); // the second question, left unanswered
+    advance(40'000);
+    AnsForm->tick();
+    EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Всего вопросов: 3"));
+    EXPECT_EQ(textOf(AnsForm, "Label12"), QStringLiteral("Правильных ответов: 1"));
+    EXPECT_EQ(textOf(AnsForm, "Label2"), QStringLiteral("Время вышло."));
+    EXPECT_EQ(textOf(AnsForm, "Label3"), QStringLiteral("  Ваша оценка: 2"));
+    app::destroyWindows();
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("timed-store"));
+    db.setDatabaseName(timedStore);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    ASSERT_TRUE(db.open());
+    QStringList rows;
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT finished, asked, right_count, coalesce(mark, 0), exam_options, "
+                                      "ended_by_time FROM attempts ORDER BY started_at")))
+        << qPrintable(q.lastError().text());
+    while (q.next())
+        rows << QStringLiteral("%1 %2/%3 %4 %5 %6")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 1/1 0 draw=3 time=1 0"),
+                                 QStringLiteral("1 3/1 2 draw=3 time=1 1")}));
     db.close();
 }
 

@@ -10,12 +10,19 @@
 #include "support/Attempts.h"
 #include "support/Ui.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedBarSeries>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
@@ -72,6 +79,65 @@ std::vector<Attempt> fixture()
         out.push_back(b);
     }
     return out;
+}
+
+QString soffice()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
+}
+
+// A file converted to CSV (comma, UTF-8) by LibreOffice, with a profile of its own.
+QByteArray throughLibreOffice(const QString& file, const QString& work)
+{
+    QProcess p;
+    // Its home and settings in the test's folder too: it writes there even with a profile named.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), work);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), work + QStringLiteral("/cache"));
+    p.setProcessEnvironment(env);
+    p.setProgram(soffice());
+    p.setArguments({QStringLiteral("-env:UserInstallation=file://%1/profile").arg(work),
+                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                    work + QStringLiteral("/out"), file});
+    p.start();
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    QFile out(work + QStringLiteral("/out/") + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
+    return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
+}
+
+QList<QStringList> parseCsv(QString text, QChar separator)
+{
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<QStringList> rows;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
+        QStringList cells;
+        QString cell;
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QChar c = line[i];
+            if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = !quoted;
+            } else if (!quoted && c == separator) {
+                cells << cell;
+                cell.clear();
+            } else {
+                cell += c;
+            }
+        }
+        cells << cell;
+        rows << cells;
+    }
+    return rows;
 }
 
 class ResultsPageTest : public ::testing::Test
@@ -225,14 +291,132 @@ TEST_F(ResultsPageTest, ItemAnalysisIsTheReportsOwnFigures)
     EXPECT_EQ(items->item(1, 13)->text(), QStringLiteral("⚠ большинство ошиблось"));
     EXPECT_EQ(items->item(2, 13)->text(), QStringLiteral("⚠ большинство ошиблось"));
     EXPECT_TRUE(textOf(page.get(), "summary").startsWith(QStringLiteral("Попыток: 12, закончено: 11\n")));
+
+    // The chart beside the table: each question's facility, the marked ones in a set of their own.
+    auto* chart = control<QChartView>(page.get(), "itemsChart")->chart();
+    ASSERT_EQ(chart->series().size(), 1);
+    auto* bars = qobject_cast<QStackedBarSeries*>(chart->series().first());
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->count(), 2);
+    QBarSet *plain = bars->barSets()[0], *marked = bars->barSets()[1];
+    ASSERT_EQ(plain->count(), 4);
+    ASSERT_EQ(marked->count(), 4);
+    for (int r = 0; r < 4; ++r) {
+        const results::QuestionStats& q = expected[0].questions[static_cast<size_t>(r)];
+        EXPECT_DOUBLE_EQ(plain->at(r), q.flagged() ? 0 : q.facility * 100) << r;
+        EXPECT_DOUBLE_EQ(marked->at(r), q.flagged() ? q.facility * 100 : 0) << r;
+    }
+    EXPECT_NEAR(marked->at(1) + marked->at(2), (4 + 4) * 100.0 / 11, 1e-9) << "Q2 and Q3: 4 of 11 right";
+    auto* axis = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).first());
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->categories(), strings({"1", "2", "3", "4"}));
+}
+
+// Where a judge records the attempts, those it did not record are marked as `quiz-results list`
+// marks them; where none does, the column is not shown at all.
+TEST_F(ResultsPageTest, AttemptsNoJudgeRecordedAreMarkedUnchecked)
+{
+    {
+        results::LocalStore store(database);
+        Attempt judged = attemptWith({1, 1}, {}, 50);
+        judged.login = QStringLiteral("judged");
+        judged.recordedBy = QStringLiteral("quiz-judge@school");
+        store.keep(judged);
+    }
+    auto page = openPage();
+    auto* view = control<QTableView>(page.get(), "attempts");
+    EXPECT_FALSE(view->isColumnHidden(AttemptModel::Checked));
+    const QStringList checked = column(page.get(), AttemptModel::Checked);
+    const QStringList logins = column(page.get(), AttemptModel::Login);
+    ASSERT_EQ(checked.size(), 16);
+    for (int r = 0; r < checked.size(); ++r)
+        EXPECT_EQ(checked[r], logins[r] == QStringLiteral("judged") ? QStringLiteral("quiz-judge@school")
+                                                                    : QStringLiteral("не проверено"))
+            << r;
+    QTemporaryDir out;
+    ASSERT_TRUE(page->exportCsv(out.filePath(QStringLiteral("r.csv"))));
+    QFile csv(out.filePath(QStringLiteral("r.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.readAll()), u';');
+    EXPECT_EQ(rows[0].last(), QStringLiteral("Проверено"));
+    EXPECT_EQ(rows[1].last(), QStringLiteral("не проверено"));
+}
+
+TEST_F(ResultsPageTest, AJudgeInTheSettingsMarksEveryAttemptItDidNotRecord)
+{
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[exam]\njudge=/run/velt-quiz/judge.sock\n");
+    f.close();
+    ResultsPage page(ini, database);
+    page.show();
+    settle(&page);
+    EXPECT_FALSE(control<QTableView>(&page, "attempts")->isColumnHidden(AttemptModel::Checked));
+    EXPECT_EQ(column(&page, AttemptModel::Checked), QStringList(15, QStringLiteral("не проверено")));
+
+    auto plain = openPage();
+    EXPECT_TRUE(control<QTableView>(plain.get(), "attempts")->isColumnHidden(AttemptModel::Checked));
+    EXPECT_EQ(column(plain.get(), AttemptModel::Checked), QStringList(15, QString()));
+}
+
+// Reading shows how much of the store is read, counted first, and the teacher can stop it: the
+// attempts read so far stay, and the page says how many were not.
+TEST_F(ResultsPageTest, LoadingShowsItsShareAndCanBeStopped)
+{
+    const int total = 40000 + 15;
+    {
+        std::vector<Attempt> many;
+        for (int i = 0; i < total - 15; ++i) {
+            Attempt a = attemptWith({1, 2, 1}, {}, i % 60);
+            a.started = a.started.addDays(30 + i / 1000);
+            many.push_back(a);
+        }
+        results::LocalStore(database).keep(many);
+    }
+    ResultsPage page(dir.filePath(QStringLiteral("none.ini")), database);
+    auto* bar = control<QProgressBar>(&page, "resultsProgress");
+    auto* stop = control<QPushButton>(&page, "cancelResults");
+    page.show();
+    ASSERT_TRUE(page.isLoading());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 0 || !page.isLoading(); }, 20000));
+    ASSERT_TRUE(page.isLoading()) << "read before the test could stop it";
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_EQ(bar->maximum(), total) << "the store's count, known before the reading";
+    EXPECT_LT(bar->value(), total);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    settle(&page);
+    const int read = page.model().shownCount();
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, total);
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(textOf(&page, "resultsStatus")
+                    .endsWith(QStringLiteral("показано %1 из %1; чтение прервано: прочитано %1 из %2, "
+                                             "остальные не показаны")
+                                  .arg(read)
+                                  .arg(total)))
+        << textOf(&page, "resultsStatus").toStdString();
+    int summarised = 0;
+    for (const results::Summary& section : page.summaries())
+        summarised += section.attempts;
+    EXPECT_EQ(summarised, read) << "the figures are those of the attempts read";
+
+    // Read again to the end.
+    page.reload();
+    settle(&page);
+    EXPECT_EQ(page.model().shownCount(), total);
+    EXPECT_FALSE(textOf(&page, "resultsStatus").contains(QStringLiteral("прервано")));
 }
 
 TEST_F(ResultsPageTest, AnAttemptOpensQuestionByQuestion)
 {
     auto page = openPage();
     page->openAttempt(9); // answers 3, 2, none, 1 to questions whose right answer is 1
-    auto* dialog = page->findChild<QDialog*>(QStringLiteral("attemptDialog"));
-    ASSERT_TRUE(dialog);
+    // Its answers are read from the store when it is opened.
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog = page->findChild<QDialog*>(QStringLiteral("attemptDialog")); }, 10000));
     auto* table = control<QTableWidget>(dialog, "attemptQuestions");
     ASSERT_EQ(table->rowCount(), 4);
     const QStringList given = strings({"3", "2", "нет ответа", "1"}),
@@ -267,65 +451,6 @@ TEST_F(ResultsPageTest, TheReportOfTheShownRowsGoesToTheBrowser)
     EXPECT_TRUE(html.contains("Петров 1"));
     EXPECT_FALSE(html.contains("Ученик 01")) << "only the rows shown";
     EXPECT_TRUE(html.contains("класс «7Б»")) << "the selection in words";
-}
-
-QString soffice()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("soffice"));
-}
-
-// A file converted to CSV (comma, UTF-8) by LibreOffice, with a profile of its own.
-QByteArray throughLibreOffice(const QString& file, const QString& work)
-{
-    QProcess p;
-    // Its home and settings in the test's folder too: it writes there even with a profile named.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), work);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work + QStringLiteral("/config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), work + QStringLiteral("/cache"));
-    p.setProcessEnvironment(env);
-    p.setProgram(soffice());
-    p.setArguments({QStringLiteral("-env:UserInstallation=file://%1/profile").arg(work),
-                    QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-                    work + QStringLiteral("/out"), file});
-    p.start();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    QFile out(work + QStringLiteral("/out/") + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
-    return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
-}
-
-QList<QStringList> parseCsv(QString text, QChar separator)
-{
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QList<QStringList> rows;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
-        QStringList cells;
-        QString cell;
-        bool quoted = false;
-        for (qsizetype i = 0; i < line.size(); ++i) {
-            const QChar c = line[i];
-            if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-                cell += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = !quoted;
-            } else if (!quoted && c == separator) {
-                cells << cell;
-                cell.clear();
-            } else {
-                cell += c;
-            }
-        }
-        cells << cell;
-        rows << cells;
-    }
-    return rows;
 }
 
 TEST_F(ResultsPageTest, ExportsTheShownRowsToCsvAndToASpreadsheetWithTheSameCells)

@@ -4,6 +4,7 @@
 // cannot hold never typed; a newer test on disk never overwritten; a view for who may not write.
 
 #include "windows/teacher/TeacherWindow.h"
+#include "core/exam/ExamPlan.h"
 #include "core/passwords/PasswordCheck.h"
 #include "core/questions/QuestionTable.h"
 #include "core/questions/formats/Conversion.h"
@@ -14,18 +15,23 @@
 #include "support/Ui.h"
 #include "windows/quiz/Ans.h"
 #include "windows/teacher/BackupsDialog.h"
+#include "windows/teacher/ExamOptionsDialog.h"
 #include "windows/teacher/ImportDialog.h"
 #include "windows/teacher/QuizPreview.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <array>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -427,7 +433,7 @@ TEST_F(Workspace, WhoMayOnlyReadGetsAViewSayingWhy)
             !textOf(&w, "accessBanner").startsWith(QStringLiteral("Только просмотр")))
             return 2;
         for (const char* a : {"actionSave", "actionAdd", "actionInsert", "actionDelete", "actionUp",
-                              "actionDown", "actionDuplicate", "actionUndo"})
+                              "actionDown", "actionDuplicate", "actionUndo", "actionExamOptions"})
             if (control<QAction>(&w, a)->isEnabled())
                 return 3;
         if (control<QLineEdit>(&w, "line1")->text() != QStringLiteral("Вопрос 1") ||
@@ -439,6 +445,169 @@ TEST_F(Workspace, WhoMayOnlyReadGetsAViewSayingWhy)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), numberedQuestions(2));
+}
+
+// The quiz window "Попробовать" opened.
+TAnsForm* tryWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TAnsForm*>(top);
+            f && f->isVisible() && !f->testAttribute(Qt::WA_DontShowOnScreen))
+            return f;
+    return nullptr;
+}
+
+// Sets the exam options dialog's fields (a negative value: left as it is) and accepts it.
+struct OptionsTyped
+{
+    int shuffle = -1, draw = -1, time = -1;
+};
+std::unique_ptr<OnDialog<teacher::ExamOptionsDialog>> setOptionsInDialog(OptionsTyped typed)
+{
+    return std::make_unique<OnDialog<teacher::ExamOptionsDialog>>(
+        [](teacher::ExamOptionsDialog*) { return true; },
+        [typed](teacher::ExamOptionsDialog* d) {
+            if (typed.shuffle >= 0)
+                control<QComboBox>(d, "shuffle")->setCurrentIndex(typed.shuffle);
+            if (typed.draw >= 0)
+                control<QSpinBox>(d, "draw")->setValue(typed.draw);
+            if (typed.time >= 0)
+                control<QSpinBox>(d, "time")->setValue(typed.time);
+            click(d, "examOptionsOk");
+        });
+}
+
+TEST_F(Workspace, TheExamOptionsDialogIsSavedBesideTheTestKeepingWhatItDoesNotShow)
+{
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3));
+    const QByteArray old = "[exam]\nseed=7\nshuffle=questions\n[notes]\nby=Иванова\n";
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), old);
+    auto w = openWindow();
+    {
+        auto dialog = setOptionsInDialog({2, 2, 15}); // answers, two of the three, a quarter of an hour
+        QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(dialog->done());
+    }
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.exam.ini")), old) << "nothing written before saving";
+    trigger(w.get(), "actionUndo");
+    EXPECT_TRUE(w->examOptions().shuffleQuestions);
+    EXPECT_EQ(w->examOptions().draw, 0);
+    trigger(w.get(), "actionRedo");
+    trigger(w.get(), "actionSave");
+    EXPECT_FALSE(w->isWindowModified());
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.exam.ini")),
+              QByteArray("[exam]\nshuffle=answers\ndraw=2\ntime=15\nseed=7\n\n[notes]\nby=Иванова\n"));
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.exam.ini.1")), old);
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec")), numberedQuestions(3));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tovi.rec.1"))))
+        << "the options alone changed: the test and its copies stay as they were";
+}
+
+TEST_F(Workspace, TryingTheTestOutFollowsItsExamOptionsUnsavedOnesIncluded)
+{
+    std::vector<TQuestionRec> records;
+    for (int k = 1; k <= 3; ++k)
+        records.push_back(question({QStringLiteral("Вопрос %1").arg(k)},
+                                   {QStringLiteral("%1а").arg(k), QStringLiteral("%1б").arg(k),
+                                    QStringLiteral("%1в").arg(k), QStringLiteral("%1г").arg(k)},
+                                   2));
+    QByteArray bytes;
+    for (const TQuestionRec& r : records)
+        bytes += bytesOf(r);
+    folder.write(QStringLiteral("tovi.rec"), bytes);
+    // A seed of this test's own: its generator starts afresh in this process.
+    const QByteArray ini = "[exam]\nseed=2026122201\n";
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), ini);
+    auto w = openWindow();
+    {
+        auto dialog = setOptionsInDialog({2, 2, -1});
+        trigger(w.get(), "actionExamOptions");
+        ASSERT_TRUE(dialog->done());
+    }
+    exam::ExamOptions set;
+    set.shuffleAnswers = true;
+    set.draw = 2;
+    const quint64 seed = 2026122201;
+    const quint32 words[2] = {static_cast<quint32>(seed), static_cast<quint32>(seed >> 32)};
+    QRandomGenerator same(words);
+    const exam::AttemptPlan plan = exam::AttemptPlan::make(records, set, same);
+    const std::array<int, kAnswerCount> asInTheFile{0, 1, 2, 3, -1};
+    ASSERT_TRUE(std::any_of(plan.questions().begin(), plan.questions().end(),
+                            [&](const exam::PlannedQuestion& q) { return q.answerAt != asInTheFile; }))
+        << "the seed leaves every answer in its place: choose another";
+
+    trigger(w.get(), "actionTry");
+    TAnsForm* quiz = tryWindow();
+    ASSERT_NE(quiz, nullptr);
+    for (const exam::PlannedQuestion& q : plan.questions()) {
+        click(quiz, "Button1");
+        const TQuestionRec shown = exam::AttemptPlan::shown(records[static_cast<size_t>(q.record)], q);
+        EXPECT_EQ(quiz->Label1->text(), storedText(shown.QuestionLine1));
+        const QStringList answers{quiz->Label5->text(), quiz->Label6->text(), quiz->Label7->text(),
+                                  quiz->Label8->text(), quiz->Label9->text()};
+        QStringList expected;
+        for (int i = 0; i < kAnswerCount; ++i)
+            expected << storedText(shown.answer(i));
+        EXPECT_EQ(answers, expected);
+        // The record's second answer, wherever it stands now, is the right one.
+        const int place = static_cast<int>(answers.indexOf(QStringLiteral("%1б").arg(q.record + 1)));
+        ASSERT_GE(place, 0);
+        click(quiz, QByteArray("Button" + QByteArray::number(place + 2)).constData());
+        EXPECT_EQ(quiz->Label10->text(), QStringLiteral(" Правильно "));
+    }
+    click(quiz, "Button1");
+    EXPECT_EQ(quiz->Label11->text(), QStringLiteral("Всего вопросов: 2"));
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.exam.ini")), ini) << "tried, not saved";
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("data/velt/results.sqlite"))));
+    quiz->close();
+}
+
+TEST_F(Workspace, AnOptionTheInstallationFixesIsShownFixedAndWinsWhenTried)
+{
+    TempSettings settings;
+    QDir().mkpath(QFileInfo(settings.file()).absolutePath());
+    QFile ini(settings.file());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[exam]\ndraw=1\n");
+    ini.close();
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3));
+    auto w = openWindow();
+    bool drawOn = true, shuffleOn = false, shuffleFixed = true;
+    int drawShown = -1;
+    QString why;
+    OnDialog<teacher::ExamOptionsDialog> look([](teacher::ExamOptionsDialog*) { return true; },
+                                              [&](teacher::ExamOptionsDialog* d) {
+                                                  drawOn = control<QSpinBox>(d, "draw")->isEnabled();
+                                                  drawShown = control<QSpinBox>(d, "draw")->value();
+                                                  why = textOf(d, "drawFixed");
+                                                  shuffleOn = control<QComboBox>(d, "shuffle")->isEnabled();
+                                                  shuffleFixed =
+                                                      d->findChild<QLabel*>(QStringLiteral("shuffleFixed"));
+                                                  control<QComboBox>(d, "shuffle")->setCurrentIndex(1);
+                                                  click(d, "examOptionsOk");
+                                              });
+    trigger(w.get(), "actionExamOptions");
+    ASSERT_TRUE(look.done());
+    EXPECT_FALSE(drawOn);
+    EXPECT_EQ(drawShown, 1);
+    EXPECT_TRUE(why.startsWith(QStringLiteral("Задано настройками компьютера"))) << why.toStdString();
+    EXPECT_TRUE(why.contains(settings.file()));
+    EXPECT_TRUE(shuffleOn);
+    EXPECT_FALSE(shuffleFixed);
+
+    trigger(w.get(), "actionTry");
+    TAnsForm* quiz = tryWindow();
+    ASSERT_NE(quiz, nullptr);
+    click(quiz, "Button1");
+    click(quiz, "Button2");
+    click(quiz, "Button1");
+    EXPECT_EQ(quiz->Label11->text(), QStringLiteral("Всего вопросов: 1"));
+    quiz->close();
+    trigger(w.get(), "actionSave");
+    EXPECT_EQ(folder.read(QStringLiteral("tovi.rec.exam.ini")),
+              QByteArray("[exam]\nshuffle=questions\ndraw=0\ntime=0\n"))
+        << "the teacher's own value stays for when the installation lifts its key";
 }
 
 } // namespace

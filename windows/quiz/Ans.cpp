@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
 
 TAnsForm* AnsForm = nullptr;
 
@@ -25,6 +27,13 @@ const QString kRight = QStringLiteral("Правильных ответов: ");
 QString number(unsigned value)
 {
     return QString::number(value);
+}
+
+// "12:05": minutes and seconds left, a started second counted whole.
+QString minutesAndSeconds(qint64 ms)
+{
+    const qint64 seconds = (std::max<qint64>(ms, 0) + 999) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 } // namespace
 
@@ -46,6 +55,11 @@ TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
     toolkit::connectHandler(Button4, &QPushButton::clicked, this, &TAnsForm::Button4Click);
     toolkit::connectHandler(Button5, &QPushButton::clicked, this, &TAnsForm::Button5Click);
     toolkit::connectHandler(Button6, &QPushButton::clicked, this, &TAnsForm::Button6Click);
+
+    m_title = windowTitle();
+    m_ticker.setObjectName(QStringLiteral("TimeLimitTicker"));
+    m_ticker.setInterval(1000);
+    toolkit::connectHandler(&m_ticker, &QTimer::timeout, this, &TAnsForm::tick);
 }
 
 void TAnsForm::FormShow()
@@ -167,11 +181,117 @@ void TAnsForm::Button1Click()
             m_attemptRunning = false;
             return;
         }
+        if (auto* planned = dynamic_cast<exam::PlannedSource*>(m_source.get()); planned && observer())
+            observer()->attemptOptions(planned->options().described());
+        startClock();
     }
     if (more)
         questionStep();
     else
         endStep();
+    followJudgesClock();
+}
+
+void TAnsForm::startClock()
+{
+    const int minutes = source().timeMinutes();
+    if (minutes <= 0)
+        return;
+    m_endsAt = m_clock->nowMs() + qint64(minutes) * 60'000;
+    m_warned = false;
+    m_ticker.start();
+    tick();
+}
+
+void TAnsForm::followJudgesClock()
+{
+    // In a protected exam the judge's clock alone counts; this one only shows it.
+    const std::optional<qint64> left = m_attemptRunning ? source().timeLeftMs() : std::nullopt;
+    if (!left)
+        return;
+    if (!m_endsAt)
+        m_warned = false;
+    m_endsAt = m_clock->nowMs() + *left;
+    if (!m_ticker.isActive())
+        m_ticker.start();
+    setWindowTitle(m_title + QStringLiteral(" — осталось ") + minutesAndSeconds(*left));
+}
+
+void TAnsForm::tick()
+{
+    if (!m_endsAt)
+        return;
+    const qint64 left = *m_endsAt - m_clock->nowMs();
+    if (left <= 0) {
+        timeUpStep();
+        return;
+    }
+    setWindowTitle(m_title + QStringLiteral(" — осталось ") + minutesAndSeconds(left));
+    if (left <= 60'000 && !m_warned) {
+        m_warned = true;
+        // Not modal, and not taking the focus: the pupil's next key still answers.
+        auto* box = new QMessageBox(QMessageBox::Warning, m_title, QStringLiteral("Осталась одна минута."),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("TimeWarning"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->setWindowModality(Qt::NonModal);
+        m_warning = box;
+        box->show();
+        // Beside the window rather than over its answers, when the screen has room for it.
+        const QRect frame = frameGeometry();
+        const QRect room = screen() ? screen()->availableGeometry() : QRect();
+        const QSize size = box->frameGeometry().size();
+        const QPoint right(frame.right() + 8, frame.top());
+        const QPoint left(frame.left() - 8 - size.width(), frame.top());
+        if (room.contains(QRect(right, size)))
+            box->move(right);
+        else if (room.contains(QRect(left, size)))
+            box->move(left);
+    }
+}
+
+void TAnsForm::stopClock()
+{
+    m_endsAt.reset();
+    m_ticker.stop();
+    setWindowTitle(m_title);
+    if (m_warning)
+        m_warning->close();
+}
+
+void TAnsForm::timeUpStep()
+{
+    stopClock();
+    if (!m_attemptRunning)
+        return;
+    Label10->setColor(clBtnFace());
+    if (source().timeMinutes() <= 0) {
+        // The judge keeps the time, and has ended the attempt by its clock: its End brings the
+        // totals, now or, to a hidden window, at its next "Вопрос". Should the judge's clock be
+        // a little behind this one, the question it still gives is shown.
+        if (!isVisible())
+            return;
+        if (source().questionFollows()) {
+            questionStep();
+            followJudgesClock();
+            return;
+        }
+    } else {
+        // The questions not read count as asked and wrong, each with its row in the results.
+        for (const exam::QuestionSource::Origin& o : source().unread()) {
+            ++AskedCount;
+            if (observer())
+                observer()->questionRead(AskedCount, o.recordNo,
+                                         QByteArrayView(recordBytes(o.record), kRecordSize));
+        }
+        if (observer())
+            observer()->attemptTimedOut();
+        if (auto* planned = dynamic_cast<exam::PlannedSource*>(m_source.get()))
+            planned->dropPlan();
+    }
+    endStep();
+    Label2->setText(QStringLiteral("Время вышло."));
 }
 
 void TAnsForm::releaseFocus()
@@ -250,6 +370,7 @@ void TAnsForm::endStep()
     for (TButton* b : m_answerButtons)
         b->setVisible(false);
     m_attemptRunning = false;
+    stopClock();
     if (observer())
         observer()->attemptFinished(AskedCount, RightCount, AskedCount > 0 ? Grade : 0);
     AskedCount = 0;
@@ -259,6 +380,12 @@ void TAnsForm::endStep()
 void TAnsForm::answerStep(int n)
 {
     const exam::Verdict verdict = source().judge(CurrentQuestion, n);
+    if (source().timeIsUp()) {
+        // The judge's time limit came before the answer: it ended the attempt.
+        endStep();
+        Label2->setText(QStringLiteral("Время вышло."));
+        return;
+    }
     if (observer())
         observer()->questionAnswered(source().originalAnswer(n), verdict.right);
     if (verdict.right) {
@@ -273,4 +400,5 @@ void TAnsForm::answerStep(int n)
     releaseFocus();
     for (TButton* b : m_answerButtons)
         b->setEnabled(false);
+    followJudgesClock();
 }

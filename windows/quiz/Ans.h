@@ -6,6 +6,7 @@
 // and the window takes the very same steps over it (core/exam/QuestionSource.h).
 
 #include "core/exam/AttemptObserver.h"
+#include "core/exam/ExamClock.h"
 #include "core/exam/QuestionSource.h"
 #include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionSlot.h"
@@ -18,6 +19,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include <QPointer>
+#include <QTimer>
+
+class QMessageBox;
 
 class TAnsForm : public TForm, public Ui::TAnsForm
 {
@@ -59,6 +65,13 @@ public:
     // window itself; nothing is recorded.
     void showOnly(const TQuestionRec& record);
 
+    // An attempt with a time limit shows the time left in the window's title, warns once when a
+    // minute is left, and at the limit takes the end step, the questions not answered counted
+    // as asked and wrong. The clock it is measured by (the system's unless a test gives one)
+    // is looked at once a second, and at each tick().
+    void setClock(const exam::Clock* clock) { m_clock = clock ? clock : &exam::Clock::system(); }
+    void tick();
+
 protected:
     void FormShow() override;
     void FormClose() override;
@@ -70,6 +83,10 @@ private:
     void questionStep();
     void endStep();
     void answerStep(int n);
+    void startClock();
+    void followJudgesClock();
+    void timeUpStep();
+    void stopClock();
     void setLabel3Look(const QFont& face, QColor colour);
     void releaseFocus();
     void chooseSource();
@@ -84,6 +101,13 @@ private:
     // closing and showing the window again.
     bool m_attemptRunning = false;
     int m_recordNo = 0; // records read since the file was opened
+
+    const exam::Clock* m_clock = &exam::Clock::system();
+    QTimer m_ticker;
+    std::optional<qint64> m_endsAt; // the running attempt's time limit on m_clock
+    bool m_warned = false;
+    QPointer<QMessageBox> m_warning;
+    QString m_title; // the window's own title, without the time left
 };
 
 extern TAnsForm* AnsForm;

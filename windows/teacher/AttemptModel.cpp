@@ -19,14 +19,82 @@ QString safeText(const QString& typed)
     return out;
 }
 
+bool passes(const AttemptFilter& filter, const results::Attempt& attempt)
+{
+    return results::matches(filter.core, attempt) &&
+           (filter.group.isEmpty() || attempt.pupilClass == filter.group);
+}
+
+AttemptRows::AttemptRows()
+{
+    pooled(QString()); // 0: no text
+}
+
+quint32 AttemptRows::pooled(const QString& text)
+{
+    const auto it = m_index.constFind(text);
+    if (it != m_index.constEnd())
+        return *it;
+    const auto at = static_cast<quint32>(m_pool.size());
+    m_pool << text;
+    m_index.insert(text, at);
+    return at;
+}
+
+void AttemptRows::add(const results::Attempt& a)
+{
+    Row r;
+    r.id = a.id;
+    r.started = a.started.isValid() ? a.started.toMSecsSinceEpoch() : 0;
+    r.login = pooled(a.login);
+    r.fullName = pooled(a.fullName);
+    r.pupilName = pooled(a.pupilName);
+    r.pupil = pooled(a.pupil());
+    r.group = pooled(a.pupilClass);
+    r.host = pooled(a.host);
+    r.folder = pooled(a.questionsFolder);
+    r.test = pooled(a.testSha256);
+    r.recordedBy = pooled(a.recordedBy);
+    r.asked = a.asked;
+    r.right = a.right;
+    r.mark = a.mark ? *a.mark : kNoMark;
+    r.finished = a.finished;
+    r.judged = results::recordedByJudge(a);
+    m_anyJudged = m_anyJudged || r.judged;
+    m_rows.push_back(r);
+}
+
+results::Attempt AttemptRows::head(size_t i) const
+{
+    const Row& r = m_rows[i];
+    results::Attempt a;
+    a.id = r.id;
+    a.started = QDateTime::fromMSecsSinceEpoch(r.started, Qt::UTC);
+    a.login = m_pool[r.login];
+    a.fullName = m_pool[r.fullName];
+    a.pupilName = m_pool[r.pupilName];
+    a.pupilClass = m_pool[r.group];
+    a.host = m_pool[r.host];
+    a.questionsFolder = m_pool[r.folder];
+    a.testSha256 = m_pool[r.test];
+    a.recordedBy = m_pool[r.recordedBy];
+    a.asked = r.asked;
+    a.right = r.right;
+    if (r.mark != kNoMark)
+        a.mark = r.mark;
+    a.finished = r.finished;
+    return a;
+}
+
 AttemptModel::AttemptModel(QObject* parent)
-    : QAbstractTableModel(parent), m_all(std::make_shared<std::vector<results::Attempt>>())
+    : QAbstractTableModel(parent), m_all(std::make_shared<AttemptRows>())
 {
 }
 
-void AttemptModel::setAttempts(std::shared_ptr<const std::vector<results::Attempt>> attempts)
+void AttemptModel::setRows(std::shared_ptr<const AttemptRows> rows, bool judged)
 {
-    m_all = std::move(attempts);
+    m_all = std::move(rows);
+    m_judged = judged;
     rebuild();
 }
 
@@ -36,35 +104,26 @@ void AttemptModel::setFilter(const AttemptFilter& filter)
     rebuild();
 }
 
-const results::Attempt& AttemptModel::shown(int row) const
+const AttemptRows::Row& AttemptModel::shown(int row) const
 {
-    return (*m_all)[static_cast<size_t>(m_rows[static_cast<size_t>(row)])];
+    return m_all->row(static_cast<size_t>(m_rows[static_cast<size_t>(row)]));
 }
 
-std::vector<results::Attempt> AttemptModel::shownAttempts() const
+results::Attempt AttemptModel::shownHead(int row) const
 {
-    std::vector<results::Attempt> out;
-    out.reserve(m_rows.size());
-    for (const int i : m_rows)
-        out.push_back((*m_all)[static_cast<size_t>(i)]);
-    return out;
-}
-
-bool AttemptModel::passes(const AttemptFilter& filter, const results::Attempt& attempt)
-{
-    return results::matches(filter.core, attempt) &&
-           (filter.group.isEmpty() || attempt.pupilClass == filter.group);
+    return m_all->head(static_cast<size_t>(m_rows[static_cast<size_t>(row)]));
 }
 
 void AttemptModel::rebuild()
 {
     beginResetModel();
     m_rows.clear();
-    for (size_t i = 0; i < m_all->size(); ++i) {
-        const results::Attempt& a = (*m_all)[i];
-        if (passes(m_filter, a))
+    const bool all = m_filter.core.from.isNull() && m_filter.core.to.isNull() &&
+                     m_filter.core.pupil.isEmpty() && m_filter.core.folder.isEmpty() &&
+                     m_filter.core.test.isEmpty() && m_filter.group.isEmpty();
+    for (size_t i = 0; i < m_all->size(); ++i)
+        if (all || passes(m_filter, m_all->head(i)))
             m_rows.push_back(static_cast<int>(i));
-    }
     m_fetched = 0;
     endResetModel();
     sort(m_sortColumn, m_sortOrder);
@@ -118,32 +177,41 @@ QString AttemptModel::columnTitle(int column)
         return QStringLiteral("Верно");
     case Mark:
         return QStringLiteral("Оценка");
+    case Checked:
+        return QStringLiteral("Проверено");
     }
     return {};
 }
 
 QVariant AttemptModel::value(int row, int column) const
 {
-    const results::Attempt& a = shown(row);
+    const AttemptRows::Row& r = shown(row);
+    const AttemptRows& all = *m_all;
     switch (column) {
     case Started:
-        return a.started.toLocalTime();
+        return QDateTime::fromMSecsSinceEpoch(r.started, Qt::UTC).toLocalTime();
     case Pupil:
-        return safeText(a.pupil());
+        return safeText(all.text(r.pupil));
     case Group:
-        return safeText(a.pupilClass);
+        return safeText(all.text(r.group));
     case Login:
-        return safeText(a.login);
+        return safeText(all.text(r.login));
     case Host:
-        return safeText(a.host);
+        return safeText(all.text(r.host));
     case Test:
-        return a.testSha256.left(12);
+        return all.text(r.test).left(12);
     case Asked:
-        return a.asked;
+        return r.asked;
     case Right:
-        return a.right;
+        return r.right;
     case Mark:
-        return a.finished && a.mark ? QVariant(*a.mark) : QVariant();
+        return r.finished && r.mark != AttemptRows::kNoMark ? QVariant(r.mark) : QVariant();
+    case Checked:
+        // As `quiz-results list` marks them: only where a judge records, an attempt it did not
+        // record is one whose figures no one checked.
+        if (r.judged)
+            return safeText(all.text(r.recordedBy));
+        return marksUnchecked() ? results::uncheckedText() : QString();
     }
     return {};
 }
@@ -164,7 +232,11 @@ QVariant AttemptModel::data(const QModelIndex& index, int role) const
         (index.column() == Asked || index.column() == Right || index.column() == Mark))
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == Qt::ToolTipRole && index.column() == Test)
-        return shown(index.row()).testSha256;
+        return m_all->text(shown(index.row()).test);
+    if (role == Qt::ToolTipRole && index.column() == Checked && !shown(index.row()).judged &&
+        marksUnchecked())
+        return QStringLiteral("Эту попытку записала программа ученика, а не служба проверки: её баллы "
+                              "никто не проверил.");
     return {};
 }
 
@@ -179,28 +251,62 @@ void AttemptModel::sort(int column, Qt::SortOrder order)
 {
     m_sortColumn = column;
     m_sortOrder = order;
-    const auto& all = *m_all;
-    auto key = [&](int i) -> const results::Attempt& { return all[static_cast<size_t>(i)]; };
-    auto less = [&](int x, int y) {
-        const results::Attempt &a = key(x), &b = key(y);
+    const AttemptRows& all = *m_all;
+    auto row = [&](int i) -> const AttemptRows::Row& { return all.row(static_cast<size_t>(i)); };
+    auto textOf = [&](const AttemptRows::Row& r) -> quint32 {
         switch (column) {
         case Pupil:
-            return a.pupil().localeAwareCompare(b.pupil()) < 0;
+            return r.pupil;
         case Group:
-            return a.pupilClass.localeAwareCompare(b.pupilClass) < 0;
+            return r.group;
         case Login:
-            return a.login < b.login;
+            return r.login;
         case Host:
-            return a.host < b.host;
+            return r.host;
         case Test:
-            return a.testSha256 < b.testSha256;
+            return r.test;
+        default:
+            return r.recordedBy;
+        }
+    };
+    // A text column is sorted by each distinct text's rank, worked out once: a name shared by a
+    // thousand attempts is compared once, not a thousand times.
+    std::vector<quint32> rank;
+    const bool byText = column == Pupil || column == Group || column == Login || column == Host ||
+                        column == Test || column == Checked;
+    if (byText) {
+        std::vector<quint32> texts;
+        std::vector<bool> seen;
+        for (const int i : m_rows) {
+            const quint32 t = textOf(row(i));
+            if (t >= seen.size())
+                seen.resize(t + 1, false);
+            if (!seen[t]) {
+                seen[t] = true;
+                texts.push_back(t);
+            }
+        }
+        const bool locale = column == Pupil || column == Group;
+        std::sort(texts.begin(), texts.end(), [&](quint32 x, quint32 y) {
+            return locale ? all.text(x).localeAwareCompare(all.text(y)) < 0 : all.text(x) < all.text(y);
+        });
+        rank.resize(seen.size());
+        for (size_t k = 0; k < texts.size(); ++k)
+            rank[texts[k]] = static_cast<quint32>(k);
+    }
+    auto less = [&](int x, int y) {
+        const AttemptRows::Row &a = row(x), &b = row(y);
+        if (byText)
+            return rank[textOf(a)] < rank[textOf(b)];
+        switch (column) {
         case Asked:
             return a.asked < b.asked;
         case Right:
             return a.right < b.right;
         case Mark:
             // Unfinished and unmarked below every mark.
-            return (a.finished && a.mark ? *a.mark : 0) < (b.finished && b.mark ? *b.mark : 0);
+            return (a.finished && a.mark != AttemptRows::kNoMark ? a.mark : 0) <
+                   (b.finished && b.mark != AttemptRows::kNoMark ? b.mark : 0);
         default:
             return a.started < b.started;
         }

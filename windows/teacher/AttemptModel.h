@@ -2,11 +2,14 @@
 #pragma once
 // The attempts the Results page shows, one row each, filtered and sorted over every attempt
 // read, but handed to the view a batch at a time (canFetchMore/fetchMore), so a store of
-// 100,000 attempts opens at once and scrolls as it is read.
+// 100,000 attempts opens at once and scrolls as it is read. Only what the table shows is held,
+// a row of numbers per attempt with its texts pooled once; the answers stay in the store.
 
 #include "core/results/Attempt.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -17,6 +20,44 @@ struct AttemptFilter
 {
     results::Filter core; // dates, pupil, test (by the questions file's SHA-256)
     QString group;        // the class, exactly
+};
+
+bool passes(const AttemptFilter& filter, const results::Attempt& attempt);
+
+// The attempts as the table shows them, without their answers.
+class AttemptRows
+{
+public:
+    static constexpr qint32 kNoMark = -1;
+    struct Row
+    {
+        QUuid id;
+        qint64 started = 0; // ms since the epoch, UTC
+        // In the pool:
+        quint32 login = 0, fullName = 0, pupilName = 0, pupil = 0, group = 0, host = 0, folder = 0, test = 0,
+                recordedBy = 0;
+        qint32 asked = 0, right = 0, mark = kNoMark;
+        bool finished = false, judged = false;
+    };
+
+    AttemptRows();
+    void add(const results::Attempt& attempt);
+    size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    const Row& row(size_t i) const { return m_rows[i]; }
+    const QString& text(quint32 at) const { return m_pool[at]; }
+    // The attempt without its questions, as a filter sees it.
+    results::Attempt head(size_t i) const;
+    // Whether a judge recorded any of them.
+    bool anyJudged() const { return m_anyJudged; }
+
+private:
+    quint32 pooled(const QString& text);
+
+    std::vector<Row> m_rows;
+    QStringList m_pool;
+    QHash<QString, quint32> m_index;
+    bool m_anyJudged = false;
 };
 
 class AttemptModel : public QAbstractTableModel
@@ -34,6 +75,7 @@ public:
         Asked,
         Right,
         Mark,
+        Checked, // who recorded it, or that no judge did
         ColumnCount
     };
     // Rows handed to the view at a time.
@@ -41,14 +83,17 @@ public:
 
     explicit AttemptModel(QObject* parent = nullptr);
 
-    void setAttempts(std::shared_ptr<const std::vector<results::Attempt>> attempts);
+    // `judged`: a judge records this installation's attempts, so those it did not are marked.
+    void setRows(std::shared_ptr<const AttemptRows> rows, bool judged);
+    const AttemptRows& rows() const { return *m_all; }
+    bool marksUnchecked() const { return m_judged || m_all->anyJudged(); }
     void setFilter(const AttemptFilter& filter);
     const AttemptFilter& filter() const { return m_filter; }
 
     // Every attempt the filter lets through, in the order shown, fetched or not.
     int shownCount() const { return static_cast<int>(m_rows.size()); }
-    const results::Attempt& shown(int row) const;
-    std::vector<results::Attempt> shownAttempts() const;
+    const AttemptRows::Row& shown(int row) const;
+    results::Attempt shownHead(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -62,12 +107,12 @@ public:
     // an empty mark as an invalid variant.
     QVariant value(int row, int column) const;
     static QString columnTitle(int column);
-    static bool passes(const AttemptFilter& filter, const results::Attempt& attempt);
 
 private:
     void rebuild();
 
-    std::shared_ptr<const std::vector<results::Attempt>> m_all;
+    std::shared_ptr<const AttemptRows> m_all;
+    bool m_judged = false;
     AttemptFilter m_filter;
     std::vector<int> m_rows; // indexes into m_all, filtered and sorted
     int m_fetched = 0;

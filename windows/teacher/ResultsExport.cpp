@@ -30,7 +30,7 @@ QString cellText(const AttemptModel& model, int row, int column)
     if (column == AttemptModel::Started)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); // as the command writes it
     if (column == AttemptModel::Test)
-        return model.shown(row).testSha256; // the whole fingerprint: a spreadsheet has the room
+        return model.rows().text(model.shown(row).test); // the whole fingerprint: a spreadsheet has the room
     if (column == AttemptModel::Mark && !v.isValid())
         return model.shown(row).finished ? QString() : QStringLiteral("не закончена");
     return v.toString();
@@ -43,18 +43,24 @@ void replace(const QString& path, const QByteArray& bytes)
     out.commit();
 }
 
+// The columns the table shows: who recorded an attempt only where a judge records some.
+int columns(const AttemptModel& model)
+{
+    return model.marksUnchecked() ? AttemptModel::ColumnCount : AttemptModel::Checked;
+}
+
 } // namespace
 
 void writeCsv(const AttemptModel& model, const QString& path)
 {
     QString text;
     QStringList head;
-    for (int c = 0; c < AttemptModel::ColumnCount; ++c)
+    for (int c = 0; c < columns(model); ++c)
         head << csvCell(AttemptModel::columnTitle(c));
     text += head.join(u';') + QStringLiteral("\r\n");
     for (int r = 0; r < model.shownCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < AttemptModel::ColumnCount; ++c)
+        for (int c = 0; c < columns(model); ++c)
             cells << csvCell(cellText(model, r, c));
         text += cells.join(u';') + QStringLiteral("\r\n");
     }
@@ -65,11 +71,11 @@ void writeXlsx(const AttemptModel& model, const QString& path)
 {
     results::XlsxSheet sheet(QStringLiteral("Попытки"));
     QStringList head;
-    for (int c = 0; c < AttemptModel::ColumnCount; ++c)
+    for (int c = 0; c < columns(model); ++c)
         head << AttemptModel::columnTitle(c);
     sheet.header(head);
     for (int r = 0; r < model.shownCount(); ++r) {
-        for (int c = 0; c < AttemptModel::ColumnCount; ++c) {
+        for (int c = 0; c < columns(model); ++c) {
             const QVariant v = model.value(r, c);
             if (c == AttemptModel::Started)
                 sheet.time(v.toDateTime());

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStackedBarSeries>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
@@ -150,8 +151,8 @@ AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOp
 
 ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent)
     : QWidget(parent), m_settingsFile(std::move(settingsFile)), m_database(std::move(database)),
-      m_attempts(std::make_shared<std::vector<results::Attempt>>()),
-      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+      m_rows(std::make_shared<AttemptRows>()), m_all(std::make_shared<std::vector<results::Summary>>()),
+      m_summaries(m_all), m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     setObjectName(QStringLiteral("resultsPage"));
     auto* layout = new QVBoxLayout(this);
@@ -214,8 +215,16 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_progress->setRange(0, 0);
     m_progress->setMaximumWidth(240);
     m_progress->hide();
+    m_cancel = new QPushButton(QStringLiteral("Прервать"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelResults"));
+    m_cancel->setAccessibleName(QStringLiteral("Прервать чтение результатов"));
+    m_cancel->setToolTip(QStringLiteral("Прервать чтение: останутся прочитанные попытки"));
+    m_cancel->hide();
+    m_tick = new QTimer(this);
+    m_tick->setInterval(100);
     state->addWidget(m_status, 1);
     state->addWidget(m_progress);
+    state->addWidget(m_cancel);
     layout->addLayout(state);
 
     auto* split = new QSplitter(Qt::Vertical, this);
@@ -297,7 +306,49 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_items->horizontalHeader()->setStretchLastSection(true);
-    below->addTab(m_items, QStringLiteral("&Анализ вопросов"));
+    auto* itemsTab = new QSplitter(Qt::Horizontal, below);
+    itemsTab->setObjectName(QStringLiteral("itemsTab"));
+    m_items->setParent(itemsTab);
+    itemsTab->addWidget(m_items);
+    // Each question's facility, the questions marked for the teacher in a colour of their own.
+    auto* itemsChart = new QChart;
+    itemsChart->setTitle(QStringLiteral("Лёгкость вопросов, %"));
+    itemsChart->setAnimationOptions(QChart::NoAnimation);
+    itemsChart->legend()->setAlignment(Qt::AlignBottom);
+    // The room for the bars: a test of ten questions keeps every number under its bar.
+    itemsChart->setMargins(QMargins(2, 2, 2, 2));
+    itemsChart->setBackgroundRoundness(0);
+    m_facility = new QBarSet(QStringLiteral("вопрос"));
+    m_facility->setColor(QColor(0x3b, 0x6e, 0xa8));
+    m_flagged = new QBarSet(QStringLiteral("отмечен ⚠"));
+    m_flagged->setColor(QColor(0xd9, 0x8c, 0x1f));
+    auto* facilitySeries = new QStackedBarSeries;
+    facilitySeries->append(m_facility);
+    facilitySeries->append(m_flagged);
+    itemsChart->addSeries(facilitySeries);
+    m_questionsAxis = new QBarCategoryAxis;
+    m_questionsAxis->setTitleText(QStringLiteral("№ вопроса"));
+    QFont small = m_questionsAxis->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_questionsAxis->setLabelsFont(small);
+    m_questionsAxis->setTruncateLabels(false);
+    itemsChart->addAxis(m_questionsAxis, Qt::AlignBottom);
+    facilitySeries->attachAxis(m_questionsAxis);
+    auto* shareAxis = new QValueAxis;
+    shareAxis->setRange(0, 100);
+    shareAxis->setTickCount(6);
+    shareAxis->setLabelFormat(QStringLiteral("%d"));
+    itemsChart->addAxis(shareAxis, Qt::AlignLeft);
+    facilitySeries->attachAxis(shareAxis);
+    m_itemsChart = new QChartView(itemsChart, itemsTab);
+    m_itemsChart->setObjectName(QStringLiteral("itemsChart"));
+    m_itemsChart->setAccessibleName(QStringLiteral("Лёгкость вопросов"));
+    m_itemsChart->setRenderHint(QPainter::Antialiasing);
+    m_itemsChart->setMinimumSize(280, 200);
+    itemsTab->addWidget(m_itemsChart);
+    itemsTab->setStretchFactor(0, 3);
+    itemsTab->setStretchFactor(1, 2);
+    below->addTab(itemsTab, QStringLiteral("&Анализ вопросов"));
     split->addWidget(below);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
@@ -318,6 +369,8 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     layout->addLayout(actions);
 
     connect(m_reload, &QPushButton::clicked, this, &ResultsPage::reload);
+    connect(m_cancel, &QPushButton::clicked, this, &ResultsPage::cancel);
+    connect(m_tick, &QTimer::timeout, this, &ResultsPage::showProgress);
     connect(m_from, &QDateEdit::dateChanged, this, &ResultsPage::applyFilter);
     connect(m_to, &QDateEdit::dateChanged, this, &ResultsPage::applyFilter);
     connect(m_group, &QComboBox::currentIndexChanged, this, &ResultsPage::applyFilter);
@@ -351,6 +404,9 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
 
 ResultsPage::~ResultsPage()
 {
+    for (const auto& p : {m_loadProgress, m_summaryProgress})
+        if (p)
+            p->cancel = true;
     for (QThread* t : m_threads) {
         t->wait();
         delete t;
@@ -377,31 +433,62 @@ void ResultsPage::showEvent(QShowEvent* event)
         reload();
 }
 
+void ResultsPage::showProgress()
+{
+    const std::shared_ptr<ReadProgress> p = m_loading ? m_loadProgress : m_summaryProgress;
+    if (!p)
+        return;
+    const int total = p->total, read = p->read;
+    if (total > 0) {
+        // The share of the store gone over so far.
+        m_progress->setRange(0, total);
+        m_progress->setValue(std::min(read, total));
+    }
+    if (m_loading)
+        m_status->setText(total >= 0
+                              ? QStringLiteral("Чтение результатов… прочитано %1 из %2").arg(read).arg(total)
+                              : QStringLiteral("Чтение результатов…"));
+}
+
+void ResultsPage::stopProgress()
+{
+    if (m_loading || m_summaryPending)
+        return;
+    m_tick->stop();
+    m_progress->hide();
+    m_cancel->hide();
+}
+
+void ResultsPage::cancel()
+{
+    if (m_loading && m_loadProgress)
+        m_loadProgress->cancel = true;
+    else if (m_summaryPending && m_summaryProgress)
+        m_summaryProgress->cancel = true;
+}
+
 void ResultsPage::reload()
 {
     if (m_loading)
         return;
+    // A filter's figures still being made are of the attempts read before: dropped.
+    ++m_summaryGeneration;
+    m_summaryPending = false;
+    if (m_summaryProgress)
+        m_summaryProgress->cancel = true;
     m_loading = true;
     m_reload->setEnabled(false);
+    m_progress->setRange(0, 0);
     m_progress->show();
+    m_cancel->show();
+    m_cancel->setEnabled(true);
     m_status->setText(QStringLiteral("Чтение результатов…"));
+    m_loadProgress = std::make_shared<ReadProgress>();
+    m_tick->start();
     auto loaded = std::make_shared<LoadedAttempts>();
-    auto count = std::make_shared<std::atomic<int>>(0);
-    auto* tick = new QTimer(this);
-    tick->setInterval(100);
-    connect(tick, &QTimer::timeout, this, [this, count] {
-        if (const int n = *count; n > 0)
-            m_status->setText(QStringLiteral("Чтение результатов… %1").arg(n));
-    });
-    tick->start();
-    runInBackground(
-        [loaded, count, settings = m_settingsFile, database = m_database] {
-            *loaded = loadAttempts(settings, database, [count](int n) { *count = n; });
-        },
-        [this, loaded, tick] {
-            tick->deleteLater();
-            loadDone(loaded);
-        });
+    runInBackground([loaded, progress = m_loadProgress, settings = m_settingsFile,
+                     database = m_database] { *loaded = loadAttempts(settings, database, *progress); },
+                    [this, loaded] { loadDone(loaded); });
 }
 
 void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
@@ -409,13 +496,25 @@ void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
     m_everLoaded = true;
     m_loading = false;
     m_reload->setEnabled(true);
-    m_progress->hide();
     m_source = result->source;
     m_texts = std::move(result->texts);
-    m_attempts = std::make_shared<const std::vector<results::Attempt>>(std::move(result->attempts));
+    m_judged = result->judged;
+    m_rows = result->rows;
+    m_all = std::make_shared<const std::vector<results::Summary>>(std::move(result->summaries));
+    m_summaries = m_all;
+    // What was read of how many, for as long as the bar is looked at.
+    m_progress->setRange(0, std::max(1, result->total));
+    m_progress->setValue(static_cast<int>(m_rows->size()));
+    m_loadNote = result->cancelled
+                     ? QStringLiteral("; чтение прервано: прочитано %1 из %2, остальные не показаны")
+                           .arg(m_rows->size())
+                           .arg(result->total)
+                     : QString();
     fillTests();
-    m_model.setAttempts(m_attempts);
+    m_model.setRows(m_rows, m_judged);
+    m_view->setColumnHidden(AttemptModel::Checked, !m_model.marksUnchecked());
     applyFilter();
+    stopProgress();
     if (!result->error.isEmpty())
         m_status->setText(result->error);
     emit loaded();
@@ -426,13 +525,21 @@ void ResultsPage::fillTests()
     const QSignalBlocker b1(m_group), b2(m_test);
     const QString group = m_group->currentData().toString(), test = m_test->currentData().toString();
     std::set<QString> groups;
-    std::map<QString, QString> tests; // fingerprint -> first question seen
-    for (const results::Attempt& a : *m_attempts) {
-        if (!a.pupilClass.isEmpty())
-            groups.insert(a.pupilClass);
-        if (!a.testSha256.isEmpty() && !tests.count(a.testSha256))
-            tests[a.testSha256] = a.questions.empty() ? a.questionsFolder : a.questions.front().firstLine;
+    std::vector<bool> seen;
+    for (size_t i = 0; i < m_rows->size(); ++i) {
+        const quint32 g = m_rows->row(i).group;
+        if (g >= seen.size())
+            seen.resize(g + 1, false);
+        if (!seen[g]) {
+            seen[g] = true;
+            if (!m_rows->text(g).isEmpty())
+                groups.insert(m_rows->text(g));
+        }
     }
+    std::map<QString, QString> tests; // fingerprint -> its first question
+    for (const results::Summary& s : *m_all)
+        if (!s.testSha256.isEmpty())
+            tests[s.testSha256] = s.firstQuestion.isEmpty() ? s.folder : s.firstQuestion;
     m_group->clear();
     m_group->addItem(QStringLiteral("все"), QString());
     for (const QString& g : groups)
@@ -458,12 +565,12 @@ void ResultsPage::applyFilter()
     f.group = m_group->currentData().toString();
     m_model.setFilter(f);
     if (!m_loading)
-        m_status->setText(QStringLiteral("%1: показано %2 из %3")
+        m_status->setText(QStringLiteral("%1: показано %2 из %3%4")
                               .arg(m_source.isEmpty() ? QStringLiteral("Результаты") : m_source)
                               .arg(m_model.shownCount())
-                              .arg(m_attempts->size()));
+                              .arg(m_rows->size())
+                              .arg(m_loadNote));
     const bool any = m_model.shownCount() > 0;
-    m_report->setEnabled(any);
     m_csv->setEnabled(any);
     m_xlsx->setEnabled(any);
     m_open->setEnabled(any);
@@ -472,54 +579,80 @@ void ResultsPage::applyFilter()
 
 void ResultsPage::summarise()
 {
-    // On a thread of its own, so 100,000 attempts never hold the window; a newer filter's
-    // figures replace an older one's, which are dropped when they come late.
+    // A newer filter's figures replace an older one's: its pass is stopped, and its figures are
+    // dropped should they still come.
     const int generation = ++m_summaryGeneration;
+    if (m_summaryProgress)
+        m_summaryProgress->cancel = true;
+    m_summaryProgress.reset();
+    const auto shown = static_cast<size_t>(m_model.shownCount());
+    auto publish = [this](std::shared_ptr<const std::vector<results::Summary>> summaries) {
+        m_summaryPending = false;
+        m_summaries = std::move(summaries);
+        m_report->setEnabled(m_model.shownCount() > 0);
+        stopProgress();
+        const QSignalBlocker b(m_section);
+        m_section->clear();
+        for (const results::Summary& s : *m_summaries)
+            m_section->addItem(testLabel(s), s.testSha256);
+        m_section->setCurrentIndex(m_summaries->empty() ? -1 : 0);
+        showSection(m_section->currentIndex());
+        emit summarised();
+    };
+    // All of them, or none: the figures are at hand.
+    if (shown == m_rows->size() || shown == 0) {
+        publish(shown == 0 ? std::make_shared<const std::vector<results::Summary>>() : m_all);
+        return;
+    }
+    // Else a pass over the store for the answers of exactly the rows shown (attempts added to
+    // the store since it was read are not among them).
+    auto ids = std::make_shared<QSet<QUuid>>();
+    ids->reserve(static_cast<qsizetype>(shown));
+    for (int r = 0; r < m_model.shownCount(); ++r)
+        ids->insert(m_model.shown(r).id);
     m_summaryPending = true;
-    m_progress->show();
-    auto out = std::make_shared<std::vector<results::Summary>>();
+    m_report->setEnabled(false);
+    m_summaryProgress = std::make_shared<ReadProgress>();
+    if (!m_loading) {
+        m_progress->setRange(0, 0);
+        m_progress->show();
+        m_cancel->show();
+        m_tick->start();
+    }
+    auto out = std::make_shared<SummarisedAttempts>();
     runInBackground(
-        [out, all = m_attempts, filter = m_model.filter(), texts = m_texts,
-         everything = m_model.shownCount() == static_cast<int>(m_attempts->size())] {
-            // All of them are summarised where they are: a copy of 100,000 would double the memory.
-            if (everything) {
-                *out = results::summariseByTest(*all, texts);
-                return;
-            }
-            std::vector<results::Attempt> shown;
-            for (const results::Attempt& a : *all)
-                if (AttemptModel::passes(filter, a))
-                    shown.push_back(a);
-            *out = results::summariseByTest(shown, texts);
+        [out, ids, progress = m_summaryProgress, texts = m_texts, settings = m_settingsFile,
+         database = m_database] {
+            *out = summariseStored(
+                settings, database, [&](const results::Attempt& a) { return ids->contains(a.id); }, texts,
+                *progress);
         },
-        [this, out, generation] {
+        [this, out, generation, publish] {
             if (generation != m_summaryGeneration)
                 return;
-            m_summaryPending = false;
-            if (!m_loading)
-                m_progress->hide();
-            m_summaries = std::move(*out);
-            const QSignalBlocker b(m_section);
-            m_section->clear();
-            for (const results::Summary& s : m_summaries)
-                m_section->addItem(testLabel(s), s.testSha256);
-            m_section->setCurrentIndex(m_summaries.empty() ? -1 : 0);
-            showSection(m_section->currentIndex());
-            emit summarised();
+            if (out->cancelled || !out->error.isEmpty()) {
+                publish(std::make_shared<const std::vector<results::Summary>>());
+                m_summary->setText(out->cancelled
+                                       ? QStringLiteral("Сводка не составлена: прервано.")
+                                       : QStringLiteral("Сводка не составлена. %1").arg(out->error));
+                return;
+            }
+            publish(std::make_shared<const std::vector<results::Summary>>(std::move(out->summaries)));
         });
 }
 
 void ResultsPage::showSection(int index)
 {
     m_items->setRowCount(0);
-    if (index < 0 || index >= static_cast<int>(m_summaries.size())) {
-        m_summary->setText(m_attempts->empty() ? QString() : QStringLiteral("Попыток не выбрано."));
+    if (index < 0 || index >= static_cast<int>(m_summaries->size())) {
+        m_summary->setText(m_rows->empty() ? QString() : QStringLiteral("Попыток не выбрано."));
         for (int i = 0; i < 4; ++i)
             m_marks->replace(i, 0);
         m_countAxis->setRange(0, 1);
+        showItemsChart(nullptr);
         return;
     }
-    const results::Summary& s = m_summaries[static_cast<size_t>(index)];
+    const results::Summary& s = (*m_summaries)[static_cast<size_t>(index)];
     QStringList lines;
     lines << QStringLiteral("Попыток: %1, закончено: %2").arg(s.attempts).arg(s.finished);
     lines << QStringLiteral("Средняя оценка: %1; медиана: %2; разброс: %3")
@@ -585,6 +718,28 @@ void ResultsPage::showSection(int index)
     }
     m_items->resizeColumnsToContents();
     m_items->setColumnWidth(1, std::min(m_items->columnWidth(1), 320));
+    showItemsChart(&s);
+}
+
+void ResultsPage::showItemsChart(const results::Summary* s)
+{
+    m_facility->remove(0, m_facility->count());
+    m_flagged->remove(0, m_flagged->count());
+    m_questionsAxis->clear();
+    if (!s)
+        return;
+    QList<qreal> plain, flagged;
+    QStringList numbers;
+    for (const results::QuestionStats& q : s->questions) {
+        const qreal share = q.facility * 100;
+        plain << (q.flagged() ? 0 : share);
+        flagged << (q.flagged() ? share : 0);
+        // The question's number in its file, as the table's first column gives it.
+        numbers << QString::number(q.recordNo);
+    }
+    m_facility->append(plain);
+    m_flagged->append(flagged);
+    m_questionsAxis->append(numbers);
 }
 
 QString ResultsPage::selectionInWords() const
@@ -636,17 +791,24 @@ bool ResultsPage::exportXlsx(const QString& path)
 
 bool ResultsPage::openReport()
 {
+    // The report is of the figures the page shows: while they are being made, there is none.
+    if (m_summaryPending || m_model.shownCount() == 0)
+        return false;
     if (!m_reports || !m_reports->isValid())
         m_reports = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quiz-report-XXXXXX"));
     const QString file = m_reports->filePath(
         QStringLiteral("report-%1.html")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
-    const QByteArray page = results::htmlReport(
-        m_model.shownAttempts(),
-        {m_source, selectionInWords(), QDateTime::currentDateTimeUtc(), results::PupilOrder::Name}, m_texts);
     QFile out(file);
-    if (!m_reports->isValid() || !out.open(QIODevice::WriteOnly) || out.write(page) != page.size() ||
-        !out.flush()) {
+    bool written = m_reports->isValid() && out.open(QIODevice::WriteOnly);
+    if (written)
+        results::writeHtmlReport(*m_summaries,
+                                 {m_source, selectionInWords(), QDateTime::currentDateTimeUtc(),
+                                  results::PupilOrder::Name, m_judged},
+                                 [&](QByteArrayView part) {
+                                     written = written && out.write(part.data(), part.size()) == part.size();
+                                 });
+    if (!written || !out.flush()) {
         fail(QStringLiteral("Отчёт не записан в %1: %2").arg(file, out.errorString()));
         return false;
     }
@@ -663,9 +825,32 @@ void ResultsPage::openAttempt(int row)
 {
     if (row < 0 || row >= m_model.shownCount())
         return;
-    auto* d = new AttemptDialog(m_model.shown(row), m_texts, this);
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->open();
+    // Its answers are in the store alone: read on a thread, so a slow server holds nothing.
+    const QUuid id = m_model.shown(row).id;
+    m_status->setText(QStringLiteral("Попытка открывается…"));
+    auto found = std::make_shared<std::optional<results::Attempt>>();
+    auto error = std::make_shared<QString>();
+    runInBackground(
+        [found, error, id, settings = m_settingsFile, database = m_database] {
+            try {
+                *found = readAttempt(settings, database, id);
+            } catch (const Exception& e) {
+                *error = e.message();
+            } catch (const std::exception& e) {
+                *error = QString::fromLocal8Bit(e.what());
+            }
+        },
+        [this, found, error] {
+            m_status->clear();
+            if (!error->isEmpty() || !*found) {
+                fail(error->isEmpty() ? QStringLiteral("Этой попытки больше нет в базе результатов.")
+                                      : QStringLiteral("Попытка не прочитана: %1").arg(*error));
+                return;
+            }
+            auto* d = new AttemptDialog(**found, m_texts, this);
+            d->setAttribute(Qt::WA_DeleteOnClose);
+            d->open();
+        });
 }
 
 } // namespace teacher

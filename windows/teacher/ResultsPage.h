@@ -4,7 +4,8 @@
 // and sorted; for the test chosen, its summary with the marks' distribution as a chart and the
 // item analysis; a pupil's attempt question by question; the HTML report in the desktop's
 // browser; the rows shown exported to CSV and .xlsx. Every figure comes from the core's
-// results::summariseByTest, the same as the report's; the page only formats it.
+// results::Summariser over a pass through the store, the same as the report's; the page only
+// formats it, and holds a row per attempt, never their answers.
 
 #include "core/results/Statistics.h"
 #include "windows/teacher/AttemptModel.h"
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -53,10 +55,12 @@ public:
 
     // Reads the attempts again, in the background.
     void reload();
+    // Stops the reading or the summary under way: what was read so far stays shown.
+    void cancel();
     bool isLoading() const { return m_loading; }
     AttemptModel& model() { return m_model; }
     // The summaries of the rows shown, by test, as the report makes them.
-    const std::vector<results::Summary>& summaries() const { return m_summaries; }
+    const std::vector<results::Summary>& summaries() const { return *m_summaries; }
     bool summaryPending() const { return m_summaryPending; }
 
     bool exportCsv(const QString& path);
@@ -64,6 +68,7 @@ public:
     // Writes the report of the rows shown and hands it to the opener (the desktop's browser).
     bool openReport();
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+    // Reads the attempt's answers from the store, then shows them in a dialog.
     void openAttempt(int row);
 
 protected:
@@ -78,19 +83,25 @@ private:
     void loadDone(std::shared_ptr<LoadedAttempts> result);
     void summarise();
     void showSection(int index);
+    void showItemsChart(const results::Summary* summary);
     void fillTests();
     void runInBackground(std::function<void()> work, std::function<void()> done);
+    void showProgress();
+    void stopProgress();
     QString selectionInWords() const;
     void fail(const QString& text);
 
     QString m_settingsFile, m_database;
     AttemptModel m_model;
-    std::shared_ptr<const std::vector<results::Attempt>> m_attempts;
+    std::shared_ptr<const AttemptRows> m_rows;
+    // Every attempt read, and the rows shown (the same when nothing is filtered out).
+    std::shared_ptr<const std::vector<results::Summary>> m_all, m_summaries;
     results::SummaryOptions m_texts;
-    QString m_source;
-    std::vector<results::Summary> m_summaries;
+    QString m_source, m_loadNote;
+    bool m_judged = false;
     bool m_loading = false, m_summaryPending = false, m_everLoaded = false;
     int m_summaryGeneration = 0;
+    std::shared_ptr<ReadProgress> m_loadProgress, m_summaryProgress;
     std::vector<QThread*> m_threads;
     std::function<bool(const QUrl&)> m_openUrl;
     std::unique_ptr<QTemporaryDir> m_reports;
@@ -98,14 +109,16 @@ private:
     QDateEdit *m_from, *m_to;
     QComboBox *m_group, *m_test, *m_section;
     QLineEdit* m_pupil;
-    QPushButton *m_reload, *m_report, *m_csv, *m_xlsx, *m_open;
+    QPushButton *m_reload, *m_cancel, *m_report, *m_csv, *m_xlsx, *m_open;
     QProgressBar* m_progress;
+    QTimer* m_tick;
     QLabel *m_status, *m_summary;
     QTableView* m_view;
     QTableWidget* m_items;
-    QChartView* m_chart;
-    QBarSet* m_marks;
+    QChartView *m_chart, *m_itemsChart;
+    QBarSet *m_marks, *m_facility, *m_flagged;
     QValueAxis* m_countAxis;
+    QBarCategoryAxis* m_questionsAxis;
 };
 
 } // namespace teacher

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/teacher/TeacherWindow.h"
 
+#include "core/exam/ExamOptionsFile.h"
 #include "core/exam/MemorySource.h"
+#include "core/exam/PlannedSource.h"
 #include "core/passwords/PasswordCheck.h"
 #include "core/questions/ReplacingWriter.h"
 #include "core/questions/formats/Aiken.h"
@@ -10,11 +12,13 @@
 #include "core/runtime/Installation.h"
 #include "windows/quiz/Ans.h"
 #include "windows/teacher/BackupsDialog.h"
+#include "windows/teacher/ExamOptionsDialog.h"
 #include "windows/teacher/ImportDialog.h"
 #include "windows/teacher/ResultsPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -28,8 +32,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QUndoCommand>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace teacher {
@@ -48,6 +54,24 @@ TQuestionRec emptyQuestion()
     r.RightAnswer = 1;
     return r;
 }
+
+// A change of the exam options, undone as any edit of the test is.
+class OptionsChange : public QUndoCommand
+{
+public:
+    OptionsChange(exam::ExamOptions before, exam::ExamOptions after,
+                  std::function<void(const exam::ExamOptions&)> set)
+        : QUndoCommand(QStringLiteral("параметры экзамена")), m_before(std::move(before)),
+          m_after(std::move(after)), m_set(std::move(set))
+    {
+    }
+    void undo() override { m_set(m_before); }
+    void redo() override { m_set(m_after); }
+
+private:
+    exam::ExamOptions m_before, m_after;
+    std::function<void(const exam::ExamOptions&)> m_set;
+};
 
 } // namespace
 
@@ -172,6 +196,10 @@ void TeacherWindow::buildActions()
                    [this] { tryOut(); });
     m_try->setToolTip(QStringLiteral("Пройти тест в окне опроса, как ученик, с несохранёнными правками; "
                                      "результат не записывается"));
+    m_examOptions = action(QStringLiteral("actionExamOptions"), QStringLiteral("Параметры &экзамена…"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { editExamOptions(); });
+    m_examOptions->setToolTip(
+        QStringLiteral("Перемешивание вопросов и ответов, выбор части вопросов, время на тест"));
     m_findNext = action(QStringLiteral("actionFindNext"), QStringLiteral("Найти &далее"),
                         QKeySequence::FindNext, [this] { findNext(); });
     // The table's own Delete would be eaten by an open editor; the action's belongs to the window.
@@ -197,6 +225,7 @@ void TeacherWindow::buildActions()
     QMenu* test = menuBar()->addMenu(QStringLiteral("&Тест"));
     test->setObjectName(QStringLiteral("menuTest"));
     test->addAction(m_try);
+    test->addAction(m_examOptions);
 
     QToolBar* bar = addToolBar(QStringLiteral("Вопросы"));
     bar->setObjectName(QStringLiteral("toolBar"));
@@ -237,6 +266,14 @@ void TeacherWindow::open()
     }
     if (m_access.level == questions::TestAccess::Write && m_access.everyoneMayWrite && !m_passwordGiven)
         askPassword();
+    m_options = m_savedOptions = {};
+    if (m_access.level != questions::TestAccess::None) {
+        m_options = exam::readTestOptions(m_path, runtime::isTestBuild());
+        for (const QString& warning : m_options.warnings)
+            qWarning("%s", qPrintable(warning));
+        m_options.warnings.clear();
+        m_savedOptions = m_options;
+    }
     m_undo.clear();
     m_model.setReadOnly(m_access.level != questions::TestAccess::Write);
     m_form->setReadOnly(m_model.readOnly());
@@ -304,6 +341,7 @@ void TeacherWindow::updateActions()
     m_import->setEnabled(write);
     m_backups->setEnabled(write);
     m_try->setEnabled(m_access.level != questions::TestAccess::None);
+    m_examOptions->setEnabled(write);
     m_export->setEnabled(m_access.level != questions::TestAccess::None && m_model.rowCount() > 0);
     m_add->setEnabled(write);
     m_insert->setEnabled(write);
@@ -409,11 +447,44 @@ void TeacherWindow::findNext()
 void TeacherWindow::tryOut()
 {
     // A quiz window of its own over the test as it stands here, in direct mode whatever judge the
-    // installation names, recording nothing: exactly what a pupil would meet.
+    // installation names, recording nothing: exactly what a pupil would meet. So are its exam
+    // options, unsaved ones included, under the installation's keys as the quiz has them.
+    exam::ExamOptions options =
+        exam::withInstallation(m_options, runtime::installationSettingsPath(), runtime::isTestBuild());
+    for (const QString& warning : options.warnings)
+        qWarning("%s", qPrintable(warning));
+    const QString name = QFileInfo(m_path).fileName();
     m_tryWindow = std::make_unique<TAnsForm>();
-    m_tryWindow->useSource(
-        std::make_unique<exam::MemorySource>(m_table.records(), QFileInfo(m_path).fileName()));
+    if (options.anyOn())
+        m_tryWindow->useSource(
+            std::make_unique<exam::PlannedSource>(m_table.records(), name, std::move(options)));
+    else
+        m_tryWindow->useSource(std::make_unique<exam::MemorySource>(m_table.records(), name));
     m_tryWindow->showForm();
+}
+
+void TeacherWindow::editExamOptions()
+{
+    if (m_access.level != questions::TestAccess::Write)
+        return;
+    ExamOptionsDialog dialog(m_options, runtime::installationSettingsPath(), m_table.count(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        setExamOptions(dialog.options());
+}
+
+void TeacherWindow::setExamOptions(const exam::ExamOptions& options)
+{
+    if (exam::sameOptions(options, m_options))
+        return;
+    m_undo.push(new OptionsChange(m_options, options, [this](const exam::ExamOptions& o) { m_options = o; }));
+}
+
+bool TeacherWindow::testAsSaved() const
+{
+    if (!(questions::stampOf(m_path) == m_stamp) || !m_stamp.exists)
+        return false;
+    QFile file(m_path);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == m_table.bytes();
 }
 
 void TeacherWindow::importText()
@@ -512,11 +583,22 @@ bool TeacherWindow::save()
 {
     if (m_access.level != questions::TestAccess::Write)
         return false;
+    const bool optionsChanged = !exam::sameOptions(m_options, m_savedOptions);
     try {
-        m_stamp = questions::saveTable(m_path, m_table, m_stamp);
+        // Options changed alone leave the test and its copies as they are.
+        const bool testSaved = !optionsChanged || !testAsSaved();
+        if (testSaved)
+            m_stamp = questions::saveTable(m_path, m_table, m_stamp);
+        if (optionsChanged) {
+            exam::writeTestOptions(m_path, m_options);
+            m_savedOptions = m_options;
+        }
         m_undo.setClean();
         statusBar()->showMessage(
-            QStringLiteral("Сохранено: вопросов %1, прежний тест — копия 1").arg(m_table.count()), 5000);
+            testSaved ? QStringLiteral("Сохранено: вопросов %1, прежний тест — копия 1").arg(m_table.count())
+                      : QStringLiteral("Параметры экзамена сохранены в %1")
+                            .arg(QFileInfo(exam::optionsFileOf(m_path)).fileName()),
+            5000);
         return true;
     } catch (const questions::ChangedOnDisk&) {
         changedOnDisk();

@@ -5,6 +5,7 @@
 // on disk found before anything is overwritten). An account that may not write the test gets a
 // view with every editing action off and a line saying why.
 
+#include "core/exam/ExamPlan.h"
 #include "core/questions/QuestionTable.h"
 #include "windows/teacher/QuestionForm.h"
 #include "windows/teacher/QuestionModel.h"
@@ -45,6 +46,9 @@ public:
     const QString& path() const { return m_path; }
     QuestionModel& model() { return m_model; }
     QUndoStack& undoStack() { return m_undo; }
+    // The test's exam options as set here, saved with the test.
+    const exam::ExamOptions& examOptions() const { return m_options; }
+    void setExamOptions(const exam::ExamOptions& options);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +67,8 @@ private:
     void moveQuestions(int step);
     void findNext();
     void tryOut();
+    void editExamOptions();
+    bool testAsSaved() const;
     void importText();
     void exportText();
     void showBackups();
@@ -83,7 +89,9 @@ private:
     QSplitter* m_splitter;
     QLineEdit* m_find;
     QAction *m_save, *m_undoAction, *m_redoAction, *m_add, *m_insert, *m_duplicate, *m_delete, *m_up, *m_down,
-        *m_findAction, *m_findNext, *m_close, *m_import, *m_export, *m_backups, *m_try;
+        *m_findAction, *m_findNext, *m_close, *m_import, *m_export, *m_backups, *m_try, *m_examOptions;
+    exam::ExamOptions m_options;      // as set here
+    exam::ExamOptions m_savedOptions; // as the options file holds them
     std::unique_ptr<TAnsForm> m_tryWindow;
 };
 
