@@ -121,10 +121,25 @@ public:
         if (results::Recording* r = m_lazy->get())
             r->questionRead(asked, recordNo, record);
     }
+    void questionUnreadable(int asked, int recordNo) noexcept override
+    {
+        if (results::Recording* r = m_lazy->get())
+            r->questionUnreadable(asked, recordNo);
+    }
     void questionAnswered(int answer, bool right) noexcept override
     {
         if (results::Recording* r = m_lazy->get())
             r->questionAnswered(answer, right);
+    }
+    void attemptOptions(const QString& described) noexcept override
+    {
+        if (results::Recording* r = m_lazy->get())
+            r->attemptOptions(described);
+    }
+    void attemptTimedOut() noexcept override
+    {
+        if (results::Recording* r = m_lazy->get())
+            r->attemptTimedOut();
     }
     void attemptFinished(int asked, int right, int mark) noexcept override
     {

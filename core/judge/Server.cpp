@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <algorithm>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -181,6 +182,18 @@ void Server::drop(QLocalSocket* socket)
     socket->deleteLater();
 }
 
+namespace {
+// A client whose request is waiting to be read is not idle, however late a loaded judge is to
+// read it: the sweep may run before the socket's own event.
+bool requestWaiting(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() > 0)
+        return true;
+    int pending = 0;
+    return ::ioctl(static_cast<int>(socket->socketDescriptor()), FIONREAD, &pending) == 0 && pending > 0;
+}
+} // namespace
+
 void Server::sweepIdle()
 {
     const qint64 now = m_clock.elapsed();
@@ -188,7 +201,7 @@ void Server::sweepIdle()
     for (const auto& c : m_connections)
         c->session->endIfTimeIsUp(); // an attempt ends on time whether or not its window asks
     for (const auto& c : m_connections)
-        if (now - c->lastFrame >= m_limits.idleMs && !c->session->inExam())
+        if (now - c->lastFrame >= m_limits.idleMs && !c->session->inExam() && !requestWaiting(c->socket))
             idle.push_back(c->socket);
     for (QLocalSocket* s : idle)
         drop(s);

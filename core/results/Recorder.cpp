@@ -103,6 +103,22 @@ void Recorder::questionRead(int asked, int recordNo, QByteArrayView record) noex
     }
 }
 
+void Recorder::questionUnreadable(int asked, int recordNo) noexcept
+{
+    if (!m_current)
+        return;
+    try {
+        // A row with no record behind it (no hash, no text), answered only if the pupil then
+        // presses an answer, as the judge keeps it.
+        AskedQuestion q;
+        q.seq = asked;
+        q.recordNo = recordNo;
+        m_current->questions.push_back(std::move(q));
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
 void Recorder::questionAnswered(int answer, bool right) noexcept
 {
     if (!m_current || m_current->questions.empty())

@@ -48,6 +48,7 @@ public:
 
     bool attemptStarted(const QString& questionsFile) noexcept override;
     void questionRead(int asked, int recordNo, QByteArrayView record) noexcept override;
+    void questionUnreadable(int asked, int recordNo) noexcept override;
     void questionAnswered(int answer, bool right) noexcept override;
     void attemptOptions(const QString& described) noexcept override;
     void attemptTimedOut() noexcept override;

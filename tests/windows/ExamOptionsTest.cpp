@@ -38,6 +38,11 @@ public:
         told.recordNos.push_back(recordNo);
         told.records.emplace_back(record.data(), record.size());
     }
+    void questionUnreadable(int, int recordNo) noexcept override
+    {
+        told.recordNos.push_back(recordNo);
+        told.records.emplace_back();
+    }
     void questionAnswered(int answer, bool right) noexcept override
     {
         told.answers.emplace_back(answer, right);

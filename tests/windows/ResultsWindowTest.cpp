@@ -2,6 +2,7 @@
 // Attempts driven through the quiz window as start-up wires it, kept in SQLite.
 
 #include "app/ResultsSetup.h"
+#include "core/exam/ExamClock.h"
 #include "core/results/LocalStore.h"
 #include "support/Modal.h"
 #include "support/Program.h"
@@ -124,6 +125,61 @@ TEST_F(RecordedQuiz, AnAttemptLandsWithEveryField)
     ASSERT_EQ(kept().size(), 2u);
     EXPECT_NE(kept()[1].id, a.id);
     EXPECT_EQ(kept()[1].fingerprint, a.fingerprint) << "the same questions in the same order";
+}
+
+TEST_F(RecordedQuiz, AQuestionThatCannotBeReadHasItsRowSoTheFiguresAgree)
+{
+    // A file cut short: the window counts the piece as asked and shows its read error; an
+    // answer then pressed is the piece's, not the question before it.
+    const TQuestionRec q1 = question({QStringLiteral("Столица России?")}, kFive, 3);
+    writeQuestions(bytesOf(q1) + QByteArray(100, 'x'));
+    startRecording();
+    AnsForm->showForm();
+    press();
+    {
+        BoxCatcher boxes;
+        press();
+        EXPECT_EQ(boxes.count(), 1) << "the read error is shown";
+    }
+    answer(3);
+    press();
+    EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Всего вопросов: 2"));
+
+    const std::vector<results::Attempt> attempts = kept();
+    ASSERT_EQ(attempts.size(), 1u);
+    const results::Attempt& a = attempts[0];
+    EXPECT_EQ(a.asked, 2);
+    ASSERT_EQ(a.questions.size(), 2u) << "asked as many as its rows, as the school's server checks";
+    EXPECT_EQ(a.questions[0].answer, 0) << "the first question was left unanswered";
+    EXPECT_EQ(a.questions[1].seq, 2);
+    EXPECT_EQ(a.questions[1].recordNo, 2);
+    EXPECT_EQ(a.questions[1].answer, 3);
+    EXPECT_EQ(a.right,
+              static_cast<int>(std::count_if(a.questions.begin(), a.questions.end(),
+                                             [](const results::AskedQuestion& q) { return q.right; })));
+}
+
+TEST_F(RecordedQuiz, TheOptionsAndAnEndByTimeReachTheStoreAsTheProgramWiresIt)
+{
+    writeQuestions(numberedQuestions(4, 1));
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\ndraw=2\ntime=1\n");
+    exam::ManualClock clock;
+    AnsForm->setClock(&clock);
+    startRecording();
+    AnsForm->showForm();
+    press();
+    answer(1);
+    clock.advance(60'000);
+    AnsForm->tick();
+    AnsForm->setClock(nullptr);
+    EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Всего вопросов: 2"));
+
+    const std::vector<results::Attempt> attempts = kept();
+    ASSERT_EQ(attempts.size(), 1u);
+    EXPECT_EQ(attempts[0].examOptions, QStringLiteral("draw=2 time=1"));
+    EXPECT_TRUE(attempts[0].endedByTime);
+    EXPECT_EQ(attempts[0].asked, 2);
+    EXPECT_EQ(attempts[0].questions.size(), 2u);
 }
 
 TEST_F(RecordedQuiz, AnUnfinishedAttemptIsKeptAtExit)

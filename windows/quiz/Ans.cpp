@@ -317,7 +317,15 @@ void TAnsForm::questionStep()
     ++AskedCount;
     Label11->setText(QStringLiteral("Вопрос №: ") + number(AskedCount));
     Label12->setText(kRight + number(RightCount));
-    source().readQuestion(CurrentQuestion);
+    try {
+        source().readQuestion(CurrentQuestion);
+    } catch (...) {
+        // Counted as asked all the same, as the end step's total will show: the results get
+        // its row too, or the attempt's figures would disagree with its rows.
+        if (observer())
+            observer()->questionUnreadable(AskedCount, m_recordNo + 1);
+        throw;
+    }
     ++m_recordNo;
     if (observer()) {
         // Results stay per record and per the record's own answer numbers, whatever the order shown.
