@@ -4,7 +4,8 @@
 # sending 1,000 attempts of 25 questions from its own local store on disk. pgbench runs as many
 # clients, each a transaction per attempt of the same two prepared statements (the attempt, and
 # its answers as arrays). A private test server (tests/support/pg-test-server.sh); the tables
-# are emptied before each run; runs are interleaved, and the ratio is taken per round.
+# are emptied and analysed before each run; runs are interleaved, and the ratio is taken per
+# round.
 #   bench/send.sh [ROUNDS]        (default 3; medians printed; SENDERS="1 30" for fewer)
 # OLD_SEND_BENCH=path runs another build's send_bench beside it, for before-and-after figures.
 set -euo pipefail
@@ -31,19 +32,26 @@ pgbench=$bindir/pgbench
 cat >"$work/attempt.sql" <<'SQL'
 \set k random(1, 1000000000000000)
 BEGIN;
-INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder, fingerprint, asked, right_count, mark, finished) VALUES (md5(:client_id::text || '-' || :k::text)::uuid, 'pupil' || (:k::bigint % 30), 'Ученик ' || (:k::bigint % 30), 'room12-pc' || (:k::bigint % 30), NULL, NULL, '2025-03-10T08:00:00.000Z', '2025-03-10T08:10:00.000Z', '/srv/tests/history', 'a12871fee210fb8619291eaea194581cbd2531e4b23759d225f6806923f63222', 25, 12, 3, true) ON CONFLICT DO NOTHING;
-INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, is_right) SELECT md5(:client_id::text || '-' || :k::text)::uuid, * FROM unnest('{1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25}'::int[], '{11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35}'::int[], array_fill('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'::text, ARRAY[25]), array_fill('Вопрос 12: в каком году основан город?'::text, ARRAY[25]), array_fill(2, ARRAY[25]), array_fill(3, ARRAY[25]), array_fill(false, ARRAY[25])) ON CONFLICT DO NOTHING;
+INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, questions_folder, fingerprint, asked, right_count, mark, finished) VALUES (md5(:client_id::text || '-' || :k::text)::uuid, 'pupil' || (:k::bigint % 30), 'Ученик ' || (:k::bigint % 30), 'room12-pc' || (:k::bigint % 30), NULL, NULL, '2025-03-10T08:00:00.000Z', '2025-03-10T08:10:00.000Z', '/srv/tests/history', 'a12871fee210fb8619291eaea194581cbd2531e4b23759d225f6806923f63222', 25, 12, 2, true) ON CONFLICT DO NOTHING;
+INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, is_right) SELECT md5(:client_id::text || '-' || :k::text)::uuid, * FROM unnest('{1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25}'::int[], '{11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35}'::int[], array_fill('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa'::text, ARRAY[25]), array_fill('Вопрос 12: в каком году основан город?'::text, ARRAY[25]), array_fill(2, ARRAY[25]), array_fill(3, ARRAY[25]), '{t,t,t,t,t,t,t,t,t,t,t,t,f,f,f,f,f,f,f,f,f,f,f,f,f}'::bool[]) ON CONFLICT DO NOTHING;
 COMMIT;
 SQL
 
-empty() { echo 'TRUNCATE quiz.answers, quiz.attempts;' | bash tests/support/pg-test-server.sh sql "$state"; }
+# Emptied and analysed, as a school's tables are after a clean-up once autovacuum has been by:
+# before every run alike, rather than whenever autovacuum happens to come (it did, now and then,
+# between the emptying and the run).
+empty() { echo 'TRUNCATE quiz.answers, quiz.attempts; ANALYZE quiz.answers, quiz.attempts;' |
+    bash tests/support/pg-test-server.sh sql "$state"; }
 
 pgbench_rate() {
     empty
-    # pgbench reads the pupil's password from the same password file.
-    PGPASSFILE=${pupil##*passfile=} "$pgbench" -n -M prepared -h 127.0.0.1 -p "$port" -U pupil1 \
-        -c "$1" -j "$(($1 < 6 ? $1 : 6))" -t 1000 -f "$work/attempt.sql" quiz 2>&1 |
-        tee "$work/pgbench.log" | sed -n 's/^tps = \([0-9.]*\) (without.*/\1/p' | cut -d. -f1
+    # pgbench reads the pupil's password from the same password file, and runs with the
+    # sender's session settings: no plan that reads a whole table for a lookup by key.
+    PGOPTIONS='-c enable_seqscan=off' PGPASSFILE=${pupil##*passfile=} "$pgbench" -n -M prepared \
+        -h 127.0.0.1 -p "$port" -U pupil1 -c "$1" -j "$(($1 < 6 ? $1 : 6))" -t 1000 \
+        -f "$work/attempt.sql" quiz >"$work/pgbench.log" 2>&1 ||
+        { echo "send.sh: pgbench failed:" >&2; head -5 "$work/pgbench.log" >&2; exit 1; }
+    sed -n 's/^tps = \([0-9.]*\) (without.*/\1/p' "$work/pgbench.log" | cut -d. -f1
 }
 
 sender_rate() {

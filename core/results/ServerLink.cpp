@@ -27,7 +27,13 @@ constexpr auto kStopGrace = 3s;
 constexpr size_t kWindow = 32;
 // The longest the server may be silent on a live connection, and its own limit per statement.
 constexpr auto kAnswerWait = 30s;
-const char* const kStatementTimeout = "SET statement_timeout = 20000";
+// The session's settings, in one statement. The server's checks of each row look an attempt up
+// by its id; were the tables analysed while nearly empty (a new school year, a bulk delete), the
+// plans this session caches would read the whole table for each lookup for as long as the
+// connection lives, and a judge's connection lives for days. This session only inserts, so a
+// full scan is never the better plan for it.
+const char* const kSessionSettings =
+    "SELECT set_config('statement_timeout', '20000', false), set_config('enable_seqscan', 'off', false)";
 
 const char* const kAttemptStatement =
     "INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, "
@@ -283,7 +289,7 @@ ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
         }
         if (PQsetnonblocking(m_conn, 1) != 0 || PQenterPipelineMode(m_conn) != 1)
             lost(QCoreApplication::translate("Results", "подключение к серверу результатов"));
-        queue(kStatementTimeout);
+        queue(kSessionSettings);
         if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 17, nullptr) ||
             !PQsendPrepare(m_conn, "answers", kAnswersStatement, 8, nullptr))
             lost(QCoreApplication::translate("Results", "подготовка запросов"));

@@ -1093,3 +1093,66 @@ TEST_F(Server, SetupServerBringsAnOldDatabaseForwardKeepingItsResults)
     adminSql(QStringLiteral("DROP DATABASE quiz_old WITH (FORCE);\nDROP DATABASE quiz_new WITH (FORCE);\n"
                             "DROP ROLE migrateowner;\n"));
 }
+
+// The server's checks look each row's attempt up by its id. In a database whose tables were
+// analysed while empty, as a new one's or one just cleared are, the plans a connection caches at
+// its first rows would read the whole table for every later lookup: the send slows down as the
+// table grows, and a round of a busy room outlasts the time limits.
+TEST_F(Server, AnEmptyAnalysedTableIsNotReadWholeForEachRowSent)
+{
+    QTemporaryDir dir;
+    const QString db = QStringLiteral("quiz_plans");
+    QFile given(stateValue("dir") + QStringLiteral("/pgpass"));
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    const QString passfile = dir.filePath(QStringLiteral("pgpass"));
+    {
+        QFile f(passfile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(given.readAll().replace(":quiz:", ":*:"));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QByteArray sql = "DROP DATABASE IF EXISTS quiz_plans WITH (FORCE);\nCREATE DATABASE quiz_plans;\n"
+                     "\\c quiz_plans\n";
+    for (const char* name : {"/schema.sql", "/roles.sql"}) {
+        QFile f(QStringLiteral(QUIZ_SQL_FOLDER) + QLatin1StringView(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        sql += f.readAll() + '\n';
+    }
+    adminSql(QString::fromUtf8(sql + "ANALYZE quiz.attempts, quiz.answers;\n"));
+    auto as = [&](const char* role) {
+        return QStringLiteral("host=127.0.0.1 port=%1 passfile=%2 dbname=%3 user=%4")
+            .arg(stateValue("port"), passfile, db, QLatin1StringView(role));
+    };
+
+    constexpr int kAttempts = 40;
+    {
+        LocalStore local(dir.filePath(QStringLiteral("results.sqlite")));
+        Outbox outbox(local);
+        std::vector<Attempt> attempts;
+        for (int i = 0; i < kAttempts; ++i) {
+            Attempt a = attemptWith({1, 2, 1}, {}, i);
+            a.fingerprint = sequenceHash(a.questions);
+            a.mark = exam::markFor(static_cast<std::uint16_t>(a.right), static_cast<std::uint16_t>(a.asked));
+            attempts.push_back(a);
+        }
+        outbox.add(attempts);
+        EXPECT_EQ(outbox.send(as("pupil1")).sent, kAttempts);
+    }
+    // The server's counts arrive once the sender's session has ended.
+    int lookups = 0, scans = -1;
+    for (int tries = 0; tries < 100 && lookups < kAttempts; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        asRole(as("teacher1"),
+               QStringLiteral("SELECT coalesce(idx_scan, 0) FROM pg_stat_user_tables WHERE relid = "
+                              "'quiz.attempts'::regclass"),
+               &lookups);
+        asRole(as("teacher1"),
+               QStringLiteral(
+                   "SELECT seq_scan FROM pg_stat_user_tables WHERE relid = 'quiz.attempts'::regclass"),
+               &scans);
+    }
+    EXPECT_GE(lookups, kAttempts);
+    // (The schema's making reads the empty table twice: an index built, a foreign key checked.)
+    EXPECT_LT(scans, kAttempts) << "whole-table reads of the attempts for " << kAttempts << " attempts sent";
+    adminSql(QStringLiteral("DROP DATABASE quiz_plans WITH (FORCE);\n"));
+}
