@@ -14,6 +14,7 @@ packages=(
     qt6-charts-dev libxlsxwriter-dev libreoffice-calc-nogui unzip
     libsystemd-dev systemd clang libclang-rt-14-dev
     libxlsxwriter-dev libreoffice-calc-nogui
+    qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     locales
 )
 

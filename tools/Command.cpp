@@ -3,6 +3,8 @@
 
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
+
 namespace tools {
 namespace {
 
@@ -34,8 +36,10 @@ int runSubcommand(const char* program, const QStringList& args, std::initializer
     // Whatever follows the subcommand's name is its own.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const bool parsed = parser.parse(QStringList{QString::fromLatin1(program)} + args);
+    // The help is marked for translation in the program's own context, its name.
+    const QString helpText = QCoreApplication::translate(program, help);
     if (parser.isSet(helpOption())) {
-        std::fputs(help, stdout);
+        print(stdout, helpText);
         return kOk;
     }
     const QStringList positional = parser.positionalArguments();
@@ -46,7 +50,7 @@ int runSubcommand(const char* program, const QStringList& args, std::initializer
                     return s.run(positional.mid(1));
             }
         }
-        std::fputs(help, stderr);
+        print(stderr, helpText);
         return kUsage;
     } catch (const Exception& e) {
         print(stderr, QStringLiteral("%1: %2\n").arg(QLatin1StringView(program), e.message()));
@@ -76,23 +80,25 @@ Arguments parseArguments(QCommandLineParser& parser, const QStringList& args, co
             for (const QString& arg : args)
                 if (arg == QStringLiteral("--") + name || arg.startsWith(QStringLiteral("--") + name + u'='))
                     typed = QStringLiteral("--") + name;
-            why = QStringLiteral("неизвестный параметр %1").arg(typed);
+            why = QCoreApplication::translate("Command", "неизвестный параметр %1").arg(typed);
         } else if (!parsed) {
             // Qt says which option lacks its value only in its own words: find it in them.
             const QString text = parser.errorText();
             const qsizetype open = text.indexOf(u'\''), close = text.lastIndexOf(u'\'');
             why = open >= 0 && close > open
-                      ? QStringLiteral("после %1 нужно значение").arg(text.mid(open + 1, close - open - 1))
-                      : QStringLiteral("неверные параметры");
+                      ? QCoreApplication::translate("Command", "после %1 нужно значение")
+                            .arg(text.mid(open + 1, close - open - 1))
+                      : QCoreApplication::translate("Command", "неверные параметры");
         } else if (a.positional.size() > maxCount) {
-            why = QStringLiteral("лишний параметр «%1»").arg(a.positional.at(maxCount));
+            why =
+                QCoreApplication::translate("Command", "лишний параметр «%1»").arg(a.positional.at(maxCount));
         } else if (a.positional.size() < minCount) {
-            why = QStringLiteral("не хватает параметров");
+            why = QCoreApplication::translate("Command", "не хватает параметров");
         } else {
-            why = QStringLiteral("«-» здесь не читается: назовите файл");
+            why = QCoreApplication::translate("Command", "«-» здесь не читается: назовите файл");
         }
         const QString usage = help.section(u'\n', 0, 0);
-        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n").arg(why, usage));
+        print(stderr, QCoreApplication::translate("Command", "%1\n%2\nПодробнее: --help\n").arg(why, usage));
         a.exitNow = kUsage;
     }
     return a;

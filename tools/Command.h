@@ -25,7 +25,8 @@ struct Subcommand
 };
 
 // Runs the subcommand named by the first argument with the others. "--help" or "-h" prints
-// `help`; anything else unknown prints it as usage. A failure of the program is printed as
+// `help`, translated in the context named `program` (mark it QT_TRANSLATE_NOOP(program, ...));
+// anything else unknown prints it as usage. A failure of the program is printed as
 // "program: message" and ends with kFailed.
 int runSubcommand(const char* program, const QStringList& args, std::initializer_list<Subcommand> subcommands,
                   const char* help);

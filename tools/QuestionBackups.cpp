@@ -10,6 +10,7 @@
 #include "core/questions/ReplacingWriter.h"
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -20,25 +21,27 @@
 namespace tools {
 namespace {
 
-const char* const kBackupsHelp =
-    "Использование: quiz-questions backups [ФАЙЛ]\n"
-    "Показывает копии файла вопросов (по умолчанию tovi.rec из папки вопросов), которые\n"
-    "редактор вопросов сохраняет, прежде чем очистить файл: ФАЙЛ.1 — самая новая, затем\n"
-    "ФАЙЛ.2 и так далее, не больше 9. Копию возвращает команда restore.\n";
+const char* const kBackupsHelp = QT_TRANSLATE_NOOP(
+    "quiz-questions", "Использование: quiz-questions backups [ФАЙЛ]\n"
+                      "Показывает копии файла вопросов (по умолчанию tovi.rec из папки вопросов), которые\n"
+                      "редактор вопросов сохраняет, прежде чем очистить файл: ФАЙЛ.1 — самая новая, затем\n"
+                      "ФАЙЛ.2 и так далее, не больше 9. Копию возвращает команда restore.\n");
 
-const char* const kRestoreHelp =
+const char* const kRestoreHelp = QT_TRANSLATE_NOOP(
+    "quiz-questions",
     "Использование: quiz-questions restore НОМЕР [ФАЙЛ]\n"
     "Возвращает в файл вопросов (по умолчанию tovi.rec из папки вопросов) копию с этим\n"
     "номером (его показывает команда backups), байт в байт. Файл заменяется только целиком;\n"
     "его владелец, группа и права остаются прежними. Непустое текущее содержимое, если оно\n"
     "не совпадает с копией, само сохраняется как новая копия ФАЙЛ.1, так что и его можно вернуть.\n"
-    "Пока файл открыт в редакторе вопросов, восстановить его нельзя.\n";
+    "Пока файл открыт в редакторе вопросов, восстановить его нельзя.\n");
 
 QString questionsCount(qint64 size)
 {
-    QString text = QStringLiteral("вопросов: %1").arg(size / kRecordSize);
+    QString text = QCoreApplication::translate("quiz-questions", "вопросов: %1").arg(size / kRecordSize);
     if (size % kRecordSize != 0)
-        text += QStringLiteral(", и ещё %1 байт — часть записи").arg(size % kRecordSize);
+        text += QCoreApplication::translate("quiz-questions", ", и ещё %1 байт — часть записи")
+                    .arg(size % kRecordSize);
     return text;
 }
 
@@ -73,41 +76,49 @@ struct Descriptor
 int listBackups(const QStringList& args)
 {
     QCommandLineParser parser;
-    const Arguments a = parseArguments(parser, args, QString::fromUtf8(kBackupsHelp), 0, 1);
+    const Arguments a =
+        parseArguments(parser, args, QCoreApplication::translate("quiz-questions", kBackupsHelp), 0, 1);
     if (a.exitNow)
         return *a.exitNow;
     const QStringList& positional = a.positional;
     const QString file = positional.value(0, questions::questionsFileName());
     const std::vector<questions::Backup> backups = questions::backupsOf(file);
     if (backups.empty()) {
-        print(stdout, QStringLiteral("Копий файла %1 нет.\n").arg(file));
+        print(stdout, QCoreApplication::translate("quiz-questions", "Копий файла %1 нет.\n").arg(file));
         return kOk;
     }
-    print(stdout, QStringLiteral("Копии файла %1, самая новая первой:\n").arg(file));
+    print(stdout,
+          QCoreApplication::translate("quiz-questions", "Копии файла %1, самая новая первой:\n").arg(file));
     for (const questions::Backup& b : backups)
-        print(stdout, QStringLiteral("  %1  %2  %3  %4\n")
-                          .arg(b.number)
-                          .arg(b.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), b.path,
-                               b.notACopy.isEmpty() ? questionsCount(b.size)
-                                                    : QStringLiteral("не копия: %1").arg(b.notACopy)));
-    print(stdout, QStringLiteral("Вернуть копию: quiz-questions restore НОМЕР%1\n")
-                      .arg(positional.isEmpty() ? QString() : u' ' + file));
+        print(stdout,
+              QStringLiteral("  %1  %2  %3  %4\n")
+                  .arg(b.number)
+                  .arg(b.modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), b.path,
+                       b.notACopy.isEmpty()
+                           ? questionsCount(b.size)
+                           : QCoreApplication::translate("quiz-questions", "не копия: %1").arg(b.notACopy)));
+    print(stdout,
+          QCoreApplication::translate("quiz-questions", "Вернуть копию: quiz-questions restore НОМЕР%1\n")
+              .arg(positional.isEmpty() ? QString() : u' ' + file));
     return kOk;
 }
 
 int restoreBackup(const QStringList& args)
 {
     QCommandLineParser parser;
-    const Arguments a = parseArguments(parser, args, QString::fromUtf8(kRestoreHelp), 1, 2);
+    const Arguments a =
+        parseArguments(parser, args, QCoreApplication::translate("quiz-questions", kRestoreHelp), 1, 2);
     if (a.exitNow)
         return *a.exitNow;
     const QStringList& positional = a.positional;
     bool isNumber = false;
     const int number = positional[0].toInt(&isNumber);
     if (!isNumber || number < 1 || number > questions::kBackupLimit) {
-        print(stderr, QStringLiteral("quiz-questions: restore: номер копии — число от 1 до %1, а не «%2»\n")
-                          .arg(questions::kBackupLimit)
-                          .arg(positional[0]));
+        print(stderr,
+              QCoreApplication::translate(
+                  "quiz-questions", "quiz-questions: restore: номер копии — число от 1 до %1, а не «%2»\n")
+                  .arg(questions::kBackupLimit)
+                  .arg(positional[0]));
         return kUsage;
     }
     const QString file = positional.value(1, questions::questionsFileName());
@@ -115,9 +126,11 @@ int restoreBackup(const QStringList& args)
     QString why;
     const Descriptor copy{questions::openBackup(file, number, &why)};
     if (copy.fd < 0) {
-        print(stderr, QStringLiteral("quiz-questions: %1 — не копия (%2); файл не изменён. Список копий: "
-                                     "quiz-questions backups\n")
-                          .arg(backup, why));
+        print(stderr,
+              QCoreApplication::translate(
+                  "quiz-questions", "quiz-questions: %1 — не копия (%2); файл не изменён. Список копий: "
+                                    "quiz-questions backups\n")
+                  .arg(backup, why));
         return kFailed;
     }
     try {
@@ -130,7 +143,8 @@ int restoreBackup(const QStringList& args)
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0) {
-                print(stderr, QStringLiteral("quiz-questions: не прочесть %1: %2. Файл не изменён.\n")
+                print(stderr, QCoreApplication::translate(
+                                  "quiz-questions", "quiz-questions: не прочесть %1: %2. Файл не изменён.\n")
                                   .arg(backup, runtime::systemCause(errno)));
                 return kFailed;
             }
@@ -138,7 +152,8 @@ int restoreBackup(const QStringList& args)
                 break;
             size += got;
             if (size > questions::backupSizeLimit()) {
-                print(stderr, QStringLiteral(
+                print(stderr, QCoreApplication::translate(
+                                  "quiz-questions",
                                   "quiz-questions: %1 растёт, пока читается, — не копия. Файл не изменён.\n")
                                   .arg(backup));
                 return kFailed;
@@ -153,19 +168,22 @@ int restoreBackup(const QStringList& args)
                 questions::keepBackup(file, current);
                 keptCurrent = true;
             } catch (const EInOutError& e) {
-                print(stderr, QStringLiteral(
+                print(stderr, QCoreApplication::translate(
+                                  "quiz-questions",
                                   "quiz-questions: не сохранить копию нынешнего %1: %2. Файл не изменён.\n")
                                   .arg(file, e.message()));
                 return kFailed;
             }
         }
         writer.commit();
-        print(stdout, QStringLiteral("Файл %1 восстановлен из копии %2 (%3).\n")
-                          .arg(file, backup, questionsCount(size)));
+        print(stdout,
+              QCoreApplication::translate("quiz-questions", "Файл %1 восстановлен из копии %2 (%3).\n")
+                  .arg(file, backup, questionsCount(size)));
         if (keptCurrent)
-            print(stdout,
-                  QStringLiteral("Прежнее содержимое сохранено как копия 1; остальные копии сдвинулись на "
-                                 "один номер.\n"));
+            print(stdout, QCoreApplication::translate(
+                              "quiz-questions",
+                              "Прежнее содержимое сохранено как копия 1; остальные копии сдвинулись на "
+                              "один номер.\n"));
     } catch (const questions::ReplaceError& e) {
         print(stderr, QStringLiteral("quiz-questions: %1\n").arg(e.message()));
         return kFailed;

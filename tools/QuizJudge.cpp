@@ -10,6 +10,7 @@
 #include "core/results/Settings.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
+#include "core/runtime/Language.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
 
@@ -27,7 +28,8 @@ namespace {
 
 using tools::print;
 
-const char* const kHelp =
+const char* const kHelp = QT_TRANSLATE_NOOP(
+    "quiz-judge",
     "Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ]\n"
     "Служба проверки ответов: одна читает файл вопросов и записывает результаты; окна опроса\n"
     "учеников спрашивают её через сокет. Обычно её запускает systemd (velt-quiz-judge.socket).\n"
@@ -35,7 +37,7 @@ const char* const kHelp =
     "  --listen ПУТЬ           слушать сокет по этому пути (к нему может подключиться каждый)\n"
     "  --store ФАЙЛ            база SQLite с попытками (по умолчанию $STATE_DIRECTORY/results.sqlite\n"
     "                          или /var/lib/velt-quiz/judge/results.sqlite)\n"
-    "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n";
+    "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n");
 
 // The tests' clock for the time limits: the milliseconds a file holds, which the test moves.
 class FileClock final : public exam::Clock
@@ -74,9 +76,10 @@ QString defaultStore()
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
+    const runtime::Translations language;
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-judge");
-    QCoreApplication app(argc, argv);
     QString listenPath, storeFile = defaultStore();
     int idleSeconds = 60;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -84,7 +87,7 @@ int main(int argc, char** argv)
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1StringView("--help") || a == QLatin1StringView("-h")) {
-            print(stdout, QString::fromUtf8(kHelp));
+            print(stdout, QCoreApplication::translate("quiz-judge", kHelp));
             return tools::kOk;
         } else if (a == QLatin1StringView("--listen") && hasValue) {
             listenPath = args[++i];
@@ -94,11 +97,12 @@ int main(int argc, char** argv)
             bool ok = false;
             idleSeconds = args[++i].toInt(&ok);
             if (!ok || idleSeconds < 1 || idleSeconds > 86400) {
-                print(stderr, QStringLiteral("quiz-judge: --idle-timeout takes seconds, 1 to 86400\n"));
+                print(stderr, QCoreApplication::translate(
+                                  "quiz-judge", "quiz-judge: --idle-timeout — число секунд от 1 до 86400\n"));
                 return tools::kUsage;
             }
         } else {
-            print(stderr, QString::fromUtf8(kHelp));
+            print(stderr, QCoreApplication::translate("quiz-judge", kHelp));
             return tools::kUsage;
         }
     }
@@ -107,7 +111,7 @@ int main(int argc, char** argv)
         const QString settingsFile = runtime::installationSettingsPath();
         const judge::ExamSettings exam = judge::readExamSettings(settingsFile);
         for (const QString& w : exam.warnings)
-            print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
+            print(stderr, QCoreApplication::translate("quiz-judge", "quiz-judge: настройки: %1\n").arg(w));
         judge::ExamOptions options;
         options.questionsFile = questions::questionsFileName(settingsFile);
         options.settingsFile = settingsFile;
@@ -116,7 +120,7 @@ int main(int argc, char** argv)
         options.recordedBy = QStringLiteral("quiz-judge@") + options.host;
         const results::Settings resultsSettings = results::readSettings(settingsFile);
         for (const QString& w : resultsSettings.warnings)
-            print(stderr, QStringLiteral("quiz-judge: settings: %1\n").arg(w));
+            print(stderr, QCoreApplication::translate("quiz-judge", "quiz-judge: настройки: %1\n").arg(w));
         judge::StoreKeeper keeper(storeFile, resultsSettings.store == results::StoreKind::Postgresql
                                                  ? resultsSettings.connection
                                                  : QString());
@@ -140,17 +144,20 @@ int main(int argc, char** argv)
 
         const int passed = sd_listen_fds(1);
         if (passed > 1)
-            throw Exception(QStringLiteral("systemd passed %1 sockets; the judge serves one").arg(passed));
+            throw Exception(QCoreApplication::translate(
+                                "quiz-judge", "systemd передал сокетов: %1, а служба обслуживает один")
+                                .arg(passed));
         if (passed == 1)
             server.adopt(SD_LISTEN_FDS_START);
         else if (!listenPath.isEmpty())
             server.listen(listenPath);
         else
-            throw Exception(QStringLiteral("no socket: start it through systemd or with --listen PATH"));
+            throw Exception(QCoreApplication::translate(
+                "quiz-judge", "нет сокета: запустите службу через systemd или с --listen ПУТЬ"));
 
         // A stop (SIGTERM, SIGINT) records every running attempt unfinished before going.
         if (::pipe2(signalPipe, O_CLOEXEC) != 0)
-            throw Exception(QStringLiteral("cannot set up the stop signal"));
+            throw Exception(QCoreApplication::translate("quiz-judge", "не настроить сигнал остановки"));
         QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
         QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
         std::signal(SIGTERM, onSignal);

@@ -8,6 +8,7 @@
 #include "core/passwords/PasswordCheck.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
+#include "core/runtime/Language.h"
 #include "core/runtime/Version.h"
 
 #include <QCommandLineParser>
@@ -29,26 +30,30 @@ constexpr std::size_t kMaxLineBytes = 4 * passwords::kMaxPasswordLength + 2;
 
 void usage(FILE* out, const QString& settingsFile)
 {
-    std::fprintf(out,
-                 "Использование: quiz-password [--random | --is-set | --help | --version]\n"
-                 "Задаёт пароль, который открывает редактор вопросов программы Quiz.\n"
-                 "\n"
-                 "  (без параметров)  прочитать новый пароль: с терминала дважды, без показа\n"
-                 "                    на экране; иначе одну строку со стандартного ввода\n"
-                 "  --random          задать случайную парольную фразу (четыре группы букв)\n"
-                 "                    и один раз показать её\n"
-                 "  --is-set          код выхода 0, если пароль задан, 1, если нет\n"
-                 "  --help            показать эту справку\n"
-                 "  --version         показать версию\n"
-                 "\n"
-                 "Пароль — текст в UTF-8, который можно набрать в окне пароля: не пустой, без\n"
-                 "управляющих знаков, не длиннее %d знаков. Сохраняется только хеш пароля\n"
-                 "с солью (Argon2id), в отдельном файле %s (права 0644);\n"
-                 "записать его может только администратор. Файлы настроек не меняются.\n"
-                 "\n"
-                 "Код выхода: 0 — готово; 1 — пароль отвергнут или не записан (для --is-set:\n"
-                 "пароль не задан); 2 — неверные параметры.\n",
-                 passwords::kMaxPasswordLength, qPrintable(passwords::passwordHashFile(settingsFile)));
+    const QString text = QCoreApplication::translate(
+        "quiz-password", "Использование: quiz-password [--random | --is-set | --help | --version]\n"
+                         "Задаёт пароль, который открывает редактор вопросов программы Quiz.\n"
+                         "\n"
+                         "  (без параметров)  прочитать новый пароль: с терминала дважды, без показа\n"
+                         "                    на экране; иначе одну строку со стандартного ввода\n"
+                         "  --random          задать случайную парольную фразу (четыре группы букв)\n"
+                         "                    и один раз показать её\n"
+                         "  --is-set          код выхода 0, если пароль задан, 1, если нет\n"
+                         "  --help            показать эту справку\n"
+                         "  --version         показать версию\n"
+                         "\n"
+                         "Пароль — текст в UTF-8, который можно набрать в окне пароля: не пустой, без\n"
+                         "управляющих знаков, не длиннее %1 знаков. Сохраняется только хеш пароля\n"
+                         "с солью (Argon2id), в отдельном файле %2 (права 0644);\n"
+                         "записать его может только администратор. Файлы настроек не меняются.\n"
+                         "\n"
+                         "Код выхода: 0 — готово; 1 — пароль отвергнут или не записан (для --is-set:\n"
+                         "пароль не задан); 2 — неверные параметры.\n");
+    std::fputs(text.arg(passwords::kMaxPasswordLength)
+                   .arg(passwords::passwordHashFile(settingsFile))
+                   .toLocal8Bit()
+                   .constData(),
+               out);
 }
 
 // One line without its line end, at most kMaxLineBytes of it (the rest is left unread); false
@@ -69,9 +74,9 @@ bool readLine(std::string* line)
     return any;
 }
 
-bool readHidden(const char* prompt, std::string* line)
+bool readHidden(const QString& prompt, std::string* line)
 {
-    std::fputs(prompt, stderr);
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
@@ -93,16 +98,21 @@ void wipe(std::string* s)
 
 void fail(const QString& why)
 {
-    std::fprintf(stderr, "quiz-password: %s; ничего не изменено\n", qPrintable(why));
+    std::fputs(QCoreApplication::translate("quiz-password", "quiz-password: %1; ничего не изменено\n")
+                   .arg(why)
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
+    const runtime::Translations language;
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-password");
-    QCoreApplication app(argc, argv);
     const QString settingsFile = runtime::installationSettingsPath();
     // One of these options, once, or none.
     QCommandLineParser parser;
@@ -133,23 +143,24 @@ int main(int argc, char** argv)
 
         std::string first, second;
         if (isatty(STDIN_FILENO)) {
-            if (!readHidden("Новый пароль: ", &first) || !readHidden("Ещё раз: ", &second))
+            if (!readHidden(QCoreApplication::translate("quiz-password", "Новый пароль: "), &first) ||
+                !readHidden(QCoreApplication::translate("quiz-password", "Ещё раз: "), &second))
                 return kRefused;
             if (first != second) {
                 wipe(&first);
                 wipe(&second);
-                fail(QStringLiteral("два пароля не совпадают"));
+                fail(QCoreApplication::translate("quiz-password", "два пароля не совпадают"));
                 return kRefused;
             }
         } else {
             readLine(&first);
         }
         wipe(&second);
-        const QString problem =
-            first.size() > kMaxLineBytes
-                ? QStringLiteral("пароль длиннее %1 знаков").arg(passwords::kMaxPasswordLength)
-                : passwords::passwordProblem(
-                      QByteArray::fromRawData(first.data(), static_cast<qsizetype>(first.size())));
+        const QString problem = first.size() > kMaxLineBytes
+                                    ? QCoreApplication::translate("quiz-password", "пароль длиннее %1 знаков")
+                                          .arg(passwords::kMaxPasswordLength)
+                                    : passwords::passwordProblem(QByteArray::fromRawData(
+                                          first.data(), static_cast<qsizetype>(first.size())));
         if (!problem.isEmpty()) {
             wipe(&first);
             fail(problem);
@@ -158,7 +169,11 @@ int main(int argc, char** argv)
         passwords::storePassword(settingsFile,
                                  QString::fromUtf8(first.data(), static_cast<qsizetype>(first.size())));
         wipe(&first);
-        std::fprintf(stderr, "Пароль задан (%s).\n", qPrintable(passwords::passwordHashFile(settingsFile)));
+        std::fputs(QCoreApplication::translate("quiz-password", "Пароль задан (%1).\n")
+                       .arg(passwords::passwordHashFile(settingsFile))
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
         return kOk;
     } catch (const Exception& e) {
         std::fprintf(stderr, "quiz-password: %s\n", e.what());

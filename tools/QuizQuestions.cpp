@@ -13,12 +13,14 @@
 #include "core/questions/formats/Conversion.h"
 #include "core/questions/formats/NativeText.h"
 #include "core/runtime/Failures.h"
+#include "core/runtime/Language.h"
 #include "core/runtime/OsErrors.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
 #include "tools/QuestionBackups.h"
 #include "tools/ScreenMeasure.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <cerrno>
 #include <cstdio>
@@ -34,19 +36,20 @@ using tools::kUsage;
 using tools::print;
 constexpr int kBadInput = tools::kFailed; // nothing was written
 
-const char* const kMainHelp =
-    "Использование: quiz-questions КОМАНДА [ПАРАМЕТРЫ]\n"
-    "Вопросы опроса в виде текста.\n"
-    "\n"
-    "  import ТЕКСТ [-o ФАЙЛ] [...]      текст (свой, Aiken или GIFT) -> файл вопросов\n"
-    "  export [ФАЙЛ] [-o ТЕКСТ] [--aiken] файл вопросов -> текст (UTF-8)\n"
-    "  check [ФАЙЛ]                      что встретит опрос в файле вопросов\n"
-    "  backups, restore                  копии, которые редактор сохраняет перед очисткой\n"
-    "\n"
-    "Файл вопросов по умолчанию — tovi.rec в папке вопросов установки.\n"
-    "quiz-questions КОМАНДА --help рассказывает о каждой.\n";
+const char* const kMainHelp = QT_TRANSLATE_NOOP(
+    "quiz-questions", "Использование: quiz-questions КОМАНДА [ПАРАМЕТРЫ]\n"
+                      "Вопросы опроса в виде текста.\n"
+                      "\n"
+                      "  import ТЕКСТ [-o ФАЙЛ] [...]      текст (свой, Aiken или GIFT) -> файл вопросов\n"
+                      "  export [ФАЙЛ] [-o ТЕКСТ] [--aiken] файл вопросов -> текст (UTF-8)\n"
+                      "  check [ФАЙЛ]                      что встретит опрос в файле вопросов\n"
+                      "  backups, restore                  копии, которые редактор сохраняет перед очисткой\n"
+                      "\n"
+                      "Файл вопросов по умолчанию — tovi.rec в папке вопросов установки.\n"
+                      "quiz-questions КОМАНДА --help рассказывает о каждой.\n");
 
-const char* const kImportHelp =
+const char* const kImportHelp = QT_TRANSLATE_NOOP(
+    "quiz-questions",
     "Использование: quiz-questions import ТЕКСТ [-o ФАЙЛ] [--skip-bad] [--allow-cut]\n"
     "                                     [--encoding КОДИРОВКА] [--format text|aiken|gift]\n"
     "Переводит текст с вопросами в файл вопросов (по умолчанию tovi.rec). ТЕКСТ \"-\" —\n"
@@ -73,29 +76,30 @@ const char* const kImportHelp =
     "  --allow-cut    сохранить первые 70 знаков слишком длинного ответа, а не отказать\n"
     "  --allow-many   записать больше 65 535 вопросов (опрос считает только до 65 535)\n"
     "  --encoding     кодировка текста: UTF-8, UTF-16LE, UTF-16BE, windows-1251, KOI8-R, CP866\n"
-    "  --format       вид текста: text (свой и Aiken) или gift\n";
+    "  --format       вид текста: text (свой и Aiken) или gift\n");
 
-const char* const kExportHelp =
-    "Использование: quiz-questions export [ФАЙЛ] [-o ТЕКСТ] [--aiken] [--skip-bad]\n"
-    "Записывает файл вопросов (по умолчанию tovi.rec) как текст в UTF-8. Без -o текст\n"
-    "выводится на экран; с -o файл заменяется только целиком.\n"
-    "  без --aiken  свой текст, который import переводит обратно в те же записи\n"
-    "  --aiken      Aiken для платформ обучения: вопрос в одну строку, метки A)-E)\n"
-    "  --skip-bad   записать и тогда, когда часть вопросов в Aiken не записать\n";
+const char* const kExportHelp = QT_TRANSLATE_NOOP(
+    "quiz-questions", "Использование: quiz-questions export [ФАЙЛ] [-o ТЕКСТ] [--aiken] [--skip-bad]\n"
+                      "Записывает файл вопросов (по умолчанию tovi.rec) как текст в UTF-8. Без -o текст\n"
+                      "выводится на экран; с -o файл заменяется только целиком.\n"
+                      "  без --aiken  свой текст, который import переводит обратно в те же записи\n"
+                      "  --aiken      Aiken для платформ обучения: вопрос в одну строку, метки A)-E)\n"
+                      "  --skip-bad   записать и тогда, когда часть вопросов в Aiken не записать\n");
 
-const char* const kCheckHelp =
-    "Использование: quiz-questions check [ФАЙЛ]\n"
-    "Сообщает, что встретит опрос в файле вопросов (по умолчанию tovi.rec): правильный\n"
-    "ответ каждого вопроса, часть записи в конце, слишком длинные тексты, вопросы без\n"
-    "правильного ответа, управляющие знаки, больше 65 535 вопросов, а также что окно\n"
-    "опроса обрежет на экране (предупреждения). Код выхода 1, если найдено что-то, кроме\n"
-    "предупреждений.\n";
+const char* const kCheckHelp = QT_TRANSLATE_NOOP(
+    "quiz-questions", "Использование: quiz-questions check [ФАЙЛ]\n"
+                      "Сообщает, что встретит опрос в файле вопросов (по умолчанию tovi.rec): правильный\n"
+                      "ответ каждого вопроса, часть записи в конце, слишком длинные тексты, вопросы без\n"
+                      "правильного ответа, управляющие знаки, больше 65 535 вопросов, а также что окно\n"
+                      "опроса обрежет на экране (предупреждения). Код выхода 1, если найдено что-то, кроме\n"
+                      "предупреждений.\n");
 
 // Everything to a descriptor; a failure names its real cause.
 void writeAll(int fd, const char* data, qint64 size)
 {
     if (const int err = runtime::writeAll(fd, data, size))
-        throw Exception(QStringLiteral("не записать вывод: %1").arg(runtime::systemCause(err)));
+        throw Exception(QCoreApplication::translate("quiz-questions", "не записать вывод: %1")
+                            .arg(runtime::systemCause(err)));
 }
 
 // Opens what a command reads; a refusal is reported and ends the command.
@@ -105,22 +109,26 @@ std::unique_ptr<questions::InputFile> openInput(const QString& path)
         return std::make_unique<questions::InputFile>(path);
     } catch (const EInOutError& e) {
         // In a protected exam pupils meet this on the class's test: say it plainly.
-        const QString why = e.code() == runtime::IoCode::AccessDenied
-                                ? QStringLiteral("нет доступа (%1)").arg(e.message())
-                                : e.message();
-        print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, why));
+        const QString why =
+            e.code() == runtime::IoCode::AccessDenied
+                ? QCoreApplication::translate("quiz-questions", "нет доступа (%1)").arg(e.message())
+                : e.message();
+        print(stderr, QCoreApplication::translate("quiz-questions", "quiz-questions: не открыть %1: %2\n")
+                          .arg(path, why));
         return nullptr;
     } catch (const Exception& e) {
-        print(stderr, QStringLiteral("quiz-questions: не открыть %1: %2\n").arg(path, e.message()));
+        print(stderr, QCoreApplication::translate("quiz-questions", "quiz-questions: не открыть %1: %2\n")
+                          .arg(path, e.message()));
         return nullptr;
     }
 }
 
 QString where(const QString& file, const Problem& p)
 {
-    const QString kind = p.severity == Severity::Warning ? QStringLiteral("предупреждение: ")
-                         : p.severity == Severity::Note  ? QStringLiteral("заметка: ")
-                                                         : QString();
+    const QString kind =
+        p.severity == Severity::Warning ? QCoreApplication::translate("quiz-questions", "предупреждение: ")
+        : p.severity == Severity::Note ? QCoreApplication::translate("quiz-questions", "заметка: ")
+                                       : QString();
     return p.line > 0 ? QStringLiteral("%1:%2: %3%4\n").arg(file).arg(p.line).arg(kind, p.what)
                       : QStringLiteral("%1: %2%3\n").arg(file, kind, p.what);
 }
@@ -149,8 +157,8 @@ int importText(const QStringList& list)
          tools::option({QStringLiteral("allow-many")}), tools::option({QStringLiteral("o")}, "ФАЙЛ"),
          tools::option({QStringLiteral("encoding")}, "КОДИРОВКА"),
          tools::option({QStringLiteral("format")}, "ВИД")});
-    const tools::Arguments a =
-        tools::parseArguments(parser, list, QString::fromUtf8(kImportHelp), 1, 1, true);
+    const tools::Arguments a = tools::parseArguments(
+        parser, list, QCoreApplication::translate("quiz-questions", kImportHelp), 1, 1, true);
     if (a.exitNow)
         return *a.exitNow;
     ImportOptions options;
@@ -161,16 +169,18 @@ int importText(const QStringList& list)
     const QString format = parser.value(QStringLiteral("format"));
     const QString output = parser.value(QStringLiteral("o"));
     if (!encoding.isEmpty() && !(options.encoding = encodingNamed(encoding))) {
-        print(stderr, QStringLiteral("quiz-questions: кодировка «%1» неизвестна; знакомы: %2\n")
+        print(stderr, QCoreApplication::translate("quiz-questions",
+                                                  "quiz-questions: кодировка «%1» неизвестна; знакомы: %2\n")
                           .arg(encoding, encodingNames()));
         return kUsage;
     }
     if (!format.isEmpty()) {
         const auto form = textFormNamed(format);
         if (!form) {
-            print(stderr,
-                  QStringLiteral("quiz-questions: вид текста «%1» неизвестен; знакомы: text, aiken, gift\n")
-                      .arg(format));
+            print(stderr, QCoreApplication::translate(
+                              "quiz-questions",
+                              "quiz-questions: вид текста «%1» неизвестен; знакомы: text, aiken, gift\n")
+                              .arg(format));
             return kUsage;
         }
         options.form = *form;
@@ -189,30 +199,38 @@ int importText(const QStringList& list)
     ImportPrinter printer(source, out);
     const ImportSummary s = importText(*in, options, printer);
 
-    const QString how = s.byteOrderMark     ? QStringLiteral("по метке BOM")
-                        : s.encodingGuessed ? QStringLiteral("определена по тексту")
-                        : options.encoding  ? QStringLiteral("названа")
-                                            : QStringLiteral("весь текст в ASCII");
-    print(stdout, QStringLiteral("%1: %2%3, кодировка %4 (%5)\n")
-                      .arg(source, s.form, s.formGuessed ? QString() : QStringLiteral(" (назван)"),
-                           encodingName(s.encoding), how));
-    const QString skipped = QStringLiteral("пропущено: %1 (с ошибками: %2, других видов: %3)")
-                                .arg(s.bad + s.unsupported)
-                                .arg(s.bad)
-                                .arg(s.unsupported);
+    const QString how =
+        s.byteOrderMark ? QCoreApplication::translate("quiz-questions", "по метке BOM")
+        : s.encodingGuessed ? QCoreApplication::translate("quiz-questions", "определена по тексту")
+        : options.encoding ? QCoreApplication::translate("quiz-questions", "названа")
+                           : QCoreApplication::translate("quiz-questions", "весь текст в ASCII");
+    print(stdout,
+          QCoreApplication::translate("quiz-questions", "%1: %2%3, кодировка %4 (%5)\n")
+              .arg(source, s.form,
+                   s.formGuessed ? QString() : QCoreApplication::translate("quiz-questions", " (назван)"),
+                   encodingName(s.encoding), how));
+    const QString skipped =
+        QCoreApplication::translate("quiz-questions", "пропущено: %1 (с ошибками: %2, других видов: %3)")
+            .arg(s.bad + s.unsupported)
+            .arg(s.bad)
+            .arg(s.unsupported);
     if (!s.complete()) {
         if (s.stopped)
-            print(stderr, QStringLiteral("Чтение прервано. Файл %1 не изменён.\n").arg(target));
-        else if (s.errors > 0 && !options.skipBad)
             print(stderr,
-                  QStringLiteral("Ошибок: %1. Файл %2 не изменён (--skip-bad запишет хорошие вопросы).\n")
-                      .arg(s.errors)
+                  QCoreApplication::translate("quiz-questions", "Чтение прервано. Файл %1 не изменён.\n")
                       .arg(target));
+        else if (s.errors > 0 && !options.skipBad)
+            print(stderr, QCoreApplication::translate(
+                              "quiz-questions",
+                              "Ошибок: %1. Файл %2 не изменён (--skip-bad запишет хорошие вопросы).\n")
+                              .arg(s.errors)
+                              .arg(target));
         else
-            print(stderr,
-                  QStringLiteral("%1: в тексте нет ни одного вопроса, который можно записать; %2. Файл %3 не "
-                                 "изменён.\n")
-                      .arg(source, skipped, target));
+            print(stderr, QCoreApplication::translate(
+                              "quiz-questions",
+                              "%1: в тексте нет ни одного вопроса, который можно записать; %2. Файл %3 не "
+                              "изменён.\n")
+                              .arg(source, skipped, target));
         return kBadInput;
     }
     out.finish();
@@ -224,12 +242,14 @@ int importText(const QStringList& list)
     if (keep)
         questions::keepBackup(writer.resolvedTarget(), old);
     writer.commit();
-    print(stdout, QStringLiteral("Записано вопросов: %1 в %2%3\n")
+    print(stdout, QCoreApplication::translate("quiz-questions", "Записано вопросов: %1 в %2%3\n")
                       .arg(s.imported)
                       .arg(target, s.bad + s.unsupported > 0 ? QStringLiteral("; ") + skipped : QString()));
     if (keep)
-        print(stdout, QStringLiteral("Прежний тест сохранён копией 1 (quiz-questions backups; вернуть: "
-                                     "quiz-questions restore 1)\n"));
+        print(stdout,
+              QCoreApplication::translate("quiz-questions",
+                                          "Прежний тест сохранён копией 1 (quiz-questions backups; вернуть: "
+                                          "quiz-questions restore 1)\n"));
     return kOk;
 }
 
@@ -248,8 +268,8 @@ int exportText(const QStringList& list)
     QCommandLineParser parser;
     parser.addOptions({tools::option({QStringLiteral("aiken")}), tools::option({QStringLiteral("skip-bad")}),
                        tools::option({QStringLiteral("o")}, "ТЕКСТ")});
-    const tools::Arguments a =
-        tools::parseArguments(parser, list, QString::fromUtf8(kExportHelp), 0, 1, true);
+    const tools::Arguments a = tools::parseArguments(
+        parser, list, QCoreApplication::translate("quiz-questions", kExportHelp), 0, 1, true);
     if (a.exitNow)
         return *a.exitNow;
     const QString output = parser.value(QStringLiteral("o"));
@@ -279,15 +299,19 @@ int exportText(const QStringList& list)
         exportRecords(*in, aikenText ? static_cast<const QuestionFormat&>(aiken) : native, out, printer);
     out.finish();
     if (s.trailingBytes > 0)
-        print(stderr, QStringLiteral("%1: в конце %2 байт — часть записи; она не выведена\n")
+        print(stderr, QCoreApplication::translate("quiz-questions",
+                                                  "%1: в конце %2 байт — часть записи; она не выведена\n")
                           .arg(source)
                           .arg(s.trailingBytes));
     if (s.refused > 0 && !skipBad) {
-        print(stderr, QStringLiteral("Вопросов, которые нельзя записать в Aiken: %1. %2 (--skip-bad запишет "
-                                     "остальные).\n")
-                          .arg(s.refused)
-                          .arg(writer ? QStringLiteral("Файл %1 не изменён.").arg(output)
-                                      : QStringLiteral("Они не выведены.")));
+        print(stderr,
+              QCoreApplication::translate(
+                  "quiz-questions", "Вопросов, которые нельзя записать в Aiken: %1. %2 (--skip-bad запишет "
+                                    "остальные).\n")
+                  .arg(s.refused)
+                  .arg(writer
+                           ? QCoreApplication::translate("quiz-questions", "Файл %1 не изменён.").arg(output)
+                           : QCoreApplication::translate("quiz-questions", "Они не выведены.")));
         return kBadInput;
     }
     if (writer)
@@ -302,8 +326,8 @@ public:
     void problem(const Problem& p) override { print(stdout, where(m_source, p)); }
     void key(qint64 number, const QString& key) override
     {
-        print(stdout, m_source + QStringLiteral(": вопрос ") + QString::number(number) +
-                          QStringLiteral(": ") + key + u'\n');
+        print(stdout, QCoreApplication::translate("quiz-questions", "%1: вопрос %2: %3\n")
+                          .arg(m_source, QString::number(number), key));
     }
 
 private:
@@ -313,7 +337,8 @@ private:
 int checkFile(const QStringList& list)
 {
     QCommandLineParser parser;
-    const tools::Arguments a = tools::parseArguments(parser, list, QString::fromUtf8(kCheckHelp), 0, 1, true);
+    const tools::Arguments a = tools::parseArguments(
+        parser, list, QCoreApplication::translate("quiz-questions", kCheckHelp), 0, 1, true);
     if (a.exitNow)
         return *a.exitNow;
     const QString source = a.positional.value(0, questions::questionsFileName());
@@ -323,7 +348,8 @@ int checkFile(const QStringList& list)
     const tools::ScreenMeasure measure;
     CheckPrinter printer(source);
     const CheckSummary s = checkRecords(*in, &measure, printer);
-    print(stdout, QStringLiteral("%1: вопросов: %2\n").arg(source).arg(s.count));
+    print(stdout,
+          QCoreApplication::translate("quiz-questions", "%1: вопросов: %2\n").arg(source).arg(s.count));
     return s.errors == 0 ? kOk : kBadInput;
 }
 
@@ -331,8 +357,6 @@ int checkFile(const QStringList& list)
 
 int main(int argc, char** argv)
 {
-    if (runtime::versionRequested(argc, argv))
-        return runtime::printVersion("quiz-questions");
     // Measuring the quiz window's texts needs fonts, not a display.
     // Qt's own notes about the platform it was not asked to show anything on are no news to a
     // teacher; a settings file that is not read is.
@@ -350,6 +374,9 @@ int main(int argc, char** argv)
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    const runtime::Translations language;
+    if (runtime::versionRequested(argc, argv))
+        return runtime::printVersion("quiz-questions");
     questions::ignoreFileSizeSignal();
     return tools::runSubcommand("quiz-questions", QCoreApplication::arguments().mid(1),
                                 {{"import", importText},

@@ -17,6 +17,7 @@
 #include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
+#include "core/runtime/Language.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
 #include "tools/ServerSetup.h"
@@ -44,7 +45,8 @@ using tools::kOk;
 using tools::kUsage;
 using tools::print;
 
-const char* const kMainHelp =
+const char* const kMainHelp = QT_TRANSLATE_NOOP(
+    "quiz-results",
     "Использование: quiz-results КОМАНДА [ПАРАМЕТРЫ]\n"
     "Результаты опросов: каждая попытка ученика сохраняется.\n"
     "\n"
@@ -60,30 +62,32 @@ const char* const kMainHelp =
     "  grant УЧЁТНАЯ-ЗАПИСЬ            ещё одна попытка сверх предела [exam] attempts\n"
     "  setup-server                    база результатов на сервере школы: схема, роли, настройки\n"
     "\n"
-    "quiz-results КОМАНДА --help рассказывает о каждой.\n";
+    "quiz-results КОМАНДА --help рассказывает о каждой.\n");
 
-const char* const kSourceHelp =
-    "\n"
-    "Откуда читать (по умолчанию — как в настройках установки):\n"
-    "  --database ФАЙЛ     локальная база SQLite\n"
-    "  --server СТРОКА     сервер PostgreSQL, строка подключения libpq, например\n"
-    "                      \"host=school dbname=quiz user=teacher\" (пароль — в ~/.pgpass)\n"
-    "  --settings ФАЙЛ     другой файл настроек вместо файла установки\n";
+const char* const kSourceHelp = QT_TRANSLATE_NOOP(
+    "quiz-results", "\n"
+                    "Откуда читать (по умолчанию — как в настройках установки):\n"
+                    "  --database ФАЙЛ     локальная база SQLite\n"
+                    "  --server СТРОКА     сервер PostgreSQL, строка подключения libpq, например\n"
+                    "                      \"host=school dbname=quiz user=teacher\" (пароль — в ~/.pgpass)\n"
+                    "  --settings ФАЙЛ     другой файл настроек вместо файла установки\n");
 
-const char* const kFilterHelp =
-    "\n"
-    "Отбор:\n"
-    "  --from ДАТА         начатые в этот день (ГГГГ-ММ-ДД) и позже\n"
-    "  --to ДАТА           начатые в этот день и раньше\n"
-    "  --pupil ТЕКСТ       ученик: часть учётной записи, полного или введённого имени\n"
-    "  --folder ТЕКСТ      часть пути к папке с файлом вопросов\n";
+const char* const kFilterHelp = QT_TRANSLATE_NOOP(
+    "quiz-results", "\n"
+                    "Отбор:\n"
+                    "  --from ДАТА         начатые в этот день (ГГГГ-ММ-ДД) и позже\n"
+                    "  --to ДАТА           начатые в этот день и раньше\n"
+                    "  --pupil ТЕКСТ       ученик: часть учётной записи, полного или введённого имени\n"
+                    "  --folder ТЕКСТ      часть пути к папке с файлом вопросов\n");
 
-const char* const kListHelp = "Использование: quiz-results list [ОТБОР] [ИСТОЧНИК]\n"
-                              "Выводит попытки по порядку начала: когда, кто, компьютер, сколько задано "
-                              "вопросов,\nсколько верных ответов и оценку. Ученик и компьютер длиннее 60 "
-                              "знаков\nобрезаются знаком «…».\n";
+const char* const kListHelp = QT_TRANSLATE_NOOP(
+    "quiz-results", "Использование: quiz-results list [ОТБОР] [ИСТОЧНИК]\n"
+                    "Выводит попытки по порядку начала: когда, кто, компьютер, сколько задано "
+                    "вопросов,\nсколько верных ответов и оценку. Ученик и компьютер длиннее 60 "
+                    "знаков\nобрезаются знаком «…».\n");
 
-const char* const kExportHelp =
+const char* const kExportHelp = QT_TRANSLATE_NOOP(
+    "quiz-results",
     "Использование: quiz-results export --csv [-o ФАЙЛ] [--answers] [--separator ЗНАК]\n"
     "               quiz-results export --xlsx -o ФАЙЛ [--answers]\n"
     "                                   [--test ОТПЕЧАТОК|ФАЙЛ] [ОТБОР] [ИСТОЧНИК]\n"
@@ -95,28 +99,32 @@ const char* const kExportHelp =
     "  --separator ЗНАК    разделитель: \";\" (по умолчанию, его ждут таблицы с русскими\n"
     "                      настройками), \",\" или \"tab\"\n"
     "  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов (64 знака)\n"
-    "  --test ФАЙЛ         только тест этого файла вопросов, каким он есть сейчас\n";
+    "  --test ФАЙЛ         только тест этого файла вопросов, каким он есть сейчас\n");
 
-const char* const kStatusHelp = "Использование: quiz-results status [--settings ФАЙЛ] [--database ФАЙЛ]\n"
-                                "Сообщает, куда записываются результаты, сколько попыток ждёт отправки на "
-                                "сервер,\nсколько их на карантине (сервер их не принял), сколько было сбоев "
-                                "записи\nи последний из них, и повреждённые базы, отложенные в сторону.\n";
+const char* const kStatusHelp = QT_TRANSLATE_NOOP(
+    "quiz-results", "Использование: quiz-results status [--settings ФАЙЛ] [--database ФАЙЛ]\n"
+                    "Сообщает, куда записываются результаты, сколько попыток ждёт отправки на "
+                    "сервер,\nсколько их на карантине (сервер их не принял), сколько было сбоев "
+                    "записи\nи последний из них, и повреждённые базы, отложенные в сторону.\n");
 
-const char* const kQuarantineHelp =
-    "Использование: quiz-results quarantine [--retry] [--settings ФАЙЛ] [--database ФАЙЛ]\n"
-    "Показывает попытки, которые сервер отказался принять, с его причиной. Они отложены,\n"
-    "чтобы не задерживать остальные, и хранятся в локальной базе.\n"
-    "  --retry             снова поставить их в очередь и сразу отправить (например, когда\n"
-    "                      администратор исправил сервер)\n";
+const char* const kQuarantineHelp = QT_TRANSLATE_NOOP(
+    "quiz-results", "Использование: quiz-results quarantine [--retry] [--settings ФАЙЛ] [--database ФАЙЛ]\n"
+                    "Показывает попытки, которые сервер отказался принять, с его причиной. Они отложены,\n"
+                    "чтобы не задерживать остальные, и хранятся в локальной базе.\n"
+                    "  --retry             снова поставить их в очередь и сразу отправить (например, когда\n"
+                    "                      администратор исправил сервер)\n");
 
-const char* const kSendHelp = "Использование: quiz-results send [--settings ФАЙЛ] [--database ФАЙЛ]\n"
-                              "Отправляет на сервер попытки, которые ждут отправки. Каждая попадает на "
-                              "сервер\nодин раз, сколько бы раз её ни отправляли.\n";
+const char* const kSendHelp = QT_TRANSLATE_NOOP(
+    "quiz-results", "Использование: quiz-results send [--settings ФАЙЛ] [--database ФАЙЛ]\n"
+                    "Отправляет на сервер попытки, которые ждут отправки. Каждая попадает на "
+                    "сервер\nодин раз, сколько бы раз её ни отправляли.\n");
 
 // status and send read only the local database, never the server.
-const QString kDatabaseOption = QStringLiteral("  --database ФАЙЛ     другая локальная база\n");
+const char* const kDatabaseOption =
+    QT_TRANSLATE_NOOP("quiz-results", "  --database ФАЙЛ     другая локальная база\n");
 
-const char* const kReportHelp =
+const char* const kReportHelp = QT_TRANSLATE_NOOP(
+    "quiz-results",
     "Использование: quiz-results report -o ФАЙЛ.html [--test ОТПЕЧАТОК|ФАЙЛ] [--sort name|mark|time]\n"
     "                                   [ОТБОР] [ИСТОЧНИК]\n"
     "Составляет отчёт одной страницей HTML, которая открывается в любом браузере без сети и\n"
@@ -126,16 +134,17 @@ const char* const kReportHelp =
     "  --test ОТПЕЧАТОК    только этот тест: SHA-256 файла вопросов из отчёта (64 знака)\n"
     "  --test ФАЙЛ         только тест этого файла вопросов; тексты ответов берутся из него\n"
     "  --sort ПОРЯДОК      ученики: name — по классу и имени (по умолчанию), mark — с низших\n"
-    "                      оценок, time — по времени начала\n";
+    "                      оценок, time — по времени начала\n");
 
-const char* const kGrantHelp =
+const char* const kGrantHelp = QT_TRANSLATE_NOOP(
+    "quiz-results",
     "Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings "
     "ФАЙЛ]\n"
     "Даёт ученику ещё одну попытку на тесте сверх предела [exam] attempts службы проверки.\n"
     "Тест узнаётся по содержимому файла вопросов (по умолчанию — файл из настроек установки).\n"
     "  --questions ФАЙЛ    файл вопросов теста\n"
     "  --database ФАЙЛ     база службы проверки (по умолчанию /var/lib/velt-quiz/judge/results.sqlite)\n"
-    "  --settings ФАЙЛ     другой файл настроек вместо файла установки\n";
+    "  --settings ФАЙЛ     другой файл настроек вместо файла установки\n");
 
 struct Args
 {
@@ -222,7 +231,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             a.separator = value == QStringLiteral("tab") ? QStringLiteral("\t") : value;
             if (a.separator != QStringLiteral(";") && a.separator != QStringLiteral(",") &&
                 a.separator != QStringLiteral("\t"))
-                bad = QStringLiteral("разделитель — «;», «,» или tab, а не «%1»").arg(value);
+                bad = QCoreApplication::translate("quiz-results", "разделитель — «;», «,» или tab, а не «%1»")
+                          .arg(value);
         } else if (name == QStringLiteral("test")) {
             a.test = value;
         } else if (name == QStringLiteral("sort")) {
@@ -233,7 +243,8 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             else if (value == QStringLiteral("time"))
                 a.order = results::PupilOrder::Time;
             else
-                bad = QStringLiteral("порядок — name, mark или time, а не «%1»").arg(value);
+                bad = QCoreApplication::translate("quiz-results", "порядок — name, mark или time, а не «%1»")
+                          .arg(value);
         } else if (name == QStringLiteral("from") || name == QStringLiteral("to")) {
             bool ok = false;
             const bool from = name == QStringLiteral("from");
@@ -243,19 +254,23 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
             else
                 a.filter.to = QDate::fromString(value, Qt::ISODate).addDays(1).startOfDay().toUTC();
             if (!ok)
-                bad = QStringLiteral("не дата ГГГГ-ММ-ДД: %1").arg(value);
+                bad = QCoreApplication::translate("quiz-results", "не дата ГГГГ-ММ-ДД: %1").arg(value);
+            // The selection in words, as the report (a Russian document) names it: not translated.
             a.selection << QStringLiteral("%1 %2").arg(from ? QStringLiteral("с") : QStringLiteral("по"),
                                                        value);
         } else if (name == QStringLiteral("pupil")) {
             a.filter.pupil = value;
+            // Not translated, as above.
             a.selection << QStringLiteral("ученик «%1»").arg(a.filter.pupil);
         } else if (name == QStringLiteral("folder")) {
             a.filter.folder = value;
+            // Not translated, as above.
             a.selection << QStringLiteral("папка «%1»").arg(a.filter.folder);
         }
     }
     if (!bad.isEmpty()) {
-        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n").arg(bad, help.section(u'\n', 0, 0)));
+        print(stderr, QCoreApplication::translate("quiz-results", "%1\n%2\nПодробнее: --help\n")
+                          .arg(bad, help.section(u'\n', 0, 0)));
         a.exitNow = kUsage;
     }
     return a;
@@ -263,13 +278,15 @@ Args parseArgs(const QStringList& list, const QString& help, unsigned allowed)
 
 QString helpWith(const char* text, unsigned options)
 {
-    QString h = QString::fromUtf8(text);
+    // Each part is marked for translation where it is written.
+    QString h = QCoreApplication::translate("quiz-results", text);
     if (options & kFilter)
-        h += QString::fromUtf8(kFilterHelp);
+        h += QCoreApplication::translate("quiz-results", kFilterHelp);
     if (options & kSource)
-        h += QString::fromUtf8(kSourceHelp);
+        h += QCoreApplication::translate("quiz-results", kSourceHelp);
     else
-        h += QStringLiteral("\n  --settings ФАЙЛ     другой файл настроек вместо файла установки\n");
+        h += QCoreApplication::translate(
+            "quiz-results", "\n  --settings ФАЙЛ     другой файл настроек вместо файла установки\n");
     return h;
 }
 
@@ -280,7 +297,8 @@ results::Settings settingsFor(const Args& a)
     if (!a.database.isEmpty())
         s.localFile = a.database;
     for (const QString& w : s.warnings)
-        print(stderr, QStringLiteral("quiz-results: настройки %1: %2\n").arg(file, w));
+        print(stderr,
+              QCoreApplication::translate("quiz-results", "quiz-results: настройки %1: %2\n").arg(file, w));
     return s;
 }
 
@@ -329,8 +347,9 @@ template <int (*Command)(const QStringList&)> int reading(const QStringList& lis
             break;
         case results::ServerFault::NoDatabase:
         case results::ServerFault::NoSchema:
-            throw Exception(QStringLiteral("на сервере нет базы результатов (%1). Её создаёт "
-                                           "quiz-results setup-server, см. docs/administrators.md")
+            throw Exception(QCoreApplication::translate(
+                                "quiz-results", "на сервере нет базы результатов (%1). Её создаёт "
+                                                "quiz-results setup-server, см. docs/administrators.md")
                                 .arg(e.message()));
         default:
             throw;
@@ -339,10 +358,11 @@ template <int (*Command)(const QStringList&)> int reading(const QStringList& lis
         const QRegularExpressionMatch m = user.match(g_reading);
         const QString role = m.hasMatch() ? m.captured(1)
                              : g_reading.contains(QStringLiteral("service="))
-                                 ? QStringLiteral("из службы quiz")
+                                 ? QCoreApplication::translate("quiz-results", "из службы quiz")
                                  : QString::fromLocal8Bit(qgetenv("USER"));
         throw Exception(
-            QStringLiteral(
+            QCoreApplication::translate(
+                "quiz-results",
                 "сервер не даёт роли «%1» читать результаты (%2). Используйте свою роль: роль учителя "
                 "в группе quiz_teacher, записанную в ~/.pg_service.conf как служба [quiz] (host=…, "
                 "dbname=quiz, user=ВАША-РОЛЬ; пароль — в ~/.pgpass, 0600), или --server "
@@ -367,21 +387,24 @@ Loaded load(const Args& a)
         QString error;
         const QString conninfo = results::connectionWithoutPassword(server, &hadPassword, &error);
         if (!error.isEmpty())
-            throw Exception(QStringLiteral("строка подключения: %1").arg(error));
+            throw Exception(QCoreApplication::translate("quiz-results", "строка подключения: %1").arg(error));
         if (hadPassword)
-            print(stderr, QStringLiteral("quiz-results: пароль в строке подключения не используется; "
-                                         "храните его в ~/.pgpass\n"));
+            print(stderr, QCoreApplication::translate(
+                              "quiz-results", "quiz-results: пароль в строке подключения не используется; "
+                                              "храните его в ~/.pgpass\n"));
         l.server = std::make_unique<results::ServerStore>(conninfo);
         l.stored = l.server->attemptSource();
-        l.source = QStringLiteral("сервер PostgreSQL (%1)").arg(conninfo);
+        l.source = QCoreApplication::translate("quiz-results", "сервер PostgreSQL (%1)").arg(conninfo);
     } else {
         if (!QFile::exists(s.localFile))
-            throw Exception(QStringLiteral("нет базы результатов %1: на этом компьютере под этой учётной "
-                                           "записью ещё никто не закончил опрос")
-                                .arg(s.localFile));
+            throw Exception(
+                QCoreApplication::translate("quiz-results",
+                                            "нет базы результатов %1: на этом компьютере под этой учётной "
+                                            "записью ещё никто не закончил опрос")
+                    .arg(s.localFile));
         l.local = std::make_unique<results::LocalStore>(s.localFile);
         l.stored = l.local->attemptSource();
-        l.source = QStringLiteral("база SQLite %1").arg(s.localFile);
+        l.source = QCoreApplication::translate("quiz-results", "база SQLite %1").arg(s.localFile);
     }
     l.attempts = std::make_unique<results::FilteredSource>(*l.stored, a.filter);
     return l;
@@ -478,7 +501,7 @@ QString shown(const QString& text)
 QString markText(const results::Attempt& a)
 {
     if (!a.finished)
-        return QStringLiteral("не закончена");
+        return QCoreApplication::translate("quiz-results", "не закончена");
     return a.mark ? QString::number(*a.mark) : QStringLiteral("—");
 }
 
@@ -601,11 +624,13 @@ private:
         if (!m_file) {
             m_file = std::make_unique<QTemporaryFile>();
             if (!m_file->open())
-                throw Exception(QStringLiteral("не создать временный файл: %1").arg(m_file->errorString()));
+                throw Exception(QCoreApplication::translate("quiz-results", "не создать временный файл: %1")
+                                    .arg(m_file->errorString()));
         }
         if (m_file->write(m_buffer.data(), static_cast<qint64>(m_buffer.size())) !=
             static_cast<qint64>(m_buffer.size()))
-            throw Exception(QStringLiteral("не записать временный файл: %1").arg(m_file->errorString()));
+            throw Exception(QCoreApplication::translate("quiz-results", "не записать временный файл: %1")
+                                .arg(m_file->errorString()));
         m_buffer.clear();
     }
     // Gives every whole row in `bytes`; returns what is left of a row cut by the chunk's end.
@@ -649,9 +674,12 @@ int listAttempts(const QStringList& list)
         return *a.exitNow;
     const Loaded l = load(a);
     tzset();
-    const std::array<QString, kListColumns> header{QStringLiteral("Когда"),     QStringLiteral("Ученик"),
-                                                   QStringLiteral("Компьютер"), QStringLiteral("Задано"),
-                                                   QStringLiteral("Верно"),     QStringLiteral("Оценка")};
+    const std::array<QString, kListColumns> header{QCoreApplication::translate("quiz-results", "Когда"),
+                                                   QCoreApplication::translate("quiz-results", "Ученик"),
+                                                   QCoreApplication::translate("quiz-results", "Компьютер"),
+                                                   QCoreApplication::translate("quiz-results", "Задано"),
+                                                   QCoreApplication::translate("quiz-results", "Верно"),
+                                                   QCoreApplication::translate("quiz-results", "Оценка")};
     std::array<QByteArray, kListColumns> headerBytes;
     ListRow headerRow;
     std::array<qsizetype, kListColumns> widths{};
@@ -700,7 +728,7 @@ int listAttempts(const QStringList& list)
             markBytes = unfinished;
             markWidth = markText(x).size();
         } else if (x.endedByTime) {
-            const QString text = markText(x) + QStringLiteral(", время вышло");
+            const QString text = markText(x) + QCoreApplication::translate("quiz-results", ", время вышло");
             timedOut = text.toUtf8();
             markBytes = timedOut;
             markWidth = text.size();
@@ -711,10 +739,11 @@ int listAttempts(const QStringList& list)
             markBytes = noMark;
         }
         // The options the attempt ran under follow the last cell, as the judge's mark does.
-        notes.push_back(x.examOptions.isEmpty() ? QByteArray()
-                                                : (QStringLiteral("  условия: ") +
-                                                   shown(results::cutText(x.examOptions, kListCellWidth)))
-                                                      .toUtf8());
+        notes.push_back(x.examOptions.isEmpty()
+                            ? QByteArray()
+                            : (QCoreApplication::translate("quiz-results", "  условия: ") +
+                               shown(results::cutText(x.examOptions, kListCellWidth)))
+                                  .toUtf8());
         const ListRow cells{ListCell{QByteArrayView(when, whenSize), whenSize},
                             ListCell{whoBytes, who.size()},
                             ListCell{hostBytes, host.size()},
@@ -730,7 +759,8 @@ int listAttempts(const QStringList& list)
     // Columns apart by two blanks, the numbers to the right; nothing after the last cell.
     std::string out;
     const std::string blanks(kListCellMost + 2, ' ');
-    const QByteArray unchecked = QStringLiteral("  ").toUtf8() + results::uncheckedText().toUtf8();
+    const QByteArray unchecked =
+        QStringLiteral("  ").toUtf8() + QCoreApplication::translate("quiz-results", "не проверено").toUtf8();
     auto printRow = [&](const ListRow& r, bool markUnchecked, const QByteArray& note) {
         for (size_t c = 0; c < kListColumns; ++c) {
             const qsizetype pad = widths[c] - r[c].width;
@@ -758,7 +788,7 @@ int listAttempts(const QStringList& list)
         ++at;
     });
     std::fwrite(out.data(), 1, out.size(), stdout);
-    print(stdout, QStringLiteral("Попыток: %1\n").arg(count));
+    print(stdout, QCoreApplication::translate("quiz-results", "Попыток: %1\n").arg(count));
     return kOk;
 }
 
@@ -776,17 +806,20 @@ bool selectTest(Args& a, QString* testFile)
         return true;
     if (isSha256(a.test)) {
         a.filter.test = a.test.toLower();
+        // The report's words: not translated.
         a.selection << QStringLiteral("тест %1").arg(a.filter.test.left(12));
         return true;
     }
     a.filter.test = results::fileSha256(a.test);
     if (a.filter.test.isEmpty()) {
-        print(stderr, QStringLiteral("quiz-results: --test: не прочитать файл вопросов %1 (и это не "
-                                     "отпечаток из 64 шестнадцатеричных знаков)\n")
+        print(stderr, QCoreApplication::translate(
+                          "quiz-results", "quiz-results: --test: не прочитать файл вопросов %1 (и это не "
+                                          "отпечаток из 64 шестнадцатеричных знаков)\n")
                           .arg(a.test));
         return false;
     }
     *testFile = a.test;
+    // The report's words: not translated.
     a.selection << QStringLiteral("тест из файла %1").arg(a.test);
     return true;
 }
@@ -886,6 +919,7 @@ private:
 class XlsxRows
 {
 public:
+    // The sheet's name, like the headers, is the file's Russian: not translated.
     XlsxRows() : m_sheet(QStringLiteral("попытки")) {}
     void text(const QString& v) { m_sheet.text(v); }
     void latin1(QByteArrayView v) { m_sheet.text(QString::fromLatin1(v)); }
@@ -899,7 +933,8 @@ public:
     {
         QFile f(m_sheet.finish());
         if (!f.open(QIODevice::ReadOnly)) {
-            print(stderr, QStringLiteral("quiz-results: не прочитать записанную таблицу %1: %2\n")
+            print(stderr, QCoreApplication::translate(
+                              "quiz-results", "quiz-results: не прочитать записанную таблицу %1: %2\n")
                               .arg(f.fileName(), f.errorString()));
             return false;
         }
@@ -919,6 +954,7 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
     auto header = [&](std::initializer_list<const char*> names) { rows.header(names); };
     qsizetype count = 0;
     if (answers) {
+        // The file's own headers, which spreadsheets and scripts read: not translated.
         header({"попытка", "начало", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
                 "хэш записи", "первая строка", "правильный ответ", "ответ", "верно"});
         l.attempts->visit(true, [&](const results::Attempt& x) {
@@ -945,6 +981,7 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
             }
         });
     } else {
+        // Not translated, as above.
         header({"попытка", "начало", "конец", "учётная запись", "полное имя", "ученик", "класс", "компьютер",
                 "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
                 "отпечаток теста", "записал", "условия", "время вышло"});
@@ -980,16 +1017,18 @@ int exportAttempts(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     if (a.csv == a.xlsx) {
-        print(stderr, QStringLiteral("%1\n%2\nПодробнее: --help\n")
-                          .arg(a.csv ? QStringLiteral("нужен один формат: --csv или --xlsx")
-                                     : QStringLiteral("нужен --csv или --xlsx"),
+        print(stderr, QCoreApplication::translate("quiz-results", "%1\n%2\nПодробнее: --help\n")
+                          .arg(a.csv ? QCoreApplication::translate("quiz-results",
+                                                                   "нужен один формат: --csv или --xlsx")
+                                     : QCoreApplication::translate("quiz-results", "нужен --csv или --xlsx"),
                                helpWith(kExportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
     if (a.xlsx && a.output.isEmpty()) {
-        print(stderr,
-              QStringLiteral("нужен -o ФАЙЛ: таблица .xlsx не выводится на экран\n%1\nПодробнее: --help\n")
-                  .arg(helpWith(kExportHelp, options).section(u'\n', 0, 0)));
+        print(stderr, QCoreApplication::translate(
+                          "quiz-results",
+                          "нужен -o ФАЙЛ: таблица .xlsx не выводится на экран\n%1\nПодробнее: --help\n")
+                          .arg(helpWith(kExportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
     QString testFile;
@@ -1014,121 +1053,148 @@ int exportAttempts(const QStringList& list)
     if (!out.commit())
         return kFailed;
     if (!a.output.isEmpty())
-        print(stderr, QStringLiteral("Записано попыток: %1 в %2\n").arg(count).arg(a.output));
+        print(stderr, QCoreApplication::translate("quiz-results", "Записано попыток: %1 в %2\n")
+                          .arg(count)
+                          .arg(a.output));
     return kOk;
 }
 
 int showStatus(const QStringList& list)
 {
-    const Args a = parseArgs(list, helpWith(kStatusHelp, 0) + kDatabaseOption, kSource);
+    const Args a = parseArgs(
+        list, helpWith(kStatusHelp, 0) + QCoreApplication::translate("quiz-results", kDatabaseOption),
+        kSource);
     if (a.exitNow)
         return *a.exitNow;
     const results::Settings s = settingsFor(a);
-    print(stdout, QStringLiteral("Файл настроек: %1\n")
+    print(stdout, QCoreApplication::translate("quiz-results", "Файл настроек: %1\n")
                       .arg(a.settingsFile.isEmpty() ? runtime::installationSettingsPath() : a.settingsFile));
     switch (s.store) {
     case results::StoreKind::Off:
-        print(stdout, QStringLiteral("Результаты не записываются (results/store=off).\n"));
+        print(stdout, QCoreApplication::translate("quiz-results",
+                                                  "Результаты не записываются (results/store=off).\n"));
         break;
     case results::StoreKind::Sqlite:
-        print(stdout, QStringLiteral("Результаты записываются в базу SQLite %1\n").arg(s.localFile));
+        print(stdout,
+              QCoreApplication::translate("quiz-results", "Результаты записываются в базу SQLite %1\n")
+                  .arg(s.localFile));
         break;
     case results::StoreKind::Postgresql:
-        print(stdout, QStringLiteral("Результаты отправляются на сервер PostgreSQL: %1\n"
-                                     "Пока сервер недоступен, они ждут в %2\n")
-                          .arg(s.connection.isEmpty() ? QStringLiteral("(строка подключения не задана)")
-                                                      : s.connection,
-                               s.localFile));
+        print(stdout,
+              QCoreApplication::translate("quiz-results", "Результаты отправляются на сервер PostgreSQL: %1\n"
+                                                          "Пока сервер недоступен, они ждут в %2\n")
+                  .arg(s.connection.isEmpty()
+                           ? QCoreApplication::translate("quiz-results", "(строка подключения не задана)")
+                           : s.connection,
+                       s.localFile));
         // Said from a real connection, not from the settings alone.
         if (!s.connection.isEmpty()) {
             try {
                 results::ServerStore probe(s.connection);
-                print(stdout, QStringLiteral("Сервер отвечает: подключение есть.\n"));
+                print(stdout,
+                      QCoreApplication::translate("quiz-results", "Сервер отвечает: подключение есть.\n"));
             } catch (const results::ServerRefused& e) {
                 // A server that answered and refused is not a server that is down.
                 switch (e.fault()) {
                 case results::ServerFault::Authentication:
                 case results::ServerFault::Privilege:
-                    print(stdout,
-                          QStringLiteral("Сервер отвечает, но не принимает эту роль: %1\n").arg(e.message()));
+                    print(stdout, QCoreApplication::translate(
+                                      "quiz-results", "Сервер отвечает, но не принимает эту роль: %1\n")
+                                      .arg(e.message()));
                     break;
                 case results::ServerFault::NoDatabase:
                 case results::ServerFault::NoSchema:
                     print(stdout,
-                          QStringLiteral("Сервер отвечает, но базы результатов на нём нет (её создаёт "
-                                         "quiz-results setup-server): %1\n")
+                          QCoreApplication::translate(
+                              "quiz-results", "Сервер отвечает, но базы результатов на нём нет (её создаёт "
+                                              "quiz-results setup-server): %1\n")
                               .arg(e.message()));
                     break;
                 default:
-                    print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
+                    print(stdout, QCoreApplication::translate("quiz-results", "Сервер не отвечает: %1\n")
+                                      .arg(e.message()));
                     break;
                 }
             } catch (const Exception& e) {
-                print(stdout, QStringLiteral("Сервер не отвечает: %1\n").arg(e.message()));
+                print(
+                    stdout,
+                    QCoreApplication::translate("quiz-results", "Сервер не отвечает: %1\n").arg(e.message()));
             }
         }
         break;
     }
-    print(stdout, QStringLiteral("Спрашивать имя и класс: %1\n")
-                      .arg(s.askName ? QStringLiteral("да") : QStringLiteral("нет")));
+    print(stdout, QCoreApplication::translate("quiz-results", "Спрашивать имя и класс: %1\n")
+                      .arg(s.askName ? QCoreApplication::translate("quiz-results", "да")
+                                     : QCoreApplication::translate("quiz-results", "нет")));
     if (!QFile::exists(s.localFile)) {
-        print(stdout, QStringLiteral("Локальной базы ещё нет: попыток и сбоев не было.\n"));
+        print(stdout, QCoreApplication::translate("quiz-results",
+                                                  "Локальной базы ещё нет: попыток и сбоев не было.\n"));
         for (const QString& copy : results::LocalStore::damagedCopies(s.localFile))
-            print(stdout, QStringLiteral("Повреждённая база отложена: %1\n").arg(copy));
+            print(stdout,
+                  QCoreApplication::translate("quiz-results", "Повреждённая база отложена: %1\n").arg(copy));
         return kOk;
     }
     results::LocalStore store(s.localFile);
-    print(stdout, QStringLiteral("Сохранено попыток: %1\n").arg(store.keptCount()));
-    print(stdout, QStringLiteral("Ждут отправки: %1\n").arg(results::Outbox(store).pendingCount()));
-    print(stdout, QStringLiteral("На карантине (сервер не принял): %1\n")
+    print(stdout,
+          QCoreApplication::translate("quiz-results", "Сохранено попыток: %1\n").arg(store.keptCount()));
+    print(stdout, QCoreApplication::translate("quiz-results", "Ждут отправки: %1\n")
+                      .arg(results::Outbox(store).pendingCount()));
+    print(stdout, QCoreApplication::translate("quiz-results", "На карантине (сервер не принял): %1\n")
                       .arg(results::Outbox(store).quarantineCount()));
     const results::FailureSummary f = store.failures();
     if (f.count == 0)
-        print(stdout, QStringLiteral("Сбоев записи: 0\n"));
+        print(stdout, QCoreApplication::translate("quiz-results", "Сбоев записи: 0\n"));
     else
-        print(stdout, QStringLiteral("Сбоев записи: %1, последний %2: %3\n")
+        print(stdout, QCoreApplication::translate("quiz-results", "Сбоев записи: %1, последний %2: %3\n")
                           .arg(f.count)
                           .arg(localTime(f.last), f.lastMessage));
     for (const QString& copy : results::LocalStore::damagedCopies(s.localFile))
-        print(stdout, QStringLiteral("Повреждённая база отложена: %1\n").arg(copy));
+        print(stdout,
+              QCoreApplication::translate("quiz-results", "Повреждённая база отложена: %1\n").arg(copy));
     return kOk;
 }
 
 // A send that did not go through: the reason, and what still waits.
 int sendFailed(const Exception& e, results::LocalStore& store)
 {
-    print(stderr, QStringLiteral("quiz-results: не отправить: %1. Ждут отправки: %2.\n")
-                      .arg(e.message())
-                      .arg(results::Outbox(store).pendingCount()));
+    print(stderr,
+          QCoreApplication::translate("quiz-results", "quiz-results: не отправить: %1. Ждут отправки: %2.\n")
+              .arg(e.message())
+              .arg(results::Outbox(store).pendingCount()));
     return kFailed;
 }
 
 int sendNow(const QStringList& list)
 {
-    const Args a = parseArgs(list, helpWith(kSendHelp, 0) + kDatabaseOption, kSource);
+    const Args a = parseArgs(
+        list, helpWith(kSendHelp, 0) + QCoreApplication::translate("quiz-results", kDatabaseOption), kSource);
     if (a.exitNow)
         return *a.exitNow;
     const results::Settings s = settingsFor(a);
     if (s.store != results::StoreKind::Postgresql || s.connection.isEmpty()) {
-        print(stderr, QStringLiteral("quiz-results: сервер не задан (results/store=postgresql и "
-                                     "results/connection в настройках); отправлять некуда\n"));
+        print(stderr, QCoreApplication::translate("quiz-results",
+                                                  "quiz-results: сервер не задан (results/store=postgresql и "
+                                                  "results/connection в настройках); отправлять некуда\n"));
         return kFailed;
     }
     if (!QFile::exists(s.localFile)) {
-        print(stdout, QStringLiteral("Отправлено попыток: 0. Ждут отправки: 0.\n"));
+        print(stdout,
+              QCoreApplication::translate("quiz-results", "Отправлено попыток: 0. Ждут отправки: 0.\n"));
         return kOk;
     }
     results::LocalStore store(s.localFile);
     try {
         const results::SendSummary sent = results::Outbox(store).send(s.connection);
-        print(stdout, QStringLiteral("Отправлено попыток: %1. Ждут отправки: %2.\n")
-                          .arg(sent.sent)
-                          .arg(results::Outbox(store).pendingCount()));
+        print(stdout,
+              QCoreApplication::translate("quiz-results", "Отправлено попыток: %1. Ждут отправки: %2.\n")
+                  .arg(sent.sent)
+                  .arg(results::Outbox(store).pendingCount()));
         const int aside = results::Outbox(store).quarantineCount();
         if (aside > 0)
             print(stdout,
-                  QStringLiteral("На карантине (сервер не принял): %1; quiz-results quarantine покажет "
-                                 "причины.\n")
+                  QCoreApplication::translate(
+                      "quiz-results", "На карантине (сервер не принял): %1; quiz-results quarantine покажет "
+                                      "причины.\n")
                       .arg(aside));
         return kOk;
     } catch (const Exception& e) {
@@ -1140,32 +1206,35 @@ int showQuarantine(const QStringList& rawList)
 {
     QStringList list = rawList;
     const bool retry = list.removeAll(QStringLiteral("--retry")) > 0;
-    const Args a = parseArgs(list, helpWith(kQuarantineHelp, 0) + kDatabaseOption, kSource);
+    const Args a = parseArgs(
+        list, helpWith(kQuarantineHelp, 0) + QCoreApplication::translate("quiz-results", kDatabaseOption),
+        kSource);
     if (a.exitNow)
         return *a.exitNow;
     const results::Settings s = settingsFor(a);
     if (!QFile::exists(s.localFile)) {
-        print(stdout, QStringLiteral("На карантине: 0\n"));
+        print(stdout, QCoreApplication::translate("quiz-results", "На карантине: 0\n"));
         return kOk;
     }
     results::LocalStore store(s.localFile);
     const std::vector<results::Quarantined> aside = store.quarantined();
     for (const results::Quarantined& q : aside)
-        print(stdout, QStringLiteral("%1  %2  %3  отложена %4: %5\n")
+        print(stdout, QCoreApplication::translate("quiz-results", "%1  %2  %3  отложена %4: %5\n")
                           .arg(q.attempt.id.toString(QUuid::WithoutBraces), localTime(q.attempt.started),
                                q.attempt.pupil(), localTime(q.at), q.reason));
-    print(stdout, QStringLiteral("На карантине: %1\n").arg(aside.size()));
+    print(stdout, QCoreApplication::translate("quiz-results", "На карантине: %1\n").arg(aside.size()));
     if (!retry)
         return kOk;
     const int released = store.release();
-    print(stdout, QStringLiteral("Снова в очереди: %1\n").arg(released));
+    print(stdout, QCoreApplication::translate("quiz-results", "Снова в очереди: %1\n").arg(released));
     if (s.store != results::StoreKind::Postgresql || s.connection.isEmpty())
         return kOk;
     try {
         const results::SendSummary sent = results::Outbox(store).send(s.connection);
-        print(stdout, QStringLiteral("Отправлено попыток: %1. На карантине: %2.\n")
-                          .arg(sent.sent)
-                          .arg(results::Outbox(store).quarantineCount()));
+        print(stdout,
+              QCoreApplication::translate("quiz-results", "Отправлено попыток: %1. На карантине: %2.\n")
+                  .arg(sent.sent)
+                  .arg(results::Outbox(store).quarantineCount()));
         return kOk;
     } catch (const Exception& e) {
         return sendFailed(e, store);
@@ -1179,7 +1248,7 @@ int writeReport(const QStringList& list)
     if (a.exitNow)
         return *a.exitNow;
     if (a.output.isEmpty()) {
-        print(stderr, QStringLiteral("нужен -o ФАЙЛ\n%1\nПодробнее: --help\n")
+        print(stderr, QCoreApplication::translate("quiz-results", "нужен -o ФАЙЛ\n%1\nПодробнее: --help\n")
                           .arg(helpWith(kReportHelp, options).section(u'\n', 0, 0)));
         return kUsage;
     }
@@ -1195,12 +1264,15 @@ int writeReport(const QStringList& list)
     l.attempts->visit(true, [&](const results::Attempt& x) { summariser.add(x); });
     const qsizetype count = summariser.count();
     if (!a.test.isEmpty() && count == 0) {
-        print(stderr, QStringLiteral("quiz-results: попыток теста %1 нет%2; отчёт не записан\n")
-                          .arg(a.filter.test, testFile.isEmpty()
-                                                  ? QString()
-                                                  : QStringLiteral(" (файл %1 с тех пор изменён или в этих "
-                                                                   "попытках его не открывали)")
-                                                        .arg(testFile)));
+        print(stderr, QCoreApplication::translate("quiz-results",
+                                                  "quiz-results: попыток теста %1 нет%2; отчёт не записан\n")
+                          .arg(a.filter.test,
+                               testFile.isEmpty()
+                                   ? QString()
+                                   : QCoreApplication::translate("quiz-results",
+                                                                 " (файл %1 с тех пор изменён или в этих "
+                                                                 "попытках его не открывали)")
+                                         .arg(testFile)));
         return kFailed;
     }
     // Answer texts: from the file named, else from each test's own file where it is still the
@@ -1220,7 +1292,9 @@ int writeReport(const QStringList& list)
                              [&](QByteArrayView part) { out.write(part); });
     if (!out.commit())
         return kFailed;
-    print(stdout, QStringLiteral("Отчёт записан: %1 (попыток: %2)\n").arg(a.output).arg(count));
+    print(stdout, QCoreApplication::translate("quiz-results", "Отчёт записан: %1 (попыток: %2)\n")
+                      .arg(a.output)
+                      .arg(count));
     return kOk;
 }
 
@@ -1233,7 +1307,7 @@ int grantAttempt(const QStringList& list)
         const QString& s = list[i];
         const bool hasValue = i + 1 < list.size();
         if (s == QStringLiteral("--help") || s == QStringLiteral("-h")) {
-            print(stdout, QString::fromUtf8(kGrantHelp));
+            print(stdout, QCoreApplication::translate("quiz-results", kGrantHelp));
             return kOk;
         } else if (s == QStringLiteral("--questions") && hasValue) {
             questionsFile = list[++i];
@@ -1248,33 +1322,37 @@ int grantAttempt(const QStringList& list)
         }
     }
     if (bad || login.isEmpty()) {
-        print(stderr, QString::fromUtf8(kGrantHelp));
+        print(stderr, QCoreApplication::translate("quiz-results", kGrantHelp));
         return kUsage;
     }
     if (questionsFile.isEmpty())
         questionsFile = questions::questionsFileName(settingsFile);
     QFile test(questionsFile);
     if (!test.open(QIODevice::ReadOnly)) {
-        print(stderr,
-              QStringLiteral("quiz-results: не прочитать %1: %2\n").arg(questionsFile, test.errorString()));
+        print(stderr, QCoreApplication::translate("quiz-results", "quiz-results: не прочитать %1: %2\n")
+                          .arg(questionsFile, test.errorString()));
         return kFailed;
     }
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&test)) {
-        print(stderr, QStringLiteral("quiz-results: не прочитать %1\n").arg(questionsFile));
+        print(stderr, QCoreApplication::translate("quiz-results", "quiz-results: не прочитать %1\n")
+                          .arg(questionsFile));
         return kFailed;
     }
     const QString sha = QString::fromLatin1(hash.result().toHex());
     if (!QFile::exists(database)) {
-        print(stderr, QStringLiteral("quiz-results: базы службы проверки %1 нет\n").arg(database));
+        print(stderr,
+              QCoreApplication::translate("quiz-results", "quiz-results: базы службы проверки %1 нет\n")
+                  .arg(database));
         return kFailed;
     }
     results::LocalStore store(database);
     store.grant(login, sha);
-    print(stdout, QStringLiteral("%1: попыток на этом тесте %2, дано сверх предела %3\n")
-                      .arg(login)
-                      .arg(store.attemptsOn(login, sha))
-                      .arg(store.grantsOn(login, sha)));
+    print(stdout,
+          QCoreApplication::translate("quiz-results", "%1: попыток на этом тесте %2, дано сверх предела %3\n")
+              .arg(login)
+              .arg(store.attemptsOn(login, sha))
+              .arg(store.grantsOn(login, sha)));
     return kOk;
 }
 
@@ -1282,9 +1360,10 @@ int grantAttempt(const QStringList& list)
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
+    const runtime::Translations language;
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-results");
-    QCoreApplication app(argc, argv);
     return tools::runSubcommand("quiz-results", QCoreApplication::arguments().mid(1),
                                 {{"list", reading<listAttempts>},
                                  {"export", reading<exportAttempts>},

@@ -4,6 +4,7 @@
 #include "tools/Command.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -15,20 +16,21 @@ namespace tools {
 
 namespace {
 
-const char* const kHelp =
-    "Использование: quiz-results setup-server [--server СТРОКА] [--dbname ИМЯ] [--host ИМЯ]\n"
-    "                                         [--network СЕТЬ] [--sql ПАПКА]\n"
-    "Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):\n"
-    "создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и\n"
-    "quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки\n"
-    "для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.\n"
-    "  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет\n"
-    "                      от имени этой учётной записи)\n"
-    "  --dbname ИМЯ        имя базы (по умолчанию quiz)\n"
-    "  --host ИМЯ          имя сервера, как его видят компьютеры, для выведенных настроек\n"
-    "  --network СЕТЬ      сеть компьютеров школы для pg_hba.conf, например 192.168.1.0/24\n"
-    "  --sql ПАПКА         папка schema.sql, roles.sql и migrate-*.sql (по умолчанию\n"
-    "                      " QUIZ_SQL_FOLDER ")\n";
+// The folder named is this build's.
+const char* const kHelp = QT_TRANSLATE_NOOP(
+    "quiz-results", "Использование: quiz-results setup-server [--server СТРОКА] [--dbname ИМЯ] [--host ИМЯ]\n"
+                    "                                         [--network СЕТЬ] [--sql ПАПКА]\n"
+                    "Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):\n"
+                    "создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и\n"
+                    "quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки\n"
+                    "для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.\n"
+                    "  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет\n"
+                    "                      от имени этой учётной записи)\n"
+                    "  --dbname ИМЯ        имя базы (по умолчанию quiz)\n"
+                    "  --host ИМЯ          имя сервера, как его видят компьютеры, для выведенных настроек\n"
+                    "  --network СЕТЬ      сеть компьютеров школы для pg_hba.conf, например 192.168.1.0/24\n"
+                    "  --sql ПАПКА         папка schema.sql, roles.sql и migrate-*.sql (по умолчанию\n"
+                    "                      %1)\n");
 
 using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
 
@@ -86,22 +88,27 @@ int setupServer(const QStringList& args)
                        option({QStringLiteral("dbname")}, "ИМЯ"), option({QStringLiteral("host")}, "ИМЯ"),
                        option({QStringLiteral("network")}, "СЕТЬ"),
                        option({QStringLiteral("sql")}, "ПАПКА")});
-    const Arguments parsed = parseArguments(parser, args, QString::fromUtf8(kHelp), 0, 0);
+    const Arguments parsed = parseArguments(
+        parser, args, QCoreApplication::translate("quiz-results", kHelp).arg(QStringLiteral(QUIZ_SQL_FOLDER)),
+        0, 0);
     if (parsed.exitNow)
         return *parsed.exitNow;
     const QString conninfo = parser.value(QStringLiteral("server"));
     const QString dbname = parser.isSet(QStringLiteral("dbname")) ? parser.value(QStringLiteral("dbname"))
                                                                   : QStringLiteral("quiz");
-    const QString host = parser.isSet(QStringLiteral("host")) ? parser.value(QStringLiteral("host"))
-                                                              : QStringLiteral("ИМЯ-СЕРВЕРА");
-    const QString network = parser.isSet(QStringLiteral("network")) ? parser.value(QStringLiteral("network"))
-                                                                    : QStringLiteral("СЕТЬ-ШКОЛЫ/МАСКА");
+    const QString host = parser.isSet(QStringLiteral("host"))
+                             ? parser.value(QStringLiteral("host"))
+                             : QCoreApplication::translate("quiz-results", "ИМЯ-СЕРВЕРА");
+    const QString network = parser.isSet(QStringLiteral("network"))
+                                ? parser.value(QStringLiteral("network"))
+                                : QCoreApplication::translate("quiz-results", "СЕТЬ-ШКОЛЫ/МАСКА");
     const QDir sql(parser.isSet(QStringLiteral("sql")) ? parser.value(QStringLiteral("sql"))
                                                        : QStringLiteral(QUIZ_SQL_FOLDER));
     auto script = [&](const QString& name, QByteArray* text) {
         QFile f(sql.filePath(name));
         if (!f.open(QIODevice::ReadOnly)) {
-            print(stderr, QStringLiteral("quiz-results setup-server: не прочитать %1: %2\n")
+            print(stderr, QCoreApplication::translate("quiz-results",
+                                                      "quiz-results setup-server: не прочитать %1: %2\n")
                               .arg(f.fileName(), f.errorString()));
             return false;
         }
@@ -117,8 +124,9 @@ int setupServer(const QStringList& args)
     {
         const Connection admin = connect(conninfo, QStringLiteral("postgres"));
         if (PQstatus(admin.get()) != CONNECTION_OK)
-            return failed(QStringLiteral("не подключиться к серверу (запустите от владельца сервера, "
-                                         "например sudo -u postgres quiz-results setup-server)"),
+            return failed(QCoreApplication::translate(
+                              "quiz-results", "не подключиться к серверу (запустите от владельца сервера, "
+                                              "например sudo -u postgres quiz-results setup-server)"),
                           serverError(admin.get()));
         const auto exists = exec(admin.get(),
                                  QStringLiteral("SELECT 1 FROM pg_database WHERE datname = %1")
@@ -126,20 +134,22 @@ int setupServer(const QStringList& args)
                                      .toUtf8(),
                                  &error);
         if (!exists)
-            return failed(QStringLiteral("база %1").arg(dbname), error);
+            return failed(QCoreApplication::translate("quiz-results", "база %1").arg(dbname), error);
         if (exists->isEmpty()) {
             if (!exec(admin.get(),
                       QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
                           .arg(identifier(admin.get(), dbname))
                           .toUtf8(),
                       &error))
-                return failed(QStringLiteral("не создать базу %1").arg(dbname), error);
-            print(stdout, QStringLiteral("База %1 создана.\n").arg(dbname));
+                return failed(QCoreApplication::translate("quiz-results", "не создать базу %1").arg(dbname),
+                              error);
+            print(stdout, QCoreApplication::translate("quiz-results", "База %1 создана.\n").arg(dbname));
         }
     }
     const Connection db = connect(conninfo, dbname);
     if (PQstatus(db.get()) != CONNECTION_OK)
-        return failed(QStringLiteral("не подключиться к базе %1").arg(dbname), serverError(db.get()));
+        return failed(QCoreApplication::translate("quiz-results", "не подключиться к базе %1").arg(dbname),
+                      serverError(db.get()));
     // The schema, or the steps from the version it has to the newest.
     // A table the query names must exist when it is planned: asked in two steps.
     const auto made = exec(db.get(), "SELECT to_regclass('quiz.schema_version') IS NOT NULL", &error);
@@ -148,7 +158,7 @@ int setupServer(const QStringList& args)
                          : made.has_value() ? std::optional<QString>(QStringLiteral("0"))
                                             : std::nullopt;
     if (!version)
-        return failed(QStringLiteral("версия схемы"), error);
+        return failed(QCoreApplication::translate("quiz-results", "версия схемы"), error);
     QByteArray text;
     int at = version->toInt();
     if (at == 0) {
@@ -157,7 +167,9 @@ int setupServer(const QStringList& args)
         if (!exec(db.get(), text, &error))
             return failed(QStringLiteral("schema.sql"), error);
         at = exec(db.get(), "SELECT version FROM quiz.schema_version", &error).value_or(QString()).toInt();
-        print(stdout, QStringLiteral("Схема результатов создана (версия %1).\n").arg(at));
+        print(
+            stdout,
+            QCoreApplication::translate("quiz-results", "Схема результатов создана (версия %1).\n").arg(at));
     } else {
         for (;;) {
             const QString name = QStringLiteral("migrate-%1.sql").arg(at + 1);
@@ -168,19 +180,23 @@ int setupServer(const QStringList& args)
             if (!exec(db.get(), text, &error))
                 return failed(name, error);
             ++at;
-            print(stdout, QStringLiteral("Схема приведена к версии %1 (%2).\n").arg(at).arg(name));
+            print(stdout, QCoreApplication::translate("quiz-results", "Схема приведена к версии %1 (%2).\n")
+                              .arg(at)
+                              .arg(name));
         }
-        print(stdout, QStringLiteral("Схема результатов: версия %1.\n").arg(at));
+        print(stdout, QCoreApplication::translate("quiz-results", "Схема результатов: версия %1.\n").arg(at));
     }
     if (!script(QStringLiteral("roles.sql"), &text))
         return kFailed;
     if (!exec(db.get(), text, &error))
         return failed(QStringLiteral("roles.sql"), error);
-    print(stdout, QStringLiteral("Роли quiz_pupil, quiz_judge и quiz_teacher готовы.\n"));
+    print(stdout, QCoreApplication::translate("quiz-results",
+                                              "Роли quiz_pupil, quiz_judge и quiz_teacher готовы.\n"));
 
     print(
         stdout,
-        QStringLiteral(
+        QCoreApplication::translate(
+            "quiz-results",
             "\n"
             "1. В postgresql.conf сервера (затем: systemctl restart postgresql):\n"
             "     listen_addresses = '*'\n"

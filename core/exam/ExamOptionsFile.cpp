@@ -5,6 +5,7 @@
 #include "core/questions/ReplacingWriter.h"
 #include "core/runtime/OsErrors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 #include <cerrno>
@@ -63,11 +64,14 @@ QByteArray readOld(int fd, const QString& target)
     {
     };
     if (::fstat(fd, &st) != 0)
-        throw Exception(QStringLiteral("не прочесть %1: %2").arg(target, runtime::systemCause(errno)));
+        throw Exception(QCoreApplication::translate("ExamOptions", "не прочесть %1: %2")
+                            .arg(target, runtime::systemCause(errno)));
     if (st.st_size > kLargestFile)
-        throw Exception(QStringLiteral("%1 — не файл параметров экзамена: в нём %2 байт. Файл не изменён.")
-                            .arg(target)
-                            .arg(st.st_size));
+        throw Exception(
+            QCoreApplication::translate("ExamOptions",
+                                        "%1 — не файл параметров экзамена: в нём %2 байт. Файл не изменён.")
+                .arg(target)
+                .arg(st.st_size));
     QByteArray bytes(static_cast<qsizetype>(st.st_size), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < bytes.size()) {
@@ -75,7 +79,8 @@ QByteArray readOld(int fd, const QString& target)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw Exception(QStringLiteral("не прочесть %1: %2").arg(target, runtime::systemCause(errno)));
+            throw Exception(QCoreApplication::translate("ExamOptions", "не прочесть %1: %2")
+                                .arg(target, runtime::systemCause(errno)));
         if (n == 0)
             break;
         got += n;
@@ -154,8 +159,8 @@ void writeTestOptions(const QString& questionsFile, const ExamOptions& options)
     {
     };
     if (old < 0 && ::stat(QFile::encodeName(writer.resolvedTarget()).constData(), &st) == 0)
-        throw Exception(
-            QStringLiteral("не прочесть %1: %2. Файл не изменён.").arg(target, runtime::systemCause(EACCES)));
+        throw Exception(QCoreApplication::translate("ExamOptions", "не прочесть %1: %2. Файл не изменён.")
+                            .arg(target, runtime::systemCause(EACCES)));
     const QByteArray before = old >= 0 ? readOld(old, target) : QByteArray();
     writer.write(optionsFileText(before, options));
     writer.flush(); // a full disk refuses the new file before the copies move

@@ -3,6 +3,7 @@
 
 #include "core/runtime/LayeredSettings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
@@ -35,8 +36,9 @@ void readShuffle(const QString& value, ExamOptions& out)
     } else if (v == u"both") {
         out.shuffleQuestions = out.shuffleAnswers = true;
     } else {
-        out.warnings << QStringLiteral("exam/shuffle=%1 is none of off, questions, answers, both; "
-                                       "nothing is shuffled")
+        out.warnings << QCoreApplication::translate(
+                            "ExamOptions", "exam/shuffle=%1 — не off, не questions, не answers и не both; "
+                                           "ничего не перемешивается")
                             .arg(value);
         out.shuffleQuestions = out.shuffleAnswers = false;
     }
@@ -62,8 +64,9 @@ OptionKeys readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
             out.draw = n;
         } else {
             out.draw = 0;
-            out.warnings << QStringLiteral("exam/draw=%1 is not a number from 0 to 65535; every "
-                                           "question is asked")
+            out.warnings << QCoreApplication::translate("ExamOptions",
+                                                        "exam/draw=%1 — не число от 0 до 65535; задаются "
+                                                        "все вопросы")
                                 .arg(text);
         }
     }
@@ -77,8 +80,9 @@ OptionKeys readFrom(const QString& iniFile, ExamOptions& out, bool seedAllowed)
             out.timeMinutes = minutes;
         } else {
             out.timeMinutes = 0;
-            out.warnings << QStringLiteral("exam/time=%1 is not a number of minutes from 0 to %2; there "
-                                           "is no time limit")
+            out.warnings << QCoreApplication::translate("ExamOptions",
+                                                        "exam/time=%1 — не число минут от 0 до %2; время "
+                                                        "не ограничено")
                                 .arg(text)
                                 .arg(kMaxTimeMinutes);
         }

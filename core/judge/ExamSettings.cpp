@@ -3,6 +3,8 @@
 
 #include "core/runtime/LayeredSettings.h"
 
+#include <QCoreApplication>
+
 namespace judge {
 
 ExamSettings readExamSettings(const QString& iniFile)
@@ -17,8 +19,9 @@ ExamSettings readExamSettings(const QString& iniFile)
         if (ok && n >= 0 && n <= 1000)
             out.attempts = n;
         else
-            out.warnings << QStringLiteral(
-                                "exam/attempts=%1 is not a number from 0 to 1000; no limit is kept")
+            out.warnings << QCoreApplication::translate(
+                                "ExamOptions",
+                                "exam/attempts=%1 — не число от 0 до 1000; попытки не ограничены")
                                 .arg(attempts);
     }
     return out;

@@ -3,6 +3,7 @@
 
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
 #include <algorithm>
@@ -61,17 +62,20 @@ void Server::listen(const QString& path)
 {
     QLocalServer::removeServer(path);
     if (!m_server.listen(path))
-        throw Exception(QStringLiteral("cannot listen on %1: %2").arg(path, m_server.errorString()));
+        throw Exception(
+            QCoreApplication::translate("quiz-judge", "не слушать %1: %2").arg(path, m_server.errorString()));
     // Every local user may connect; who each is, the kernel says.
     if (::chmod(QFile::encodeName(path).constData(), 0666) != 0)
-        throw Exception(QStringLiteral("cannot open %1 to every user").arg(path));
+        throw Exception(
+            QCoreApplication::translate("quiz-judge", "не открыть %1 всем пользователям").arg(path));
 }
 
 void Server::adopt(int fd)
 {
     if (!m_server.listen(fd))
         throw Exception(
-            QStringLiteral("cannot serve the socket systemd passed: %1").arg(m_server.errorString()));
+            QCoreApplication::translate("quiz-judge", "не обслужить сокет, переданный systemd: %1")
+                .arg(m_server.errorString()));
 }
 
 void Server::accept()

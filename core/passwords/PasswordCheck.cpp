@@ -5,6 +5,7 @@
 #include "core/runtime/LayeredSettings.h"
 #include "core/runtime/OsErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +24,8 @@ const QString kKey = QStringLiteral("editor/passwordHash");
 void initSodium()
 {
     if (sodium_init() < 0)
-        throw Exception(QStringLiteral("Не запускается библиотека паролей (libsodium)"));
+        throw Exception(
+            QCoreApplication::translate("PasswordCheck", "Не запускается библиотека паролей (libsodium)"));
 }
 
 QByteArray storedHash(const QString& settingsFile)
@@ -40,7 +42,8 @@ QByteArray storedHash(const QString& settingsFile)
 
 [[noreturn]] void notWritten(const QString& file, int err)
 {
-    throw Exception(QStringLiteral("Не удаётся записать %1: %2").arg(file, runtime::systemCause(err)));
+    throw Exception(QCoreApplication::translate("PasswordCheck", "Не удаётся записать %1: %2")
+                        .arg(file, runtime::systemCause(err)));
 }
 
 // The whole new file in the old one's place, or the old one as it was.
@@ -100,19 +103,21 @@ bool checkPassword(const QString& settingsFile, const QString& typed)
 QString passwordProblem(const QByteArray& utf8)
 {
     if (utf8.isEmpty())
-        return QStringLiteral("пароль пуст");
+        return QCoreApplication::translate("PasswordCheck", "пароль пуст");
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decode(utf8);
     if (decode.hasError())
-        return QStringLiteral("пароль — не текст в UTF-8");
+        return QCoreApplication::translate("PasswordCheck", "пароль — не текст в UTF-8");
     const QList<uint> characters = text.toUcs4();
     for (const uint c : characters) {
         if (QChar::category(static_cast<char32_t>(c)) == QChar::Other_Control)
-            return QStringLiteral("в пароле управляющий знак U+%1, его не набрать в окне пароля")
+            return QCoreApplication::translate("PasswordCheck",
+                                               "в пароле управляющий знак U+%1, его не набрать в окне пароля")
                 .arg(QString::number(c, 16).toUpper().rightJustified(4, u'0'));
     }
     if (characters.size() > kMaxPasswordLength)
-        return QStringLiteral("пароль длиннее %1 знаков").arg(kMaxPasswordLength);
+        return QCoreApplication::translate("PasswordCheck", "пароль длиннее %1 знаков")
+            .arg(kMaxPasswordLength);
     return {};
 }
 
@@ -125,7 +130,8 @@ void storePassword(const QString& settingsFile, const QString& password)
                                      crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(bytes.data(), static_cast<size_t>(bytes.size()));
     if (rc != 0)
-        throw Exception(QStringLiteral("Не хватает памяти, чтобы вычислить хеш пароля"));
+        throw Exception(
+            QCoreApplication::translate("PasswordCheck", "Не хватает памяти, чтобы вычислить хеш пароля"));
     replaceFile(passwordHashFile(settingsFile), QByteArray(hash) + '\n');
 }
 

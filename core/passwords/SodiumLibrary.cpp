@@ -5,6 +5,7 @@
 
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <cstring>
 #include <dlfcn.h>
 #include <sodium.h>
@@ -23,8 +24,9 @@ template <typename Function> Function* resolved(const char* name)
 {
     void* address = sodium() ? ::dlsym(sodium(), name) : nullptr;
     if (!address)
-        throw Exception(QStringLiteral("Не запускается библиотека паролей (%1): %2")
-                            .arg(QString::fromLatin1(kSoname), QString::fromLocal8Bit(::dlerror())));
+        throw Exception(
+            QCoreApplication::translate("PasswordCheck", "Не запускается библиотека паролей (%1): %2")
+                .arg(QString::fromLatin1(kSoname), QString::fromLocal8Bit(::dlerror())));
     return reinterpret_cast<Function*>(address);
 }
 

@@ -8,6 +8,7 @@
 #include "core/runtime/Failures.h"
 #include "core/runtime/OsErrors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -81,9 +82,11 @@ QString whyNotACopy(const struct stat& st)
     if (!S_ISREG(st.st_mode))
         return kindOfEntry(st.st_mode);
     if (st.st_size % kRecordSize != 0)
-        return QStringLiteral("размер %1 байт — не целое число вопросов").arg(st.st_size);
+        return QCoreApplication::translate("QuestionFiles", "размер %1 байт — не целое число вопросов")
+            .arg(st.st_size);
     if (st.st_size > backupSizeLimit())
-        return QStringLiteral("размер %1 байт больше, чем у любого теста").arg(st.st_size);
+        return QCoreApplication::translate("QuestionFiles", "размер %1 байт больше, чем у любого теста")
+            .arg(st.st_size);
     return {};
 }
 

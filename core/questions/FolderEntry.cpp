@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/FolderEntry.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -12,16 +13,16 @@ namespace questions {
 QString kindOfEntry(mode_t mode)
 {
     if (S_ISLNK(mode))
-        return QStringLiteral("символическая ссылка");
+        return QCoreApplication::translate("QuestionFiles", "символическая ссылка");
     if (S_ISDIR(mode))
-        return QStringLiteral("папка");
+        return QCoreApplication::translate("QuestionFiles", "папка");
     if (S_ISFIFO(mode))
-        return QStringLiteral("канал");
+        return QCoreApplication::translate("QuestionFiles", "канал");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("устройство");
+        return QCoreApplication::translate("QuestionFiles", "устройство");
     if (S_ISSOCK(mode))
-        return QStringLiteral("сокет");
-    return QStringLiteral("не обычный файл");
+        return QCoreApplication::translate("QuestionFiles", "сокет");
+    return QCoreApplication::translate("QuestionFiles", "не обычный файл");
 }
 
 namespace {

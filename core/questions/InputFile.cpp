@@ -4,6 +4,7 @@
 #include "core/runtime/Failures.h"
 #include "core/runtime/OsErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,16 +45,20 @@ InputFile::InputFile(const QString& path) : m_path(path)
     if (::fstat(m_fd, &st) != 0)
         throw EInOutError(runtime::ioCodeForErrno(errno));
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
-        const QString what = S_ISDIR(st.st_mode) ? QStringLiteral("папка")
-                             : S_ISCHR(st.st_mode) ? QStringLiteral("устройство или терминал")
-                             : S_ISBLK(st.st_mode) ? QStringLiteral("дисковое устройство")
-                                                   : QStringLiteral("не обычный файл");
+        const QString what =
+            S_ISDIR(st.st_mode) ? QCoreApplication::translate("QuestionFiles", "папка")
+            : S_ISCHR(st.st_mode) ? QCoreApplication::translate("QuestionFiles", "устройство или терминал")
+            : S_ISBLK(st.st_mode) ? QCoreApplication::translate("QuestionFiles", "дисковое устройство")
+                                  : QCoreApplication::translate("QuestionFiles", "не обычный файл");
         if (m_ownFd)
             ::close(m_fd);
         m_fd = -1;
-        throw Exception(
-            QStringLiteral("%1 — %2, а читать можно только обычный файл или канал")
-                .arg(path == QStringLiteral("-") ? QStringLiteral("стандартный ввод") : path, what));
+        throw Exception(QCoreApplication::translate("QuestionFiles",
+                                                    "%1 — %2, а читать можно только обычный файл или канал")
+                            .arg(path == QStringLiteral("-")
+                                     ? QCoreApplication::translate("QuestionFiles", "стандартный ввод")
+                                     : path,
+                                 what));
     }
     if (m_ownFd)
         ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);

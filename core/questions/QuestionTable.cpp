@@ -8,6 +8,7 @@
 #include "core/runtime/CodePage.h"
 #include "core/runtime/OsErrors.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -125,8 +126,10 @@ FileStamp stampOf(const QString& path)
 }
 
 ChangedOnDisk::ChangedOnDisk(const QString& path)
-    : Exception(QStringLiteral("Тест %1 изменён на диске после того, как был открыт (другим учителем или "
-                               "импортом); ничего не записано.")
+    : Exception(QCoreApplication::translate(
+                    "QuestionFiles",
+                    "Тест %1 изменён на диске после того, как был открыт (другим учителем или "
+                    "импортом); ничего не записано.")
                     .arg(path))
 {
 }
@@ -239,19 +242,23 @@ TestAccess accessTo(const QString& path)
     // file, so the folder must take it.
     const bool exists = ::faccessat(AT_FDCWD, file.constData(), F_OK, AT_EACCESS) == 0;
     if (exists && ::faccessat(AT_FDCWD, file.constData(), R_OK, AT_EACCESS) != 0)
-        return {TestAccess::None,
-                QStringLiteral("Тест %1 нельзя прочесть: %2.").arg(path, runtime::systemCause(errno))};
+        return {TestAccess::None, QCoreApplication::translate("QuestionFiles", "Тест %1 нельзя прочесть: %2.")
+                                      .arg(path, runtime::systemCause(errno))};
     if (!exists && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return {TestAccess::None, QStringLiteral("Теста %1 нет, а создать его в этой папке нельзя: %2.")
+        return {TestAccess::None, QCoreApplication::translate(
+                                      "QuestionFiles", "Теста %1 нет, а создать его в этой папке нельзя: %2.")
                                       .arg(path, runtime::systemCause(errno))};
     if (exists && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
         return {TestAccess::ReadOnly,
-                QStringLiteral("Только просмотр: менять этот тест может его владелец или учитель из группы, "
-                               "которой он дан (%1).")
+                QCoreApplication::translate(
+                    "QuestionFiles",
+                    "Только просмотр: менять этот тест может его владелец или учитель из группы, "
+                    "которой он дан (%1).")
                     .arg(runtime::systemCause(errno))};
     if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return {TestAccess::ReadOnly,
-                QStringLiteral("Только просмотр: в папку теста %1 нельзя записать новую версию (%2).")
+                QCoreApplication::translate(
+                    "QuestionFiles", "Только просмотр: в папку теста %1 нельзя записать новую версию (%2).")
                     .arg(info.absolutePath(), runtime::systemCause(errno))};
     TestAccess write{TestAccess::Write, {}};
     struct stat st
@@ -270,16 +277,19 @@ QStringList questionWarnings(const TQuestionRec& r)
     QStringList out;
     const int right = r.RightAnswer;
     if (right < 1 || right > kAnswerCount)
-        out << QStringLiteral("нет правильного ответа (%1 — не от 1 до 5)").arg(right);
+        out << QCoreApplication::translate("QuestionFiles", "нет правильного ответа (%1 — не от 1 до 5)")
+                   .arg(right);
     else if (storedLength(r.answer(right - 1)) == 0)
-        out << QStringLiteral("правильный ответ %1 пуст").arg(right);
+        out << QCoreApplication::translate("QuestionFiles", "правильный ответ %1 пуст").arg(right);
     QHash<QString, int> seen;
     for (int a = 0; a < kAnswerCount; ++a) {
         const QString t = fieldText(r.answer(a)).toLower();
         if (t.isEmpty())
             continue;
         if (const auto it = seen.constFind(t); it != seen.constEnd())
-            out << QStringLiteral("ответы %1 и %2 одинаковы").arg(*it + 1).arg(a + 1);
+            out << QCoreApplication::translate("QuestionFiles", "ответы %1 и %2 одинаковы")
+                       .arg(*it + 1)
+                       .arg(a + 1);
         else
             seen.insert(t, a);
     }

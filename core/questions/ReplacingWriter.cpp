@@ -9,6 +9,7 @@
 #include "core/questions/FolderEntry.h"
 #include "core/questions/NewFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -122,7 +123,8 @@ void refuseSameFile(const QString& input, const QString& output)
     if (in.st_dev == out.st_dev && in.st_ino == out.st_ino)
         throw ReplaceError(
             Kind::SameFile, output,
-            QStringLiteral("%1 и %2 — один и тот же файл: запись уничтожила бы то, что читается")
+            QCoreApplication::translate("QuestionFiles",
+                                        "%1 и %2 — один и тот же файл: запись уничтожила бы то, что читается")
                 .arg(input, output));
 }
 
@@ -159,20 +161,26 @@ namespace {
 {
     switch (conflict) {
     case LockConflict::Editor:
-        throw ReplaceError(Kind::OpenInEditor, target,
-                           QStringLiteral("файл вопросов %1 открыт в редакторе вопросов; закройте редактор "
-                                          "и повторите. Файл не изменён.")
-                               .arg(target));
+        throw ReplaceError(
+            Kind::OpenInEditor, target,
+            QCoreApplication::translate("QuestionFiles",
+                                        "файл вопросов %1 открыт в редакторе вопросов; закройте редактор "
+                                        "и повторите. Файл не изменён.")
+                .arg(target));
     case LockConflict::Replacing:
-        throw ReplaceError(Kind::BeingReplaced, target,
-                           QStringLiteral("файл %1 сейчас заменяет другая команда; дождитесь её конца и "
-                                          "повторите. Файл не изменён.")
-                               .arg(target));
+        throw ReplaceError(
+            Kind::BeingReplaced, target,
+            QCoreApplication::translate("QuestionFiles",
+                                        "файл %1 сейчас заменяет другая команда; дождитесь её конца и "
+                                        "повторите. Файл не изменён.")
+                .arg(target));
     default:
-        throw ReplaceError(Kind::HeldByAnother, target,
-                           QStringLiteral("файл %1 занят другой программой, которая не даёт его менять. "
-                                          "Файл не изменён.")
-                               .arg(target));
+        throw ReplaceError(
+            Kind::HeldByAnother, target,
+            QCoreApplication::translate("QuestionFiles",
+                                        "файл %1 занят другой программой, которая не даёт его менять. "
+                                        "Файл не изменён.")
+                .arg(target));
     }
 }
 
@@ -186,16 +194,18 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
                 const QString& target)
 {
     const auto notKept = [&](const QString& what, int err) {
-        return ReplaceError(
-            Kind::AccessNotKept, target,
-            QStringLiteral("%1 не заменён: новому файлу нельзя дать %2: %3. Его заменит владелец "
-                           "файла или участник группы, которой файл разрешает запись.")
-                .arg(target, what, runtime::systemCause(err)),
-            err);
+        return ReplaceError(Kind::AccessNotKept, target,
+                            QCoreApplication::translate(
+                                "QuestionFiles",
+                                "%1 не заменён: новому файлу нельзя дать %2: %3. Его заменит владелец "
+                                "файла или участник группы, которой файл разрешает запись.")
+                                .arg(target, what, runtime::systemCause(err)),
+                            err);
     };
     struct stat now;
     if (::fstat(newFd, &now) != 0)
-        systemFailure(QStringLiteral("не записать %1").arg(target), target, errno);
+        systemFailure(QCoreApplication::translate("QuestionFiles", "не записать %1").arg(target), target,
+                      errno);
     // A member of a group that may write the file (a teacher, the class's test) may replace it as
     // its own: who may use it stays as it was, since the group and the mode are kept.
     const bool asGroupWriter = now.st_uid != old.st_uid && ::geteuid() != 0 && (old.st_mode & S_IWGRP) &&
@@ -203,12 +213,13 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
     if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
         if (::fchown(newFd, now.st_uid == old.st_uid || asGroupWriter ? uid_t(-1) : old.st_uid,
                      now.st_gid == old.st_gid ? gid_t(-1) : old.st_gid) != 0)
-            throw notKept(QStringLiteral("владельца и группу прежнего (%1:%2)")
+            throw notKept(QCoreApplication::translate("QuestionFiles", "владельца и группу прежнего (%1:%2)")
                               .arg(userName(old.st_uid), groupName(old.st_gid)),
                           errno);
     }
     if (::fchmod(newFd, old.st_mode & 07777) != 0)
-        throw notKept(QStringLiteral("права прежнего (%1)").arg(old.st_mode & 07777, 4, 8, QLatin1Char('0')),
+        throw notKept(QCoreApplication::translate("QuestionFiles", "права прежнего (%1)")
+                          .arg(old.st_mode & 07777, 4, 8, QLatin1Char('0')),
                       errno);
 
     const std::vector<QByteArray> names = attributeNames(oldFd, resolved);
@@ -217,7 +228,8 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
         if (std::find(names.begin(), names.end(), name) == names.end() &&
             ::fremovexattr(newFd, name.constData()) != 0 && !name.startsWith("security."))
             throw notKept(
-                QStringLiteral("атрибуты прежнего (у нового лишний %1)").arg(QString::fromLatin1(name)),
+                QCoreApplication::translate("QuestionFiles", "атрибуты прежнего (у нового лишний %1)")
+                    .arg(QString::fromLatin1(name)),
                 errno);
     }
     for (const QByteArray& name : names) {
@@ -228,7 +240,9 @@ void keepAccess(int newFd, int oldFd, const QByteArray& resolved, const struct s
             continue; // a security label the system gave it already
         if (::fsetxattr(newFd, name.constData(), value.constData(), static_cast<size_t>(value.size()), 0) !=
             0)
-            throw notKept(QStringLiteral("атрибут прежнего %1").arg(QString::fromLatin1(name)), errno);
+            throw notKept(QCoreApplication::translate("QuestionFiles", "атрибут прежнего %1")
+                              .arg(QString::fromLatin1(name)),
+                          errno);
     }
 }
 
@@ -242,8 +256,9 @@ bool lockWriters(ReplacingWriter::State& s, const struct stat* old, const QStrin
     s.lockFd = s.locking ? openLockFile(s.entry) : -1;
     if (s.locking && s.lockFd < 0 && (errno == ELOOP || errno == EINVAL))
         throw ReplaceError(Kind::NotRegularFile, target,
-                           QStringLiteral("%1 — не обычный файл: файл блокировки писателей не открыть, "
-                                          "%2 не заменён. Удалите его.")
+                           QCoreApplication::translate(
+                               "QuestionFiles", "%1 — не обычный файл: файл блокировки писателей не открыть, "
+                                                "%2 не заменён. Удалите его.")
                                .arg(shown(s.entry.folder() + '/' + lockFileName(s.entry.name())), target));
     if (s.lockFd >= 0) {
         const LockConflict conflict = lockWritersFile(s.lockFd, true);
@@ -293,25 +308,32 @@ ReplacingWriter::ReplacingWriter(const QString& target, Locking locking)
         if (attempt == 5)
             throw ReplaceError(
                 Kind::BeingReplaced, target,
-                QStringLiteral("файл %1 всё время меняется другой программой. Файл не изменён.").arg(target));
+                QCoreApplication::translate("QuestionFiles",
+                                            "файл %1 всё время меняется другой программой. Файл не изменён.")
+                    .arg(target));
         if (const int err = s.entry.resolve(QFile::encodeName(target))) {
             if (err == ELOOP && !s.entry.linkPath().isEmpty())
                 throw ReplaceError(
                     Kind::LinkInSharedFolder, target,
-                    QStringLiteral("%1 — символическая ссылка (на %2) в папке, куда могут писать и другие; "
-                                   "по такой ссылке ничего не заменяется, ведь её мог подложить любой из "
-                                   "них. Поставьте на её место сам файл. Файл не изменён.")
+                    QCoreApplication::translate(
+                        "QuestionFiles",
+                        "%1 — символическая ссылка (на %2) в папке, куда могут писать и другие; "
+                        "по такой ссылке ничего не заменяется, ведь её мог подложить любой из "
+                        "них. Поставьте на её место сам файл. Файл не изменён.")
                         .arg(shown(s.entry.linkPath()), shown(s.entry.linkTarget())));
-            systemFailure(QStringLiteral("не открыть %1").arg(target), target, err);
+            systemFailure(QCoreApplication::translate("QuestionFiles", "не открыть %1").arg(target), target,
+                          err);
         }
         exists = ::fstatat(s.entry.folderFd(), s.entry.name().constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
         if (!exists && errno != ENOENT)
-            systemFailure(QStringLiteral("не открыть %1").arg(target), target, errno);
+            systemFailure(QCoreApplication::translate("QuestionFiles", "не открыть %1").arg(target), target,
+                          errno);
         if (exists && S_ISLNK(old.st_mode))
             continue; // made a link meanwhile
         if (exists && !S_ISREG(old.st_mode))
             throw ReplaceError(Kind::NotRegularFile, target,
-                               QStringLiteral("%1 — не обычный файл (%2): его не заменить файлом")
+                               QCoreApplication::translate(
+                                   "QuestionFiles", "%1 — не обычный файл (%2): его не заменить файлом")
                                    .arg(target, kindOfEntry(old.st_mode)));
         if (lockWriters(s, exists ? &old : nullptr, target))
             break;
@@ -319,8 +341,9 @@ ReplacingWriter::ReplacingWriter(const QString& target, Locking locking)
     try {
         s.file.create(s.entry.folderFd(), s.entry.name(), exists ? 0600 : 0666);
     } catch (const std::system_error& e) {
-        systemFailure(QStringLiteral("не создать новый файл в папке %1").arg(shown(s.entry.folder())), target,
-                      e.code().value());
+        systemFailure(QCoreApplication::translate("QuestionFiles", "не создать новый файл в папке %1")
+                          .arg(shown(s.entry.folder())),
+                      target, e.code().value());
     }
     if (exists)
         keepAccess(s.file.fd(), s.oldFd, s.entry.path(), old, target);
@@ -346,7 +369,8 @@ namespace {
 void writeAll(int fd, const char* data, qint64 size, const QString& target)
 {
     if (const int err = runtime::writeAll(fd, data, size))
-        systemFailure(QStringLiteral("не записать %1").arg(target), target, err);
+        systemFailure(QCoreApplication::translate("QuestionFiles", "не записать %1").arg(target), target,
+                      err);
 }
 
 } // namespace
@@ -378,7 +402,8 @@ void ReplacingWriter::commit()
     try {
         s.file.publish(s.entry.name());
     } catch (const std::system_error& e) {
-        systemFailure(QStringLiteral("не записать %1").arg(m_target), m_target, e.code().value());
+        systemFailure(QCoreApplication::translate("QuestionFiles", "не записать %1").arg(m_target), m_target,
+                      e.code().value());
     }
     s.release();
 }
@@ -387,12 +412,13 @@ WritersLock::WritersLock(const QString& path)
 {
     FolderEntry entry;
     if (const int err = entry.resolve(QFile::encodeName(path)))
-        systemFailure(QStringLiteral("не открыть %1").arg(path), path, err);
+        systemFailure(QCoreApplication::translate("QuestionFiles", "не открыть %1").arg(path), path, err);
     m_fd = openLockFile(entry);
     if (m_fd < 0 && (errno == ELOOP || errno == EINVAL))
         throw ReplaceError(Kind::NotRegularFile, path,
-                           QStringLiteral("%1 — не обычный файл: файл блокировки писателей не открыть. "
-                                          "Удалите его.")
+                           QCoreApplication::translate(
+                               "QuestionFiles", "%1 — не обычный файл: файл блокировки писателей не открыть. "
+                                                "Удалите его.")
                                .arg(shown(entry.folder() + '/' + lockFileName(entry.name()))));
     LockConflict conflict = LockConflict::None;
     if (m_fd >= 0) {

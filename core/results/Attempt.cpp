@@ -21,6 +21,7 @@ bool recordedByJudge(const Attempt& attempt)
 
 QString uncheckedText()
 {
+    // The word of the files and the report, which are Russian: not translated.
     return QStringLiteral("не проверено");
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <dlfcn.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -17,7 +18,7 @@ void* library(const char* soname)
 {
     void* handle = ::dlopen(soname, RTLD_NOW | RTLD_GLOBAL);
     if (!handle)
-        throw Exception(QStringLiteral("Cannot load %1: %2")
+        throw Exception(QCoreApplication::translate("Results", "Не загрузить %1: %2")
                             .arg(QString::fromLatin1(soname), QString::fromLocal8Bit(::dlerror())));
     return handle;
 }
@@ -38,8 +39,8 @@ template <typename Function> Function* resolved(void* handle, const char* name)
 {
     void* address = ::dlsym(handle, name);
     if (!address)
-        throw Exception(
-            QStringLiteral("Cannot find %1 in a database library").arg(QString::fromLatin1(name)));
+        throw Exception(QCoreApplication::translate("Results", "Нет %1 в библиотеке базы данных")
+                            .arg(QString::fromLatin1(name)));
     return reinterpret_cast<Function*>(address);
 }
 

@@ -4,6 +4,7 @@
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +66,8 @@ public:
 private:
     [[noreturn]] void fail()
     {
-        throw Exception(QStringLiteral("reading attempts: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+        throw Exception(QCoreApplication::translate("Results", "чтение попыток: %1")
+                            .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
     sqlite3* m_db;
     sqlite3_stmt* m_statement = nullptr;
@@ -78,7 +80,7 @@ std::unique_ptr<sqlrows::RowCursor> openCursor(QSqlDatabase& db, const QByteArra
                           ? *static_cast<sqlite3* const*>(handle.data())
                           : nullptr;
     if (!native)
-        throw Exception(QStringLiteral("the SQLite connection is not open"));
+        throw Exception(QCoreApplication::translate("Results", "подключение к SQLite не открыто"));
     return std::make_unique<SqliteCursor>(native, sql);
 }
 
@@ -153,18 +155,21 @@ LocalStore::LocalStore(const QString& file, std::chrono::milliseconds lockWait)
     const QFileInfo info(file);
     const bool newFolder = !info.dir().exists();
     if (!QDir().mkpath(info.absolutePath()))
-        throw Exception(QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+        throw Exception(
+            QCoreApplication::translate("Results", "не создать папку %1").arg(info.absolutePath()));
     if (newFolder)
         QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const bool newFile = !info.exists();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid())
-        throw Exception(QStringLiteral("Qt SQL has no SQLite driver (Debian package libqt6sql6-sqlite)"));
+        throw Exception(QCoreApplication::translate(
+            "Results", "в Qt SQL нет драйвера SQLite (пакет Debian libqt6sql6-sqlite)"));
     db.setDatabaseName(file);
     // A write that finds the file locked for longer is retried later by the outbox's thread.
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWait.count()));
     if (!db.open())
-        throw Exception(QStringLiteral("cannot open %1: %2").arg(file, db.lastError().text()));
+        throw Exception(
+            QCoreApplication::translate("Results", "не открыть %1: %2").arg(file, db.lastError().text()));
     if (newFile)
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     exec(db, QStringLiteral("PRAGMA foreign_keys = ON"), "setting up the database");
@@ -191,7 +196,7 @@ int LocalStore::schemaVersion()
     q.prepare(QStringLiteral("PRAGMA user_version"));
     exec(q, "reading the schema version");
     if (!q.next())
-        throw Exception(QStringLiteral("cannot read the schema version of %1").arg(m_file));
+        throw Exception(QCoreApplication::translate("Results", "не прочитать версию схемы %1").arg(m_file));
     return q.value(0).toInt();
 }
 
@@ -204,7 +209,7 @@ void LocalStore::migrate()
         const int version = schemaVersion();
         if (version > kSchemaVersion)
             throw DamagedDatabase(
-                QStringLiteral("%1 was written by a newer version of the program (schema %2)")
+                QCoreApplication::translate("Results", "%1 записан более новой версией программы (схема %2)")
                     .arg(m_file)
                     .arg(version));
         for (int v = version; v < kSchemaVersion; ++v) {
@@ -290,7 +295,7 @@ int LocalStore::count(const QString& state)
     q.addBindValue(state);
     exec(q, "counting attempts");
     if (!q.next())
-        throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
+        throw Exception(QCoreApplication::translate("Results", "не сосчитать попытки в %1").arg(m_file));
     return q.value(0).toInt();
 }
 
@@ -338,7 +343,7 @@ int LocalStore::countWhere(const QString& condition)
     q.prepare(QStringLiteral("SELECT count(*) FROM attempts WHERE ") + condition);
     exec(q, "counting attempts");
     if (!q.next())
-        throw Exception(QStringLiteral("cannot count attempts in %1").arg(m_file));
+        throw Exception(QCoreApplication::translate("Results", "не сосчитать попытки в %1").arg(m_file));
     return q.value(0).toInt();
 }
 
@@ -432,7 +437,7 @@ QString LocalStore::moveAside(const QString& file)
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString aside = file + QStringLiteral(".damaged-") + stamp;
     if (!QFile::rename(file, aside))
-        throw Exception(QStringLiteral("cannot move the damaged %1 aside").arg(file));
+        throw Exception(QCoreApplication::translate("Results", "не отложить повреждённый %1").arg(file));
     // A journal left beside a fresh file would be played back into it.
     for (const char* suffix : {"-journal", "-wal", "-shm"})
         if (QFile::exists(file + QLatin1StringView(suffix)))
@@ -456,7 +461,7 @@ QString LocalStore::recover(const QString& file, const QString& why)
     }
     const QString aside = moveAside(file);
     const QString message =
-        QStringLiteral("%1 was damaged (%2); it was moved aside to %3 and a fresh one started")
+        QCoreApplication::translate("Results", "%1 был повреждён (%2); он отложен в %3, начат новый")
             .arg(file, why, aside);
     qWarning("quiz: %s", qPrintable(message));
     return message;

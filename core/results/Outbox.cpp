@@ -6,6 +6,7 @@
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -64,8 +65,9 @@ SendSummary Outbox::send(const QString& conninfo, const SendStop* stop)
         }
         m_store.settle(round.sent, refused);
         for (const Refusal& r : round.refused)
-            m_store.noteFailure(QStringLiteral("the results server refused attempt %1: %2")
-                                    .arg(r.id.toString(QUuid::WithoutBraces), r.reason));
+            m_store.noteFailure(
+                QCoreApplication::translate("Results", "сервер результатов не принял попытку %1: %2")
+                    .arg(r.id.toString(QUuid::WithoutBraces), r.reason));
         if (!round.failure.isEmpty())
             throw Unreachable(round.failure);
         return {static_cast<int>(round.sent.size()), static_cast<int>(round.refused.size())};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/ServerLink.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -107,12 +108,13 @@ QString unsendable(const Attempt& a)
     };
     for (const auto& [name, value] : fields)
         if (value->contains(nul))
-            return QStringLiteral("the attempt's %1 holds a NUL character, which the server cannot store")
+            return QCoreApplication::translate("Results",
+                                               "в поле попытки %1 знак NUL, его сервер не сохранит")
                 .arg(QLatin1StringView(name));
     for (const AskedQuestion& q : a.questions)
         if (q.firstLine.contains(nul) || q.recordHash.contains(nul))
-            return QStringLiteral("question %1 of the attempt holds a NUL character, which the server cannot "
-                                  "store")
+            return QCoreApplication::translate("Results",
+                                               "в вопросе %1 попытки знак NUL, его сервер не сохранит")
                 .arg(q.seq);
     return QString();
 }
@@ -166,7 +168,7 @@ QByteArray quotedValue(const QByteArray& v)
 SendStop::SendStop() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (m_fd < 0)
-        throw Exception(QStringLiteral("cannot make the sender's stop signal: %1")
+        throw Exception(QCoreApplication::translate("Results", "не создать сигнал остановки отправителя: %1")
                             .arg(QString::fromLocal8Bit(std::strerror(errno))));
 }
 
@@ -194,10 +196,12 @@ std::vector<std::pair<QByteArray, QByteArray>> connectionOptions(const QString& 
     char* error = nullptr;
     PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &error);
     if (!parsed) {
-        const QString why = error ? QString::fromUtf8(error).trimmed() : QStringLiteral("out of memory");
+        const QString why = error ? QString::fromUtf8(error).trimmed()
+                                  : QCoreApplication::translate("Results", "не хватает памяти");
         if (error)
             PQfreemem(error);
-        throw Exception(QStringLiteral("the connection string cannot be read: %1").arg(why));
+        throw Exception(
+            QCoreApplication::translate("Results", "строку подключения не прочитать: %1").arg(why));
     }
     std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> guard(parsed, PQconninfoFree);
     std::vector<std::pair<QByteArray, QByteArray>> options;
@@ -249,7 +253,7 @@ struct ServerLink::Result
         if (const char* detail = PQresultErrorField(result.get(), PG_DIAG_MESSAGE_DETAIL))
             text += QStringLiteral(" (%1)").arg(QString::fromUtf8(detail).trimmed());
         if (status == PGRES_PIPELINE_ABORTED)
-            text = QStringLiteral("not run after an earlier failure");
+            text = QCoreApplication::translate("Results", "не выполнено после прежнего сбоя");
         return text;
     }
 };
@@ -270,32 +274,34 @@ ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
     values.push_back(nullptr);
     m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_conn)
-        throw Unreachable(QStringLiteral("cannot reach the results server: out of memory"));
+        throw Unreachable(
+            QCoreApplication::translate("Results", "сервер результатов недоступен: не хватает памяти"));
     try {
         if (PQstatus(m_conn) == CONNECTION_BAD)
-            lost(QStringLiteral("cannot reach the results server"));
+            lost(QCoreApplication::translate("Results", "сервер результатов недоступен"));
         // PQconnectPoll keeps no time of its own: the deadline is kept here.
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(connectTimeout);
         for (PostgresPollingStatusType state = PGRES_POLLING_WRITING; state != PGRES_POLLING_OK;) {
             if (state == PGRES_POLLING_FAILED)
-                lost(QStringLiteral("cannot reach the results server"));
+                lost(QCoreApplication::translate("Results", "сервер результатов недоступен"));
             wait(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline);
             state = PQconnectPoll(m_conn);
         }
         if (PQsetnonblocking(m_conn, 1) != 0 || PQenterPipelineMode(m_conn) != 1)
-            lost(QStringLiteral("the results server connection"));
+            lost(QCoreApplication::translate("Results", "подключение к серверу результатов"));
         queue(kSessionSettings);
         if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 17, nullptr) ||
             !PQsendPrepare(m_conn, "answers", kAnswersStatement, 8, nullptr))
-            lost(QStringLiteral("preparing the statements"));
+            lost(QCoreApplication::translate("Results", "подготовка запросов"));
         sync();
         for (int i = 0; i < 3; ++i) {
             const Result r = next();
             if (!r.ok())
-                throw Unreachable(QStringLiteral("the results server: %1").arg(r.reason()));
+                throw Unreachable(
+                    QCoreApplication::translate("Results", "сервер результатов: %1").arg(r.reason()));
         }
         if (next().status != PGRES_PIPELINE_SYNC)
-            lost(QStringLiteral("the results server's answers are out of step"));
+            lost(QCoreApplication::translate("Results", "ответы сервера результатов сбились"));
     } catch (...) {
         PQfinish(m_conn);
         throw;
@@ -322,14 +328,15 @@ short ServerLink::wait(short events, Clock::time_point deadline)
             limit = std::min(limit, m_stop->requestedAt() + kStopGrace);
         const Clock::time_point now = Clock::now();
         if (now >= limit)
-            throw Unreachable(stopping
-                                  ? QStringLiteral("the program is ending before the results server answered")
-                                  : QStringLiteral("the results server did not answer in time"));
+            throw Unreachable(
+                stopping ? QCoreApplication::translate(
+                               "Results", "программа закрывается, а сервер результатов ещё не ответил")
+                         : QCoreApplication::translate("Results", "сервер результатов не ответил вовремя"));
         pollfd fds[2] = {{PQsocket(m_conn), events, 0}, {stopping || !m_stop ? -1 : m_stop->fd(), POLLIN, 0}};
         const auto ms = std::chrono::ceil<std::chrono::milliseconds>(limit - now).count();
         const int n = ::poll(fds, 2, static_cast<int>(std::min<long long>(ms, 60000)));
         if (n < 0 && errno != EINTR)
-            throw Unreachable(QStringLiteral("waiting for the results server: %1")
+            throw Unreachable(QCoreApplication::translate("Results", "ожидание сервера результатов: %1")
                                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
         if (n > 0 && fds[0].revents)
             return fds[0].revents;
@@ -343,11 +350,11 @@ void ServerLink::flush()
         if (r == 0)
             return;
         if (r < 0)
-            lost(QStringLiteral("sending to the results server"));
+            lost(QCoreApplication::translate("Results", "отправка на сервер результатов"));
         // The server may be waiting for its answers to be read before it reads more.
         if (wait(POLLOUT | POLLIN, Clock::now() + m_answerWait) & (POLLIN | POLLHUP | POLLERR))
             if (!PQconsumeInput(m_conn))
-                lost(QStringLiteral("the results server"));
+                lost(QCoreApplication::translate("Results", "сервер результатов"));
     }
 }
 
@@ -363,13 +370,13 @@ void ServerLink::queue(const char* statement, const std::vector<std::optional<QB
         prepared ? PQsendQueryPrepared(m_conn, statement, n, values.data(), nullptr, nullptr, 0)
                  : PQsendQueryParams(m_conn, statement, n, nullptr, values.data(), nullptr, nullptr, 0);
     if (!queued)
-        lost(QStringLiteral("sending to the results server"));
+        lost(QCoreApplication::translate("Results", "отправка на сервер результатов"));
 }
 
 void ServerLink::sync()
 {
     if (PQpipelineSync(m_conn) != 1)
-        lost(QStringLiteral("sending to the results server"));
+        lost(QCoreApplication::translate("Results", "отправка на сервер результатов"));
     flush();
 }
 
@@ -380,7 +387,7 @@ ServerLink::Result ServerLink::next()
         while (PQisBusy(m_conn)) {
             wait(POLLIN, Clock::now() + m_answerWait);
             if (!PQconsumeInput(m_conn))
-                lost(QStringLiteral("the results server"));
+                lost(QCoreApplication::translate("Results", "сервер результатов"));
         }
         PGresult* r = PQgetResult(m_conn);
         if (r) {
@@ -390,7 +397,7 @@ ServerLink::Result ServerLink::next()
             return result;
         }
         if (++nulls > 1)
-            lost(QStringLiteral("the results server's answers are out of step"));
+            lost(QCoreApplication::translate("Results", "ответы сервера результатов сбились"));
     }
 }
 
@@ -398,14 +405,14 @@ void ServerLink::expectOk(const char* what)
 {
     const Result r = next();
     if (!r.ok())
-        throw Unreachable(
-            QStringLiteral("the results server%1: %2").arg(QLatin1StringView(what), r.reason()));
+        throw Unreachable(QCoreApplication::translate("Results", "сервер результатов%1: %2")
+                              .arg(QLatin1StringView(what), r.reason()));
 }
 
 void ServerLink::expectSync()
 {
     if (next().status != PGRES_PIPELINE_SYNC)
-        lost(QStringLiteral("the results server's answers are out of step"));
+        lost(QCoreApplication::translate("Results", "ответы сервера результатов сбились"));
 }
 
 void ServerLink::expectCommit()
@@ -413,7 +420,8 @@ void ServerLink::expectCommit()
     const Result r = next();
     // COMMIT of a transaction that failed answers ROLLBACK, without an error.
     if (!r.ok() || std::strcmp(PQcmdStatus(r.result.get()), "COMMIT") != 0)
-        throw Unreachable(QStringLiteral("the results server did not commit: %1").arg(r.reason()));
+        throw Unreachable(QCoreApplication::translate("Results", "сервер результатов не завершил запись: %1")
+                              .arg(r.reason()));
 }
 
 size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from, size_t to, RoundResult& out)
@@ -469,7 +477,9 @@ size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from,
                 out.refused.push_back({attempts[from].id, commit.reason()});
                 return to;
             }
-            throw Unreachable(QStringLiteral("the results server did not commit: %1").arg(commit.reason()));
+            throw Unreachable(
+                QCoreApplication::translate("Results", "сервер результатов не завершил запись: %1")
+                    .arg(commit.reason()));
         }
         out.sent.insert(out.sent.end(), released.begin(), released.end());
         for (auto& [k, refusal] : refusedHere)
@@ -483,7 +493,8 @@ size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from,
         sync();
         next();
         expectSync();
-        throw Unreachable(QStringLiteral("the results server: %1").arg(failure.reason()));
+        throw Unreachable(
+            QCoreApplication::translate("Results", "сервер результатов: %1").arg(failure.reason()));
     }
     // Back to before the refused attempt; those before it commit, those after it go in the
     // next window.

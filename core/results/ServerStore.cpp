@@ -7,6 +7,7 @@
 #include "core/runtime/Failures.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -96,7 +97,7 @@ private:
             const char* code = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
             const QByteArray sqlstate = code ? QByteArray(code) : QByteArray();
             PQclear(r);
-            const QString message = QStringLiteral("reading attempts: %1")
+            const QString message = QCoreApplication::translate("Results", "чтение попыток: %1")
                                         .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed());
             throw ServerRefused(sqlstate.isEmpty() ? ServerFault::Unreachable : serverFault(sqlstate),
                                 sqlstate, message);
@@ -124,7 +125,8 @@ std::unique_ptr<sqlrows::RowCursor> openCursor(QSqlDatabase& db, const QByteArra
                                            qstrcmp(handle.typeName(), "pg_conn*") == 0);
     PGconn* native = isPq ? *static_cast<PGconn* const*>(handle.data()) : nullptr;
     if (!native)
-        throw Exception(QStringLiteral("the results server connection is not open"));
+        throw Exception(
+            QCoreApplication::translate("Results", "подключение к серверу результатов не открыто"));
     return std::make_unique<PgCursor>(native, sql);
 }
 
@@ -200,11 +202,12 @@ ServerStore::ServerStore(const QString& conninfo)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     if (!db.isValid())
-        throw Exception(QStringLiteral("Qt SQL has no PostgreSQL driver (Debian package libqt6sql6-psql)"));
+        throw Exception(QCoreApplication::translate(
+            "Results", "в Qt SQL нет драйвера PostgreSQL (пакет Debian libqt6sql6-psql)"));
     db.setConnectOptions(connectionString(conninfo));
     const auto start = std::chrono::steady_clock::now();
     if (!db.open()) {
-        const QString message = QStringLiteral("cannot reach the results server: %1")
+        const QString message = QCoreApplication::translate("Results", "сервер результатов недоступен: %1")
                                     .arg(db.lastError().databaseText().trimmed().isEmpty()
                                              ? db.lastError().text()
                                              : db.lastError().databaseText().trimmed());
@@ -234,8 +237,8 @@ void ServerStore::send(const Attempt& attempt)
     if (!round.failure.isEmpty())
         throw Exception(round.failure);
     if (!round.refused.empty())
-        throw Exception(
-            QStringLiteral("the results server refused the attempt: %1").arg(round.refused[0].reason));
+        throw Exception(QCoreApplication::translate("Results", "сервер результатов не принял попытку: %1")
+                            .arg(round.refused[0].reason));
 }
 
 std::vector<Attempt> ServerStore::attempts()
@@ -257,7 +260,8 @@ int ServerStore::attemptCount()
     q.prepare(QStringLiteral("SELECT count(*) FROM %1").arg(kDialect.attempts));
     sqlrows::exec(q, "counting attempts");
     if (!q.next())
-        throw Exception(QStringLiteral("cannot count the attempts on the results server"));
+        throw Exception(
+            QCoreApplication::translate("Results", "не сосчитать попытки на сервере результатов"));
     return q.value(0).toInt();
 }
 

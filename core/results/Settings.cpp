@@ -3,6 +3,7 @@
 
 #include "core/runtime/LayeredSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -64,7 +65,8 @@ QString connectionWithoutPassword(const QString& conninfo, bool* hadPassword, QS
     std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> options(
         PQconninfoParse(text.constData(), &message), PQconninfoFree);
     if (!options) {
-        *error = message ? QString::fromUtf8(message).trimmed() : QStringLiteral("out of memory");
+        *error = message ? QString::fromUtf8(message).trimmed()
+                         : QCoreApplication::translate("Results", "не хватает памяти");
         PQfreemem(message);
         return QString();
     }
@@ -95,8 +97,10 @@ Settings readSettings(const QString& iniFile)
     } else if (store.compare(QStringLiteral("postgresql"), Qt::CaseInsensitive) == 0) {
         s.store = StoreKind::Postgresql;
     } else if (store.compare(QStringLiteral("sqlite"), Qt::CaseInsensitive) != 0) {
-        s.warnings
-            << QStringLiteral("results/store=%1 is not sqlite, postgresql or off; using sqlite").arg(store);
+        s.warnings << QCoreApplication::translate(
+                          "Results",
+                          "results/store=%1 — не sqlite, не postgresql и не off; результаты пойдут в sqlite")
+                          .arg(store);
     }
     const QVariant askName = value("askName", false);
     s.askName = askName.toBool();
@@ -117,15 +121,18 @@ Settings readSettings(const QString& iniFile)
         QString error;
         s.connection = connectionWithoutPassword(connection, &hadPassword, &error);
         if (hadPassword)
-            s.warnings << QStringLiteral(
-                "results/connection holds a password, which is ignored: keep it in a "
-                "libpq password file or use the server's own authentication");
+            s.warnings << QCoreApplication::translate(
+                "Results",
+                "в results/connection есть пароль, и он не используется: храните его в файле паролей "
+                "libpq или входите так, как проверяет сам сервер");
         if (!error.isEmpty())
-            s.warnings << QStringLiteral("results/connection cannot be read: %1").arg(error);
+            s.warnings
+                << QCoreApplication::translate("Results", "results/connection не прочитать: %1").arg(error);
     }
     if (s.store == StoreKind::Postgresql && s.connection.isEmpty())
-        s.warnings << QStringLiteral("results/store=postgresql without a usable results/connection; attempts "
-                                     "wait in %1")
+        s.warnings << QCoreApplication::translate(
+                          "Results", "results/store=postgresql, а годной results/connection нет; попытки "
+                                     "ждут в %1")
                           .arg(s.localFile);
     return s;
 }

@@ -4,6 +4,7 @@
 #include "core/runtime/Failures.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QVariant>
 #include <algorithm>
@@ -162,7 +163,7 @@ void readAnswerRow(const RowCursor& r, RepeatedTexts& texts, Attempt& a)
 
 void RowCursor::rerun(QByteArrayView)
 {
-    throw Exception(QStringLiteral("this database does not look rows up by key"));
+    throw Exception(QCoreApplication::translate("Results", "эта база не ищет строки по ключу"));
 }
 
 void exec(QSqlQuery& query, const char* what)

@@ -3,6 +3,7 @@
 
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <xlsxwriter.h>
@@ -28,8 +29,8 @@ constexpr qsizetype kCellMost = 32767;
 XlsxSheet::XlsxSheet(const QString& sheetName) : m_book(std::make_unique<Book>())
 {
     if (!m_dir.isValid())
-        throw Exception(
-            QStringLiteral("не создать временную папку для таблицы: %1").arg(m_dir.errorString()));
+        throw Exception(QCoreApplication::translate("Results", "не создать временную папку для таблицы: %1")
+                            .arg(m_dir.errorString()));
     m_file = m_dir.filePath(QStringLiteral("sheet.xlsx"));
     // The library's own row files go into the same private folder, not a shared /tmp.
     m_book->tmpdir = QFile::encodeName(m_dir.path());
@@ -38,14 +39,14 @@ XlsxSheet::XlsxSheet(const QString& sheetName) : m_book(std::make_unique<Book>()
     options.tmpdir = m_book->tmpdir.data();
     m_book->workbook = workbook_new_opt(QFile::encodeName(m_file).constData(), &options);
     if (!m_book->workbook)
-        throw Exception(QStringLiteral("не начать таблицу %1").arg(m_file));
+        throw Exception(QCoreApplication::translate("Results", "не начать таблицу %1").arg(m_file));
     m_book->sheet = workbook_add_worksheet(m_book->workbook, sheetName.toUtf8().constData());
     m_book->time = workbook_add_format(m_book->workbook);
     format_set_num_format(m_book->time, "yyyy-mm-dd hh:mm:ss");
     m_book->bold = workbook_add_format(m_book->workbook);
     format_set_bold(m_book->bold);
     if (!m_book->sheet || !m_book->time || !m_book->bold)
-        throw Exception(QStringLiteral("не начать таблицу %1").arg(m_file));
+        throw Exception(QCoreApplication::translate("Results", "не начать таблицу %1").arg(m_file));
 }
 
 XlsxSheet::~XlsxSheet()
@@ -58,7 +59,7 @@ XlsxSheet::~XlsxSheet()
 void XlsxSheet::failed(int error, const char* what)
 {
     if (error != LXW_NO_ERROR)
-        throw Exception(QStringLiteral("таблица: %1: %2")
+        throw Exception(QCoreApplication::translate("Results", "таблица: %1: %2")
                             .arg(QString::fromLatin1(what),
                                  QString::fromUtf8(lxw_strerror(static_cast<lxw_error>(error)))));
 }

@@ -3,6 +3,7 @@
 
 #include "core/runtime/OsErrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -30,8 +31,10 @@ void warnOnce(const QString& file, int error)
     if (told.contains(file))
         return;
     told.insert(file);
-    qCWarning(settingsLog, "%s: файл настроек %s не прочитан: %s", program_invocation_short_name,
-              qPrintable(file), qPrintable(systemCause(error)));
+    qCWarning(settingsLog, "%s",
+              qPrintable(
+                  QCoreApplication::translate("LayeredSettings", "%1: файл настроек %2 не прочитан: %3")
+                      .arg(QString::fromLocal8Bit(program_invocation_short_name), file, systemCause(error))));
 }
 
 // Whether the file can be read; a file that is there and cannot (its mode, a link to nowhere,

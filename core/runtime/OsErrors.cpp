@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/runtime/OsErrors.h"
 
+#include <QCoreApplication>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,16 +17,18 @@ struct ErrnoMeaning
 };
 
 constexpr ErrnoMeaning kMeanings[] = {
-    {ENOENT, IoCode::FileNotFound, "нет такого файла или папки (No such file or directory)"},
-    {ENOTDIR, IoCode::PathNotFound, "часть пути — не папка (Not a directory)"},
+    {ENOENT, IoCode::FileNotFound,
+     QT_TRANSLATE_NOOP("OsErrors", "нет такого файла или папки (No such file or directory)")},
+    {ENOTDIR, IoCode::PathNotFound, QT_TRANSLATE_NOOP("OsErrors", "часть пути — не папка (Not a directory)")},
     {EMFILE, IoCode::TooManyOpenFiles, nullptr},
     {ENFILE, IoCode::TooManyOpenFiles, nullptr},
-    {EACCES, IoCode::AccessDenied, "нет прав (Permission denied)"},
-    {EPERM, IoCode::AccessDenied, "нет прав (Permission denied)"},
-    {EROFS, IoCode::AccessDenied, "диск только для чтения (Read-only file system)"},
-    {EISDIR, IoCode::AccessDenied, "это папка (Is a directory)"},
+    {EACCES, IoCode::AccessDenied, QT_TRANSLATE_NOOP("OsErrors", "нет прав (Permission denied)")},
+    {EPERM, IoCode::AccessDenied, QT_TRANSLATE_NOOP("OsErrors", "нет прав (Permission denied)")},
+    {EROFS, IoCode::AccessDenied,
+     QT_TRANSLATE_NOOP("OsErrors", "диск только для чтения (Read-only file system)")},
+    {EISDIR, IoCode::AccessDenied, QT_TRANSLATE_NOOP("OsErrors", "это папка (Is a directory)")},
     {EBADF, IoCode::InvalidHandle, nullptr},
-    {ENOMEM, IoCode::NotEnoughMemory, "не хватает памяти (Out of memory)"},
+    {ENOMEM, IoCode::NotEnoughMemory, QT_TRANSLATE_NOOP("OsErrors", "не хватает памяти (Out of memory)")},
     {ENXIO, IoCode::DeviceNotReady, nullptr},
     {ENODEV, IoCode::DeviceNotReady, nullptr},
     {ESPIPE, IoCode::SeekError, nullptr},
@@ -33,11 +36,13 @@ constexpr ErrnoMeaning kMeanings[] = {
     {EWOULDBLOCK, IoCode::SharingViolation, nullptr},
     {EEXIST, IoCode::FileExists, nullptr},
     {EINVAL, IoCode::InvalidParameter, nullptr},
-    {ENOSPC, IoCode::NoSpaceLeft, "диск заполнен (Disk full)"},
+    {ENOSPC, IoCode::NoSpaceLeft, QT_TRANSLATE_NOOP("OsErrors", "диск заполнен (Disk full)")},
     {ENAMETOOLONG, IoCode::NameTooLong, nullptr},
-    {EFBIG, IoCode::FileTooLarge, "файл больше, чем позволено (File too large)"},
-    {EIO, IoCode::DeviceIoError, "сбой диска (Input/output error)"},
-    {EDQUOT, IoCode::QuotaExceeded, "исчерпана дисковая квота (Disk quota exceeded)"},
+    {EFBIG, IoCode::FileTooLarge,
+     QT_TRANSLATE_NOOP("OsErrors", "файл больше, чем позволено (File too large)")},
+    {EIO, IoCode::DeviceIoError, QT_TRANSLATE_NOOP("OsErrors", "сбой диска (Input/output error)")},
+    {EDQUOT, IoCode::QuotaExceeded,
+     QT_TRANSLATE_NOOP("OsErrors", "исчерпана дисковая квота (Disk quota exceeded)")},
     {ELOOP, IoCode::NameNotResolved, nullptr},
 };
 
@@ -63,10 +68,11 @@ IoCode ioCodeForErrno(int posixErrno, bool pathMissing)
 QString systemCause(int posixErrno)
 {
     if (const ErrnoMeaning* m = meaningOf(posixErrno); m && m->cause)
-        return QString::fromUtf8(m->cause);
+        return QCoreApplication::translate("OsErrors", m->cause);
     const char* description = ::strerrordesc_np(posixErrno);
-    return description ? QStringLiteral("ошибка системы (%1)").arg(QString::fromLatin1(description))
-                       : QStringLiteral("ошибка системы %1").arg(posixErrno);
+    return description ? QCoreApplication::translate("OsErrors", "ошибка системы (%1)")
+                             .arg(QString::fromLatin1(description))
+                       : QCoreApplication::translate("OsErrors", "ошибка системы %1").arg(posixErrno);
 }
 
 int writeAll(int fd, const char* data, qint64 size)

@@ -107,7 +107,7 @@ TEST(ExamOptions, ATimeLimitInMinutesAndHowTheResultsNameTheOptions)
         EXPECT_EQ(o.described(), QString::fromLatin1(c.described));
         ASSERT_EQ(o.warnings.size(), c.warnings);
         if (c.warnings) {
-            EXPECT_TRUE(o.warnings[0].endsWith(QStringLiteral("; there is no time limit")))
+            EXPECT_TRUE(o.warnings[0].endsWith(QStringLiteral("; время не ограничено")))
                 << o.warnings[0].toStdString();
         }
     }

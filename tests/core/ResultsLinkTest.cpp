@@ -53,7 +53,7 @@ TEST(ServerLink, EveryConnectionWaitsABoundedTime)
         connectionOptions(QStringLiteral("host='db.school"));
         ADD_FAILURE() << "an unclosed quote is read";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("the connection string cannot be read: ")))
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("строку подключения не прочитать: ")))
             << e.message().toStdString();
     }
 }

@@ -420,7 +420,7 @@ TEST_F(ResultsTool, StatusAndReport)
     EXPECT_TRUE(status.out.contains(QStringLiteral("сервер PostgreSQL: host='127.0.0.1' port='1'")))
         << status.out.toStdString();
     EXPECT_FALSE(status.out.contains(QStringLiteral("hunter2")));
-    EXPECT_TRUE(status.err.contains(QStringLiteral("password"))) << "the dropped password is warned about";
+    EXPECT_TRUE(status.err.contains(QStringLiteral("пароль"))) << "the dropped password is warned about";
     EXPECT_TRUE(status.out.contains(QStringLiteral("Ждут отправки: 1\n")));
     EXPECT_TRUE(status.out.contains(QStringLiteral("Сбоев записи: 0\n")));
 

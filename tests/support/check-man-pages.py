@@ -40,7 +40,10 @@ def plain(source):
 
 
 def help_of(binary, *args):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_MESSAGES")}
+    # The pages are Russian, as the commands are under the C locale.
+    env["LC_ALL"] = "C.UTF-8"
     try:
         run = subprocess.run([binary, *args, "--help"], capture_output=True, env=env, timeout=60)
     except OSError as e:

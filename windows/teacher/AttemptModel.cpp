@@ -160,25 +160,25 @@ QString AttemptModel::columnTitle(int column)
 {
     switch (column) {
     case Started:
-        return QStringLiteral("Начало");
+        return tr("Начало");
     case Pupil:
-        return QStringLiteral("Ученик");
+        return tr("Ученик");
     case Group:
-        return QStringLiteral("Класс");
+        return tr("Класс");
     case Login:
-        return QStringLiteral("Учётная запись");
+        return tr("Учётная запись");
     case Host:
-        return QStringLiteral("Компьютер");
+        return tr("Компьютер");
     case Test:
-        return QStringLiteral("Тест");
+        return tr("Тест");
     case Asked:
-        return QStringLiteral("Задано");
+        return tr("Задано");
     case Right:
-        return QStringLiteral("Верно");
+        return tr("Верно");
     case Mark:
-        return QStringLiteral("Оценка");
+        return tr("Оценка");
     case Checked:
-        return QStringLiteral("Проверено");
+        return tr("Проверено");
     }
     return {};
 }
@@ -211,7 +211,7 @@ QVariant AttemptModel::value(int row, int column) const
         // record is one whose figures no one checked.
         if (r.judged)
             return safeText(all.text(r.recordedBy));
-        return marksUnchecked() ? results::uncheckedText() : QString();
+        return marksUnchecked() ? tr("не проверено") : QString();
     }
     return {};
 }
@@ -225,7 +225,7 @@ QVariant AttemptModel::data(const QModelIndex& index, int role) const
         if (index.column() == Started)
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         if (index.column() == Mark && !v.isValid())
-            return shown(index.row()).finished ? QStringLiteral("—") : QStringLiteral("не закончена");
+            return shown(index.row()).finished ? QStringLiteral("—") : tr("не закончена");
         return v;
     }
     if (role == Qt::TextAlignmentRole &&
@@ -235,8 +235,8 @@ QVariant AttemptModel::data(const QModelIndex& index, int role) const
         return m_all->text(shown(index.row()).test);
     if (role == Qt::ToolTipRole && index.column() == Checked && !shown(index.row()).judged &&
         marksUnchecked())
-        return QStringLiteral("Эту попытку записала программа ученика, а не служба проверки: её баллы "
-                              "никто не проверил.");
+        return tr("Эту попытку записала программа ученика, а не служба проверки: её баллы "
+                  "никто не проверил.");
     return {};
 }
 

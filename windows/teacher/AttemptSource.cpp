@@ -8,6 +8,7 @@
 #include "core/results/Settings.h"
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace teacher {
@@ -30,15 +31,18 @@ public:
         if (database.isEmpty() && s.store == results::StoreKind::Postgresql && !s.connection.isEmpty()) {
             // readSettings has already dropped any password from the string.
             m_server = std::make_unique<results::ServerStore>(s.connection);
-            m_words = QStringLiteral("сервер PostgreSQL (%1)").arg(s.connection);
+            m_words = QCoreApplication::translate("teacher::AttemptSource", "сервер PostgreSQL (%1)")
+                          .arg(s.connection);
             return;
         }
         if (!QFile::exists(s.localFile))
-            throw Exception(QStringLiteral("Нет базы результатов %1: под этой учётной записью на этом "
-                                           "компьютере ещё никто не закончил опрос.")
-                                .arg(s.localFile));
+            throw Exception(
+                QCoreApplication::translate("teacher::AttemptSource",
+                                            "Нет базы результатов %1: под этой учётной записью на этом "
+                                            "компьютере ещё никто не закончил опрос.")
+                    .arg(s.localFile));
         m_local = std::make_unique<results::LocalStore>(s.localFile);
-        m_words = QStringLiteral("база SQLite %1").arg(s.localFile);
+        m_words = QCoreApplication::translate("teacher::AttemptSource", "база SQLite %1").arg(s.localFile);
     }
     const QString& words() const { return m_words; }
     int count() { return m_server ? m_server->attemptCount() : m_local->attemptCount(); }
@@ -69,9 +73,10 @@ private:
 
 QString failure(const QString& message)
 {
-    return message.startsWith(QStringLiteral("Нет базы результатов"))
+    return message.startsWith(QCoreApplication::translate("teacher::AttemptSource", "Нет базы результатов"))
                ? message
-               : QStringLiteral("Результаты не прочитаны: %1").arg(message);
+               : QCoreApplication::translate("teacher::AttemptSource", "Результаты не прочитаны: %1")
+                     .arg(message);
 }
 
 } // namespace

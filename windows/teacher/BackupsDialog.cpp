@@ -15,14 +15,13 @@ namespace teacher {
 BackupsDialog::BackupsDialog(const QString& testPath, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("backupsDialog"));
-    setWindowTitle(QStringLiteral("Копии теста"));
+    setWindowTitle(tr("Копии теста"));
     resize(520, 320);
     auto* layout = new QVBoxLayout(this);
     m_list = new QTableWidget(0, 3, this);
     m_list->setObjectName(QStringLiteral("backups"));
-    m_list->setAccessibleName(QStringLiteral("Копии теста"));
-    m_list->setHorizontalHeaderLabels(
-        {QStringLiteral("Копия"), QStringLiteral("Сохранена"), QStringLiteral("Вопросов")});
+    m_list->setAccessibleName(tr("Копии теста"));
+    m_list->setHorizontalHeaderLabels({tr("Копия"), tr("Сохранена"), tr("Вопросов")});
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_list->verticalHeader()->hide();
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -36,19 +35,18 @@ BackupsDialog::BackupsDialog(const QString& testPath, QWidget* parent) : QDialog
         m_list->setItem(row, 1,
                         new QTableWidgetItem(russian.toString(b.modified.toLocalTime(),
                                                               QStringLiteral("d MMMM yyyy, HH:mm"))));
-        const QString count = b.size % kRecordSize == 0
-                                  ? QString::number(b.size / kRecordSize)
-                                  : QStringLiteral("%1 и часть записи").arg(b.size / kRecordSize);
+        const QString count = b.size % kRecordSize == 0 ? QString::number(b.size / kRecordSize)
+                                                        : tr("%1 и часть записи").arg(b.size / kRecordSize);
         m_list->setItem(row, 2, new QTableWidgetItem(count));
         m_paths.push_back(b.path);
     }
     m_list->resizeColumnsToContents();
     layout->addWidget(m_list, 1);
     auto* buttons = new QHBoxLayout;
-    m_restore = new QPushButton(QStringLiteral("&Вернуть эту копию"), this);
+    m_restore = new QPushButton(tr("&Вернуть эту копию"), this);
     m_restore->setObjectName(QStringLiteral("restoreBackup"));
     m_restore->setEnabled(false);
-    auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
+    auto* close = new QPushButton(tr("Закрыть"), this);
     close->setObjectName(QStringLiteral("closeBackups"));
     buttons->addStretch(1);
     buttons->addWidget(m_restore);
@@ -61,8 +59,7 @@ BackupsDialog::BackupsDialog(const QString& testPath, QWidget* parent) : QDialog
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     if (m_paths.empty()) {
         m_list->setRowCount(1);
-        m_list->setItem(
-            0, 0, new QTableWidgetItem(QStringLiteral("Копий пока нет: их оставляет каждое сохранение.")));
+        m_list->setItem(0, 0, new QTableWidgetItem(tr("Копий пока нет: их оставляет каждое сохранение.")));
         m_list->setSpan(0, 0, 1, 3);
         m_list->setEnabled(false);
     }
@@ -78,7 +75,7 @@ void BackupsDialog::restore()
         m_chosen = m_list->item(row, 0)->text().toInt();
         accept();
     } catch (const Exception& e) {
-        QMessageBox::critical(this, QStringLiteral("Учительская"), e.message());
+        QMessageBox::critical(this, tr("Учительская"), e.message());
     }
 }
 

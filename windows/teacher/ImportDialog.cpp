@@ -21,7 +21,7 @@ using namespace questions::formats;
 class Cancelled : public Exception
 {
 public:
-    Cancelled() : Exception(QStringLiteral("Импорт отменён.")) {}
+    Cancelled() : Exception(ImportDialog::tr("Импорт отменён.")) {}
 };
 
 // The text as it is read, counted for the progress bar; a cancel ends the reading at the next block.
@@ -51,13 +51,13 @@ QString kindOf(Severity s)
 {
     switch (s) {
     case Severity::Error:
-        return QStringLiteral("ошибка");
+        return ImportDialog::tr("ошибка");
     case Severity::Unsupported:
-        return QStringLiteral("пропущен");
+        return ImportDialog::tr("пропущен");
     case Severity::Warning:
-        return QStringLiteral("предупреждение");
+        return ImportDialog::tr("предупреждение");
     case Severity::Note:
-        return QStringLiteral("заметка");
+        return ImportDialog::tr("заметка");
     }
     return {};
 }
@@ -67,33 +67,32 @@ QString kindOf(Severity s)
 ImportDialog::ImportDialog(const QString& textPath, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("importDialog"));
-    setWindowTitle(QStringLiteral("Импорт: %1").arg(QFileInfo(textPath).fileName()));
+    setWindowTitle(tr("Импорт: %1").arg(QFileInfo(textPath).fileName()));
     resize(760, 480);
     auto* layout = new QVBoxLayout(this);
-    m_summary = new QLabel(QStringLiteral("Чтение…"), this);
+    m_summary = new QLabel(tr("Чтение…"), this);
     m_summary->setObjectName(QStringLiteral("importSummary"));
     m_summary->setWordWrap(true);
     layout->addWidget(m_summary);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("importProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Прочитано"));
+    m_progress->setAccessibleName(tr("Прочитано"));
     layout->addWidget(m_progress);
     m_preview = new QTableWidget(0, 3, this);
     m_preview->setObjectName(QStringLiteral("importPreview"));
-    m_preview->setAccessibleName(QStringLiteral("Вопросы и замечания импорта"));
-    m_preview->setHorizontalHeaderLabels(
-        {QStringLiteral("Строка"), QStringLiteral("Что"), QStringLiteral("Текст")});
+    m_preview->setAccessibleName(tr("Вопросы и замечания импорта"));
+    m_preview->setHorizontalHeaderLabels({tr("Строка"), tr("Что"), tr("Текст")});
     m_preview->horizontalHeader()->setStretchLastSection(true);
     m_preview->verticalHeader()->hide();
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(m_preview, 1);
     auto* buttons = new QHBoxLayout;
-    m_add = new QPushButton(QStringLiteral("&Добавить в конец теста"), this);
+    m_add = new QPushButton(tr("&Добавить в конец теста"), this);
     m_add->setObjectName(QStringLiteral("importAdd"));
-    m_replace = new QPushButton(QStringLiteral("&Заменить тест"), this);
+    m_replace = new QPushButton(tr("&Заменить тест"), this);
     m_replace->setObjectName(QStringLiteral("importReplace"));
-    m_cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    m_cancel = new QPushButton(tr("Отмена"), this);
     m_cancel->setObjectName(QStringLiteral("importCancel"));
     buttons->addStretch(1);
     buttons->addWidget(m_add);
@@ -146,7 +145,7 @@ void ImportDialog::read(const QString& path)
         {
             m_d.m_records.push_back(r);
             m_d.m_items.push_back(
-                {line, QStringLiteral("вопрос %1").arg(m_d.m_records.size()), storedText(r.QuestionLine1)});
+                {line, tr("вопрос %1").arg(m_d.m_records.size()), storedText(r.QuestionLine1)});
         }
 
     private:
@@ -159,13 +158,13 @@ void ImportDialog::read(const QString& path)
         ImportOptions options;
         options.skipBad = true; // the good ones are shown and may be taken; the bad ones are listed
         const ImportSummary s = importText(counted, options, sink);
-        m_outcome = QStringLiteral("%1, %2: вопросов %3; с ошибками %4, других видов %5.")
+        m_outcome = tr("%1, %2: вопросов %3; с ошибками %4, других видов %5.")
                         .arg(s.form, encodingName(s.encoding))
                         .arg(s.imported)
                         .arg(s.bad)
                         .arg(s.unsupported);
         if (s.stopped)
-            m_outcome += QStringLiteral(" Чтение остановлено ошибкой.");
+            m_outcome += tr(" Чтение остановлено ошибкой.");
     } catch (const Exception& e) {
         m_failed = true;
         m_records.clear();

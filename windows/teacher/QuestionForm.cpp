@@ -48,18 +48,16 @@ QuestionForm::QuestionForm(QuestionModel& model, QWidget* parent) : QWidget(pare
         edit->setMaxLength(kTextCapacity);
         edit->setValidator(validator);
         edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 36);
-        const QString name =
-            line ? QStringLiteral("Строка %1 вопроса").arg(n) : QStringLiteral("Ответ %1").arg(n);
+        const QString name = line ? tr("Строка %1 вопроса").arg(n) : tr("Ответ %1").arg(n);
         edit->setAccessibleName(name);
         auto* counter = new QLabel(this);
         counter->setObjectName(edit->objectName() + QStringLiteral("Count"));
-        counter->setAccessibleName(name + QStringLiteral(": знаков"));
+        counter->setAccessibleName(name + tr(": знаков"));
         counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(QStringLiteral("70/70")));
         auto* row = new QHBoxLayout;
         row->addWidget(edit, 1);
         row->addWidget(counter);
-        auto* label = new QLabel(
-            line ? QStringLiteral("Строка &%1:").arg(n) : QStringLiteral("Ответ %1:").arg(n), this);
+        auto* label = new QLabel(line ? tr("Строка &%1:").arg(n) : tr("Ответ %1:").arg(n), this);
         label->setBuddy(edit);
         form->addRow(label, row);
         m_fields[static_cast<size_t>(f)] = edit;
@@ -69,8 +67,8 @@ QuestionForm::QuestionForm(QuestionModel& model, QWidget* parent) : QWidget(pare
     m_right = new QSpinBox(this);
     m_right->setObjectName(QStringLiteral("rightAnswer"));
     m_right->setRange(0, 255);
-    m_right->setAccessibleName(QStringLiteral("Номер правильного ответа"));
-    auto* rightLabel = new QLabel(QStringLiteral("&Правильный ответ:"), this);
+    m_right->setAccessibleName(tr("Номер правильного ответа"));
+    auto* rightLabel = new QLabel(tr("&Правильный ответ:"), this);
     rightLabel->setBuddy(m_right);
     form->addRow(rightLabel, m_right);
     connect(m_right, &QSpinBox::valueChanged, this, &QuestionForm::rightEdited);
@@ -105,8 +103,8 @@ void QuestionForm::refresh()
     const bool any = m_row >= 0;
     m_filling = true;
     const TQuestionRec r = any ? m_model.record(m_row) : zeroRecord();
-    m_title->setText(any ? QStringLiteral("Вопрос %1 из %2").arg(m_row + 1).arg(m_model.rowCount())
-                         : QStringLiteral("Вопрос не выбран"));
+    m_title->setText(any ? tr("Вопрос %1 из %2").arg(m_row + 1).arg(m_model.rowCount())
+                         : tr("Вопрос не выбран"));
     TQuestionRec copy = r;
     for (int f = 0; f < kFieldCount; ++f) {
         QLineEdit* edit = m_fields[static_cast<size_t>(f)];
@@ -138,7 +136,7 @@ void QuestionForm::fieldEdited(int field, const QString& text)
         return;
     TQuestionRec r = m_model.record(m_row);
     storeText(fieldOf(r, field), text);
-    m_model.changeRecord(m_row, r, QStringLiteral("правка вопроса %1").arg(m_row + 1), 100 + field);
+    m_model.changeRecord(m_row, r, tr("правка вопроса %1").arg(m_row + 1), 100 + field);
 }
 
 void QuestionForm::rightEdited(int value)
@@ -147,8 +145,7 @@ void QuestionForm::rightEdited(int value)
         return;
     TQuestionRec r = m_model.record(m_row);
     r.RightAnswer = static_cast<std::uint8_t>(value);
-    m_model.changeRecord(m_row, r, QStringLiteral("правильный ответ вопроса %1").arg(m_row + 1),
-                         QuestionModel::Right);
+    m_model.changeRecord(m_row, r, tr("правильный ответ вопроса %1").arg(m_row + 1), QuestionModel::Right);
 }
 
 } // namespace teacher

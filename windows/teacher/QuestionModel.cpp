@@ -164,7 +164,7 @@ QStringList QuestionModel::warnings(int row) const
 {
     QStringList w = questions::questionWarnings(m_table.record(row));
     if (const int first = duplicates().at(static_cast<size_t>(row)); first >= 0)
-        w << QStringLiteral("тот же вопрос, что и %1").arg(first + 1);
+        w << tr("тот же вопрос, что и %1").arg(first + 1);
     return w;
 }
 
@@ -198,15 +198,15 @@ QVariant QuestionModel::headerData(int section, Qt::Orientation orientation, int
     case Number:
         return QStringLiteral("№");
     case Line1:
-        return QStringLiteral("Вопрос, строка 1");
+        return tr("Вопрос, строка 1");
     case Line2:
-        return QStringLiteral("Строка 2");
+        return tr("Строка 2");
     case Right:
-        return QStringLiteral("Верный");
+        return tr("Верный");
     case Warnings:
-        return QStringLiteral("Замечания");
+        return tr("Замечания");
     default:
-        return QStringLiteral("Ответ %1").arg(section - Answer1 + 1);
+        return tr("Ответ %1").arg(section - Answer1 + 1);
     }
 }
 
@@ -237,7 +237,7 @@ bool QuestionModel::setData(const QModelIndex& index, const QVariant& value, int
     } else {
         return false;
     }
-    changeRecord(index.row(), r, QStringLiteral("правка вопроса %1").arg(index.row() + 1), index.column());
+    changeRecord(index.row(), r, tr("правка вопроса %1").arg(index.row() + 1), index.column());
     return true;
 }
 
@@ -260,7 +260,7 @@ void QuestionModel::removeRows(std::vector<int> rows)
     const auto runs = runsOf(std::move(rows));
     if (runs.empty())
         return;
-    auto* all = new QUndoCommand(QStringLiteral("удаление вопросов"));
+    auto* all = new QUndoCommand(tr("удаление вопросов"));
     // From the last run back, so that each run's rows are where they were.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it)
         new RemoveRecords(*this, it->first, it->second, all);
@@ -273,7 +273,7 @@ bool QuestionModel::moveRows(std::vector<int> rows, int step)
     if (runs.empty() || (step < 0 && runs.front().first == 0) ||
         (step > 0 && runs.back().first + runs.back().second == m_table.count()))
         return false;
-    auto* all = new QUndoCommand(step < 0 ? QStringLiteral("вопросы выше") : QStringLiteral("вопросы ниже"));
+    auto* all = new QUndoCommand(step < 0 ? tr("вопросы выше") : tr("вопросы ниже"));
     // Each run swaps with its neighbour row; runs nearest the way they go move first.
     if (step < 0)
         for (const auto& [first, count] : runs)

@@ -17,12 +17,12 @@ QuizPreview::QuizPreview(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("quizPreview"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Так вопрос увидит ученик:"), this);
+    auto* title = new QLabel(tr("Так вопрос увидит ученик:"), this);
     title->setObjectName(QStringLiteral("previewTitle"));
     layout->addWidget(title);
     m_picture = new QLabel(this);
     m_picture->setObjectName(QStringLiteral("previewPicture"));
-    m_picture->setAccessibleName(QStringLiteral("Вопрос в окне опроса"));
+    m_picture->setAccessibleName(tr("Вопрос в окне опроса"));
     m_picture->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(m_picture);
     m_warning = new QLabel(this);
@@ -64,7 +64,7 @@ void QuizPreview::showRecord(const TQuestionRec& record)
             const int over =
                 lines[i]->fontMetrics().horizontalAdvance(lines[i]->text()) - exam::kQuestionLineRoom;
             if (over > 0)
-                cut << QStringLiteral("строка %1 (на %2 пикс.)").arg(i + 1).arg(over);
+                cut << tr("строка %1 (на %2 пикс.)").arg(i + 1).arg(over);
         }
         TLabel* const answers[] = {m_form->Label5, m_form->Label6, m_form->Label7, m_form->Label8,
                                    m_form->Label9};
@@ -72,12 +72,11 @@ void QuizPreview::showRecord(const TQuestionRec& record)
             const int over =
                 answers[i]->fontMetrics().horizontalAdvance(answers[i]->text()) - exam::kAnswerRoom;
             if (over > 0)
-                cut << QStringLiteral("ответ %1 (на %2 пикс.)").arg(i + 1).arg(over);
+                cut << tr("ответ %1 (на %2 пикс.)").arg(i + 1).arg(over);
         }
-        m_warning->setText(
-            cut.isEmpty()
-                ? QString()
-                : QStringLiteral("Не помещается в окне опроса: %1.").arg(cut.join(QStringLiteral(", "))));
+        m_warning->setText(cut.isEmpty()
+                               ? QString()
+                               : tr("Не помещается в окне опроса: %1.").arg(cut.join(QStringLiteral(", "))));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,7 +33,9 @@ QString cellText(const AttemptModel& model, int row, int column)
     if (column == AttemptModel::Test)
         return model.rows().text(model.shown(row).test); // the whole fingerprint: a spreadsheet has the room
     if (column == AttemptModel::Mark && !v.isValid())
-        return model.shown(row).finished ? QString() : QStringLiteral("не закончена");
+        return model.shown(row).finished
+                   ? QString()
+                   : QCoreApplication::translate("teacher::AttemptModel", "не закончена");
     return v.toString();
 }
 
@@ -69,7 +72,7 @@ void writeCsv(const AttemptModel& model, const QString& path)
 
 void writeXlsx(const AttemptModel& model, const QString& path)
 {
-    results::XlsxSheet sheet(QStringLiteral("Попытки"));
+    results::XlsxSheet sheet(QCoreApplication::translate("teacher::AttemptModel", "Попытки"));
     QStringList head;
     for (int c = 0; c < columns(model); ++c)
         head << AttemptModel::columnTitle(c);
@@ -91,7 +94,8 @@ void writeXlsx(const AttemptModel& model, const QString& path)
     const QString made = sheet.finish();
     QFile f(made);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("не прочитать %1: %2").arg(made, f.errorString()));
+        throw Exception(QCoreApplication::translate("teacher::AttemptModel", "не прочитать %1: %2")
+                            .arg(made, f.errorString()));
     replace(path, f.readAll());
 }
 

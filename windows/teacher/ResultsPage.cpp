@@ -53,13 +53,13 @@ QString verdictWord(results::Verdict v)
 {
     switch (v) {
     case results::Verdict::Good:
-        return QStringLiteral("хорошо");
+        return ResultsPage::tr("хорошо");
     case results::Verdict::Acceptable:
-        return QStringLiteral("приемлемо");
+        return ResultsPage::tr("приемлемо");
     case results::Verdict::Weak:
-        return QStringLiteral("слабо");
+        return ResultsPage::tr("слабо");
     case results::Verdict::CheckKey:
-        return QStringLiteral("проверьте ответ");
+        return ResultsPage::tr("проверьте ответ");
     case results::Verdict::None:
         break;
     }
@@ -69,7 +69,7 @@ QString verdictWord(results::Verdict v)
 QString answerText(int answer, const QString& recordHash, const results::SummaryOptions& texts)
 {
     if (answer < 1 || answer > 5)
-        return QStringLiteral("нет ответа");
+        return ResultsPage::tr("нет ответа");
     const auto it = texts.answerTexts.constFind(recordHash);
     if (it == texts.answerTexts.constEnd() || (*it)[static_cast<size_t>(answer - 1)].trimmed().isEmpty())
         return QString::number(answer);
@@ -79,7 +79,7 @@ QString answerText(int answer, const QString& recordHash, const results::Summary
 QString testLabel(const results::Summary& s)
 {
     if (s.testSha256.isEmpty())
-        return QStringLiteral("тест не опознан");
+        return ResultsPage::tr("тест не опознан");
     const QString first = s.firstQuestion.simplified();
     return QStringLiteral("%1 (%2)").arg(
         first.isEmpty() ? s.folder : QStringLiteral("«%1»").arg(first.left(50)), s.testSha256.left(12));
@@ -99,18 +99,16 @@ AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOp
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("attemptDialog"));
-    setWindowTitle(QStringLiteral("Попытка: %1").arg(safeText(a.pupil())));
+    setWindowTitle(tr("Попытка: %1").arg(safeText(a.pupil())));
     resize(820, 480);
     auto* layout = new QVBoxLayout(this);
     auto* head = new QLabel(this);
     head->setObjectName(QStringLiteral("attemptHeader"));
     head->setTextFormat(Qt::PlainText);
     head->setWordWrap(true);
-    QString mark = !a.finished ? QStringLiteral("не закончена")
-                   : a.mark    ? QString::number(*a.mark)
-                               : QStringLiteral("—");
+    QString mark = !a.finished ? tr("не закончена") : a.mark ? QString::number(*a.mark) : QStringLiteral("—");
     head->setText(
-        QStringLiteral("%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8")
+        tr("%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8")
             .arg(safeText(a.pupil()),
                  a.pupilClass.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(safeText(a.pupilClass)),
                  a.login, a.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
@@ -121,10 +119,9 @@ AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOp
     layout->addWidget(head);
     auto* table = new QTableWidget(static_cast<int>(a.questions.size()), 5, this);
     table->setObjectName(QStringLiteral("attemptQuestions"));
-    table->setAccessibleName(QStringLiteral("Вопросы попытки"));
-    table->setHorizontalHeaderLabels({QStringLiteral("№"), QStringLiteral("Вопрос"),
-                                      QStringLiteral("Ответ ученика"), QStringLiteral("Правильный ответ"),
-                                      QStringLiteral("Верно")});
+    table->setAccessibleName(tr("Вопросы попытки"));
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("№"), tr("Вопрос"), tr("Ответ ученика"), tr("Правильный ответ"), tr("Верно")});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -135,7 +132,7 @@ AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOp
         table->setItem(r, 1, item(safeText(q.firstLine)));
         table->setItem(r, 2, item(answerText(q.answer, q.recordHash, texts)));
         table->setItem(r, 3, item(answerText(q.rightAnswer, q.recordHash, texts)));
-        table->setItem(r, 4, item(q.right ? QStringLiteral("да") : QStringLiteral("нет")));
+        table->setItem(r, 4, item(q.right ? tr("да") : tr("нет")));
         if (!q.right)
             for (int c = 0; c < 5; ++c)
                 table->item(r, c)->setBackground(QColor(0xfd, 0xe2, 0xe2));
@@ -175,32 +172,32 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
         filters->addWidget(l);
         filters->addWidget(buddy);
     };
-    m_from = dateEdit("fromDate", QStringLiteral("Начатые с этого дня"));
-    m_to = dateEdit("toDate", QStringLiteral("Начатые по этот день"));
+    m_from = dateEdit("fromDate", tr("Начатые с этого дня"));
+    m_to = dateEdit("toDate", tr("Начатые по этот день"));
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("classFilter"));
-    m_group->setAccessibleName(QStringLiteral("Класс"));
+    m_group->setAccessibleName(tr("Класс"));
     m_pupil = new QLineEdit(this);
     m_pupil->setObjectName(QStringLiteral("pupilFilter"));
-    m_pupil->setAccessibleName(QStringLiteral("Ученик"));
-    m_pupil->setPlaceholderText(QStringLiteral("имя или учётная запись"));
+    m_pupil->setAccessibleName(tr("Ученик"));
+    m_pupil->setPlaceholderText(tr("имя или учётная запись"));
     m_pupil->setClearButtonEnabled(true);
     m_test = new QComboBox(this);
     m_test->setObjectName(QStringLiteral("testFilter"));
-    m_test->setAccessibleName(QStringLiteral("Тест"));
+    m_test->setAccessibleName(tr("Тест"));
     m_test->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_test->setMinimumContentsLength(24);
-    label(QStringLiteral("&С:"), m_from);
-    label(QStringLiteral("по:"), m_to);
-    label(QStringLiteral("&Класс:"), m_group);
-    label(QStringLiteral("&Ученик:"), m_pupil);
-    label(QStringLiteral("Т&ест:"), m_test);
+    label(tr("&С:"), m_from);
+    label(tr("по:"), m_to);
+    label(tr("&Класс:"), m_group);
+    label(tr("&Ученик:"), m_pupil);
+    label(tr("Т&ест:"), m_test);
     filters->addStretch(1);
-    m_reload = new QPushButton(QStringLiteral("Обновить"), this);
+    m_reload = new QPushButton(tr("Обновить"), this);
     m_reload->setObjectName(QStringLiteral("reloadResults"));
     // Ctrl+R: F5 is the window's "Попробовать".
     m_reload->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    m_reload->setToolTip(QStringLiteral("Прочитать результаты заново (Ctrl+R)"));
+    m_reload->setToolTip(tr("Прочитать результаты заново (Ctrl+R)"));
     filters->addWidget(m_reload);
     layout->addLayout(filters);
 
@@ -211,14 +208,14 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_status->setWordWrap(true);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("resultsProgress"));
-    m_progress->setAccessibleName(QStringLiteral("Чтение результатов"));
+    m_progress->setAccessibleName(tr("Чтение результатов"));
     m_progress->setRange(0, 0);
     m_progress->setMaximumWidth(240);
     m_progress->hide();
-    m_cancel = new QPushButton(QStringLiteral("Прервать"), this);
+    m_cancel = new QPushButton(tr("Прервать"), this);
     m_cancel->setObjectName(QStringLiteral("cancelResults"));
-    m_cancel->setAccessibleName(QStringLiteral("Прервать чтение результатов"));
-    m_cancel->setToolTip(QStringLiteral("Прервать чтение: останутся прочитанные попытки"));
+    m_cancel->setAccessibleName(tr("Прервать чтение результатов"));
+    m_cancel->setToolTip(tr("Прервать чтение: останутся прочитанные попытки"));
     m_cancel->hide();
     m_tick = new QTimer(this);
     m_tick->setInterval(100);
@@ -231,7 +228,7 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     split->setObjectName(QStringLiteral("resultsSplitter"));
     m_view = new QTableView(split);
     m_view->setObjectName(QStringLiteral("attempts"));
-    m_view->setAccessibleName(QStringLiteral("Попытки"));
+    m_view->setAccessibleName(tr("Попытки"));
     m_view->setModel(&m_model);
     m_view->setSortingEnabled(true);
     m_view->sortByColumn(AttemptModel::Started, Qt::AscendingOrder);
@@ -256,7 +253,7 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     auto* summaryLeft = new QVBoxLayout;
     m_section = new QComboBox(summaryTab);
     m_section->setObjectName(QStringLiteral("summaryTest"));
-    m_section->setAccessibleName(QStringLiteral("Тест сводки"));
+    m_section->setAccessibleName(tr("Тест сводки"));
     summaryLeft->addWidget(m_section);
     m_summary = new QLabel(summaryTab);
     m_summary->setObjectName(QStringLiteral("summary"));
@@ -267,10 +264,10 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     summaryLeft->addWidget(m_summary, 1);
     summaryLayout->addLayout(summaryLeft, 2);
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("Оценки"));
+    chart->setTitle(tr("Оценки"));
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
-    m_marks = new QBarSet(QStringLiteral("Попыток"));
+    m_marks = new QBarSet(tr("Попыток"));
     m_marks->setColor(QColor(0x3b, 0x6e, 0xa8));
     m_marks->append({0, 0, 0, 0});
     auto* series = new QBarSeries;
@@ -288,20 +285,19 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     series->attachAxis(m_countAxis);
     m_chart = new QChartView(chart, summaryTab);
     m_chart->setObjectName(QStringLiteral("marksChart"));
-    m_chart->setAccessibleName(QStringLiteral("Распределение оценок"));
+    m_chart->setAccessibleName(tr("Распределение оценок"));
     m_chart->setRenderHint(QPainter::Antialiasing);
     m_chart->setMinimumSize(280, 200);
     summaryLayout->addWidget(m_chart, 3);
-    below->addTab(summaryTab, QStringLiteral("Сво&дка"));
+    below->addTab(summaryTab, tr("Сво&дка"));
 
     m_items = new QTableWidget(0, 14, below);
     m_items->setObjectName(QStringLiteral("itemAnalysis"));
-    m_items->setAccessibleName(QStringLiteral("Анализ вопросов"));
-    m_items->setHorizontalHeaderLabels(
-        {QStringLiteral("№"), QStringLiteral("Вопрос"), QStringLiteral("Задан"), QStringLiteral("Лёгкость"),
-         QStringLiteral("Различение"), QStringLiteral("Вывод"), QStringLiteral("Эффективность"),
-         QStringLiteral("Нет ответа"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-         QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("Отметка")});
+    m_items->setAccessibleName(tr("Анализ вопросов"));
+    m_items->setHorizontalHeaderLabels({QStringLiteral("№"), tr("Вопрос"), tr("Задан"), tr("Лёгкость"),
+                                        tr("Различение"), tr("Вывод"), tr("Эффективность"), tr("Нет ответа"),
+                                        QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                        QStringLiteral("4"), QStringLiteral("5"), tr("Отметка")});
     m_items->verticalHeader()->hide();
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -312,22 +308,22 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     itemsTab->addWidget(m_items);
     // Each question's facility, the questions marked for the teacher in a colour of their own.
     auto* itemsChart = new QChart;
-    itemsChart->setTitle(QStringLiteral("Лёгкость вопросов, %"));
+    itemsChart->setTitle(tr("Лёгкость вопросов, %"));
     itemsChart->setAnimationOptions(QChart::NoAnimation);
     itemsChart->legend()->setAlignment(Qt::AlignBottom);
     // The room for the bars: a test of ten questions keeps every number under its bar.
     itemsChart->setMargins(QMargins(2, 2, 2, 2));
     itemsChart->setBackgroundRoundness(0);
-    m_facility = new QBarSet(QStringLiteral("вопрос"));
+    m_facility = new QBarSet(tr("вопрос"));
     m_facility->setColor(QColor(0x3b, 0x6e, 0xa8));
-    m_flagged = new QBarSet(QStringLiteral("отмечен ⚠"));
+    m_flagged = new QBarSet(tr("отмечен ⚠"));
     m_flagged->setColor(QColor(0xd9, 0x8c, 0x1f));
     auto* facilitySeries = new QStackedBarSeries;
     facilitySeries->append(m_facility);
     facilitySeries->append(m_flagged);
     itemsChart->addSeries(facilitySeries);
     m_questionsAxis = new QBarCategoryAxis;
-    m_questionsAxis->setTitleText(QStringLiteral("№ вопроса"));
+    m_questionsAxis->setTitleText(tr("№ вопроса"));
     QFont small = m_questionsAxis->labelsFont();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     m_questionsAxis->setLabelsFont(small);
@@ -342,13 +338,13 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     facilitySeries->attachAxis(shareAxis);
     m_itemsChart = new QChartView(itemsChart, itemsTab);
     m_itemsChart->setObjectName(QStringLiteral("itemsChart"));
-    m_itemsChart->setAccessibleName(QStringLiteral("Лёгкость вопросов"));
+    m_itemsChart->setAccessibleName(tr("Лёгкость вопросов"));
     m_itemsChart->setRenderHint(QPainter::Antialiasing);
     m_itemsChart->setMinimumSize(280, 200);
     itemsTab->addWidget(m_itemsChart);
     itemsTab->setStretchFactor(0, 3);
     itemsTab->setStretchFactor(1, 2);
-    below->addTab(itemsTab, QStringLiteral("&Анализ вопросов"));
+    below->addTab(itemsTab, tr("&Анализ вопросов"));
     split->addWidget(below);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
@@ -361,11 +357,11 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
         actions->addWidget(b);
         return b;
     };
-    m_open = button("openAttempt", QStringLiteral("&Открыть попытку"));
+    m_open = button("openAttempt", tr("&Открыть попытку"));
     actions->addStretch(1);
-    m_report = button("openReport", QStringLiteral("Отчёт в &браузере"));
-    m_csv = button("exportCsv", QStringLiteral("В &CSV…"));
-    m_xlsx = button("exportXlsx", QStringLiteral("В &Excel (.xlsx)…"));
+    m_report = button("openReport", tr("Отчёт в &браузере"));
+    m_csv = button("exportCsv", tr("В &CSV…"));
+    m_xlsx = button("exportXlsx", tr("В &Excel (.xlsx)…"));
     layout->addLayout(actions);
 
     connect(m_reload, &QPushButton::clicked, this, &ResultsPage::reload);
@@ -386,16 +382,14 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     });
     connect(m_report, &QPushButton::clicked, this, &ResultsPage::openReport);
     connect(m_csv, &QPushButton::clicked, this, [this] {
-        const QString path =
-            QFileDialog::getSaveFileName(this, QStringLiteral("Попытки в CSV"), QStringLiteral("results.csv"),
-                                         QStringLiteral("CSV (*.csv)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("Попытки в CSV"), QStringLiteral("results.csv"), QStringLiteral("CSV (*.csv)"));
         if (!path.isEmpty())
             exportCsv(path);
     });
     connect(m_xlsx, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Попытки в таблицу"),
-                                                          QStringLiteral("results.xlsx"),
-                                                          QStringLiteral("Книга Excel (*.xlsx)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("Попытки в таблицу"), QStringLiteral("results.xlsx"), tr("Книга Excel (*.xlsx)"));
         if (!path.isEmpty())
             exportXlsx(path);
     });
@@ -445,9 +439,8 @@ void ResultsPage::showProgress()
         m_progress->setValue(std::min(read, total));
     }
     if (m_loading)
-        m_status->setText(total >= 0
-                              ? QStringLiteral("Чтение результатов… прочитано %1 из %2").arg(read).arg(total)
-                              : QStringLiteral("Чтение результатов…"));
+        m_status->setText(total >= 0 ? tr("Чтение результатов… прочитано %1 из %2").arg(read).arg(total)
+                                     : tr("Чтение результатов…"));
 }
 
 void ResultsPage::stopProgress()
@@ -482,7 +475,7 @@ void ResultsPage::reload()
     m_progress->show();
     m_cancel->show();
     m_cancel->setEnabled(true);
-    m_status->setText(QStringLiteral("Чтение результатов…"));
+    m_status->setText(tr("Чтение результатов…"));
     m_loadProgress = std::make_shared<ReadProgress>();
     m_tick->start();
     auto loaded = std::make_shared<LoadedAttempts>();
@@ -505,11 +498,10 @@ void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
     // What was read of how many, for as long as the bar is looked at.
     m_progress->setRange(0, std::max(1, result->total));
     m_progress->setValue(static_cast<int>(m_rows->size()));
-    m_loadNote = result->cancelled
-                     ? QStringLiteral("; чтение прервано: прочитано %1 из %2, остальные не показаны")
-                           .arg(m_rows->size())
-                           .arg(result->total)
-                     : QString();
+    m_loadNote = result->cancelled ? tr("; чтение прервано: прочитано %1 из %2, остальные не показаны")
+                                         .arg(m_rows->size())
+                                         .arg(result->total)
+                                   : QString();
     fillTests();
     m_model.setRows(m_rows, m_judged);
     m_view->setColumnHidden(AttemptModel::Checked, !m_model.marksUnchecked());
@@ -541,12 +533,12 @@ void ResultsPage::fillTests()
         if (!s.testSha256.isEmpty())
             tests[s.testSha256] = s.firstQuestion.isEmpty() ? s.folder : s.firstQuestion;
     m_group->clear();
-    m_group->addItem(QStringLiteral("все"), QString());
+    m_group->addItem(tr("все"), QString());
     for (const QString& g : groups)
         m_group->addItem(safeText(g), g);
     m_group->setCurrentIndex(std::max(0, m_group->findData(group)));
     m_test->clear();
-    m_test->addItem(QStringLiteral("все"), QString());
+    m_test->addItem(tr("все"), QString());
     for (const auto& [sha, first] : tests)
         m_test->addItem(QStringLiteral("«%1» (%2)").arg(safeText(first).simplified().left(40), sha.left(12)),
                         sha);
@@ -565,8 +557,8 @@ void ResultsPage::applyFilter()
     f.group = m_group->currentData().toString();
     m_model.setFilter(f);
     if (!m_loading)
-        m_status->setText(QStringLiteral("%1: показано %2 из %3%4")
-                              .arg(m_source.isEmpty() ? QStringLiteral("Результаты") : m_source)
+        m_status->setText(tr("%1: показано %2 из %3%4")
+                              .arg(m_source.isEmpty() ? tr("Результаты") : m_source)
                               .arg(m_model.shownCount())
                               .arg(m_rows->size())
                               .arg(m_loadNote));
@@ -632,9 +624,8 @@ void ResultsPage::summarise()
                 return;
             if (out->cancelled || !out->error.isEmpty()) {
                 publish(std::make_shared<const std::vector<results::Summary>>());
-                m_summary->setText(out->cancelled
-                                       ? QStringLiteral("Сводка не составлена: прервано.")
-                                       : QStringLiteral("Сводка не составлена. %1").arg(out->error));
+                m_summary->setText(out->cancelled ? tr("Сводка не составлена: прервано.")
+                                                  : tr("Сводка не составлена. %1").arg(out->error));
                 return;
             }
             publish(std::make_shared<const std::vector<results::Summary>>(std::move(out->summaries)));
@@ -645,7 +636,7 @@ void ResultsPage::showSection(int index)
 {
     m_items->setRowCount(0);
     if (index < 0 || index >= static_cast<int>(m_summaries->size())) {
-        m_summary->setText(m_rows->empty() ? QString() : QStringLiteral("Попыток не выбрано."));
+        m_summary->setText(m_rows->empty() ? QString() : tr("Попыток не выбрано."));
         for (int i = 0; i < 4; ++i)
             m_marks->replace(i, 0);
         m_countAxis->setRange(0, 1);
@@ -654,19 +645,19 @@ void ResultsPage::showSection(int index)
     }
     const results::Summary& s = (*m_summaries)[static_cast<size_t>(index)];
     QStringList lines;
-    lines << QStringLiteral("Попыток: %1, закончено: %2").arg(s.attempts).arg(s.finished);
-    lines << QStringLiteral("Средняя оценка: %1; медиана: %2; разброс: %3")
+    lines << tr("Попыток: %1, закончено: %2").arg(s.attempts).arg(s.finished);
+    lines << tr("Средняя оценка: %1; медиана: %2; разброс: %3")
                  .arg(maybe(s.meanMark), maybe(s.medianMark, 1), maybe(s.sdMark));
-    lines << QStringLiteral("Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4")
+    lines << tr("Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4")
                  .arg(s.marks[5])
                  .arg(s.marks[4])
                  .arg(s.marks[3])
                  .arg(s.marks[2]);
-    lines << QStringLiteral("Надёжность (KR-20): %1").arg(maybe(s.kr20));
+    lines << tr("Надёжность (KR-20): %1").arg(maybe(s.kr20));
     if (!s.groups.isEmpty())
-        lines << QStringLiteral("Классы: %1").arg(s.groups.join(QStringLiteral(", ")));
+        lines << tr("Классы: %1").arg(s.groups.join(QStringLiteral(", ")));
     if (s.fewAttempts)
-        lines << QStringLiteral("Меньше %1 законченных попыток: все показатели приблизительны.")
+        lines << tr("Меньше %1 законченных попыток: все показатели приблизительны.")
                      .arg(results::kEnoughAttempts);
     m_summary->setText(lines.join(u'\n'));
     int top = 1;
@@ -691,9 +682,9 @@ void ResultsPage::showSection(int index)
         const int r = static_cast<int>(i);
         QStringList flags;
         if (q.mostlyWrong)
-            flags << QStringLiteral("⚠ большинство ошиблось");
+            flags << tr("⚠ большинство ошиблось");
         if (q.reversed)
-            flags << QStringLiteral("⚠ сильные ошибаются чаще слабых");
+            flags << tr("⚠ сильные ошибаются чаще слабых");
         m_items->setItem(r, 0, item(QString::number(q.recordNo), true));
         m_items->setItem(r, 1, item(safeText(q.firstLine)));
         m_items->setItem(r, 2, item(QString::number(q.asked), true));
@@ -744,6 +735,7 @@ void ResultsPage::showItemsChart(const results::Summary* s)
 
 QString ResultsPage::selectionInWords() const
 {
+    // Named as the report names the rest, in its Russian: not translated.
     QStringList words;
     if (m_from->date() != kNoDate)
         words << QStringLiteral("с %1").arg(m_from->date().toString(Qt::ISODate));
@@ -760,7 +752,7 @@ QString ResultsPage::selectionInWords() const
 
 void ResultsPage::fail(const QString& text)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Результаты"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, tr("Результаты"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("resultsFailure"));
     box.exec();
 }
@@ -769,10 +761,10 @@ bool ResultsPage::exportCsv(const QString& path)
 {
     try {
         writeCsv(m_model, path);
-        m_status->setText(QStringLiteral("Записано попыток: %1 в %2").arg(m_model.shownCount()).arg(path));
+        m_status->setText(tr("Записано попыток: %1 в %2").arg(m_model.shownCount()).arg(path));
         return true;
     } catch (const Exception& e) {
-        fail(QStringLiteral("CSV не записан: %1").arg(e.message()));
+        fail(tr("CSV не записан: %1").arg(e.message()));
         return false;
     }
 }
@@ -781,10 +773,10 @@ bool ResultsPage::exportXlsx(const QString& path)
 {
     try {
         writeXlsx(m_model, path);
-        m_status->setText(QStringLiteral("Записано попыток: %1 в %2").arg(m_model.shownCount()).arg(path));
+        m_status->setText(tr("Записано попыток: %1 в %2").arg(m_model.shownCount()).arg(path));
         return true;
     } catch (const Exception& e) {
-        fail(QStringLiteral("Таблица не записана: %1").arg(e.message()));
+        fail(tr("Таблица не записана: %1").arg(e.message()));
         return false;
     }
 }
@@ -809,15 +801,15 @@ bool ResultsPage::openReport()
                                      written = written && out.write(part.data(), part.size()) == part.size();
                                  });
     if (!written || !out.flush()) {
-        fail(QStringLiteral("Отчёт не записан в %1: %2").arg(file, out.errorString()));
+        fail(tr("Отчёт не записан в %1: %2").arg(file, out.errorString()));
         return false;
     }
     out.close();
     if (!m_openUrl(QUrl::fromLocalFile(file))) {
-        fail(QStringLiteral("Браузер не открылся. Отчёт записан в %1").arg(file));
+        fail(tr("Браузер не открылся. Отчёт записан в %1").arg(file));
         return false;
     }
-    m_status->setText(QStringLiteral("Отчёт открыт в браузере: %1").arg(file));
+    m_status->setText(tr("Отчёт открыт в браузере: %1").arg(file));
     return true;
 }
 
@@ -827,7 +819,7 @@ void ResultsPage::openAttempt(int row)
         return;
     // Its answers are in the store alone: read on a thread, so a slow server holds nothing.
     const QUuid id = m_model.shown(row).id;
-    m_status->setText(QStringLiteral("Попытка открывается…"));
+    m_status->setText(tr("Попытка открывается…"));
     auto found = std::make_shared<std::optional<results::Attempt>>();
     auto error = std::make_shared<QString>();
     runInBackground(
@@ -843,8 +835,8 @@ void ResultsPage::openAttempt(int row)
         [this, found, error] {
             m_status->clear();
             if (!error->isEmpty() || !*found) {
-                fail(error->isEmpty() ? QStringLiteral("Этой попытки больше нет в базе результатов.")
-                                      : QStringLiteral("Попытка не прочитана: %1").arg(*error));
+                fail(error->isEmpty() ? tr("Этой попытки больше нет в базе результатов.")
+                                      : tr("Попытка не прочитана: %1").arg(*error));
                 return;
             }
             auto* d = new AttemptDialog(**found, m_texts, this);

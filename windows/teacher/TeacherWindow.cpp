@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ class OptionsChange : public QUndoCommand
 public:
     OptionsChange(exam::ExamOptions before, exam::ExamOptions after,
                   std::function<void(const exam::ExamOptions&)> set)
-        : QUndoCommand(QStringLiteral("параметры экзамена")), m_before(std::move(before)),
+        : QUndoCommand(TeacherWindow::tr("параметры экзамена")), m_before(std::move(before)),
           m_after(std::move(after)), m_set(std::move(set))
     {
     }
@@ -92,7 +93,7 @@ TeacherWindow::TeacherWindow(const QString& path, QWidget* parent)
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_view = new QTableView(m_splitter);
     m_view->setObjectName(QStringLiteral("questions"));
-    m_view->setAccessibleName(QStringLiteral("Вопросы теста"));
+    m_view->setAccessibleName(tr("Вопросы теста"));
     m_view->setModel(&m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -120,9 +121,8 @@ TeacherWindow::TeacherWindow(const QString& path, QWidget* parent)
     auto* pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pages"));
     // No mnemonic: Alt+Т is the menu "Тест"; Ctrl+Tab goes between the pages.
-    pages->addTab(central, QStringLiteral("Тест"));
-    pages->addTab(new ResultsPage(runtime::installationSettingsPath(), {}, pages),
-                  QStringLiteral("&Результаты"));
+    pages->addTab(central, tr("Тест"));
+    pages->addTab(new ResultsPage(runtime::installationSettingsPath(), {}, pages), tr("&Результаты"));
     setCentralWidget(pages);
 
     buildActions();
@@ -157,63 +157,59 @@ void TeacherWindow::buildActions()
         addAction(a);
         return a;
     };
-    m_save = action(QStringLiteral("actionSave"), QStringLiteral("&Сохранить"), QKeySequence::Save,
-                    [this] { save(); });
-    m_close = action(QStringLiteral("actionClose"), QStringLiteral("&Закрыть"), QKeySequence::Quit,
-                     [this] { close(); });
-    m_import = action(QStringLiteral("actionImport"), QStringLiteral("&Импорт из текста…"),
+    m_save = action(QStringLiteral("actionSave"), tr("&Сохранить"), QKeySequence::Save, [this] { save(); });
+    m_close = action(QStringLiteral("actionClose"), tr("&Закрыть"), QKeySequence::Quit, [this] { close(); });
+    m_import = action(QStringLiteral("actionImport"), tr("&Импорт из текста…"),
                       QKeySequence(Qt::CTRL | Qt::Key_I), [this] { importText(); });
-    m_export = action(QStringLiteral("actionExport"), QStringLiteral("&Экспорт в текст…"),
+    m_export = action(QStringLiteral("actionExport"), tr("&Экспорт в текст…"),
                       QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportText(); });
-    m_backups = action(QStringLiteral("actionBackups"), QStringLiteral("&Копии теста…"),
+    m_backups = action(QStringLiteral("actionBackups"), tr("&Копии теста…"),
                        QKeySequence(Qt::CTRL | Qt::Key_B), [this] { showBackups(); });
-    m_undoAction = m_undo.createUndoAction(this, QStringLiteral("&Отменить"));
+    m_undoAction = m_undo.createUndoAction(this, tr("&Отменить"));
     m_undoAction->setObjectName(QStringLiteral("actionUndo"));
     m_undoAction->setShortcut(QKeySequence::Undo);
-    m_redoAction = m_undo.createRedoAction(this, QStringLiteral("&Повторить"));
+    m_redoAction = m_undo.createRedoAction(this, tr("&Повторить"));
     m_redoAction->setObjectName(QStringLiteral("actionRedo"));
     m_redoAction->setShortcut(QKeySequence::Redo);
     addAction(m_undoAction);
     addAction(m_redoAction);
-    m_add = action(QStringLiteral("actionAdd"), QStringLiteral("&Новый вопрос в конце"),
+    m_add = action(QStringLiteral("actionAdd"), tr("&Новый вопрос в конце"),
                    QKeySequence(Qt::CTRL | Qt::Key_N), [this] { addQuestion(true); });
-    m_insert = action(QStringLiteral("actionInsert"), QStringLiteral("&Вставить вопрос перед выбранным"),
+    m_insert = action(QStringLiteral("actionInsert"), tr("&Вставить вопрос перед выбранным"),
                       QKeySequence(Qt::Key_Insert), [this] { addQuestion(false); });
-    m_duplicate = action(QStringLiteral("actionDuplicate"), QStringLiteral("&Дублировать"),
+    m_duplicate = action(QStringLiteral("actionDuplicate"), tr("&Дублировать"),
                          QKeySequence(Qt::CTRL | Qt::Key_D), [this] { duplicateQuestions(); });
-    m_delete = action(QStringLiteral("actionDelete"), QStringLiteral("&Удалить"), QKeySequence::Delete,
+    m_delete = action(QStringLiteral("actionDelete"), tr("&Удалить"), QKeySequence::Delete,
                       [this] { deleteQuestions(); });
-    m_up = action(QStringLiteral("actionUp"), QStringLiteral("В&ыше"), QKeySequence(Qt::ALT | Qt::Key_Up),
+    m_up = action(QStringLiteral("actionUp"), tr("В&ыше"), QKeySequence(Qt::ALT | Qt::Key_Up),
                   [this] { moveQuestions(-1); });
-    m_down = action(QStringLiteral("actionDown"), QStringLiteral("Н&иже"),
-                    QKeySequence(Qt::ALT | Qt::Key_Down), [this] { moveQuestions(1); });
-    m_findAction =
-        action(QStringLiteral("actionFind"), QStringLiteral("&Найти…"), QKeySequence::Find, [this] {
-            m_find->setFocus();
-            m_find->selectAll();
-        });
-    m_try = action(QStringLiteral("actionTry"), QStringLiteral("&Попробовать"), QKeySequence(Qt::Key_F5),
+    m_down = action(QStringLiteral("actionDown"), tr("Н&иже"), QKeySequence(Qt::ALT | Qt::Key_Down),
+                    [this] { moveQuestions(1); });
+    m_findAction = action(QStringLiteral("actionFind"), tr("&Найти…"), QKeySequence::Find, [this] {
+        m_find->setFocus();
+        m_find->selectAll();
+    });
+    m_try = action(QStringLiteral("actionTry"), tr("&Попробовать"), QKeySequence(Qt::Key_F5),
                    [this] { tryOut(); });
-    m_try->setToolTip(QStringLiteral("Пройти тест в окне опроса, как ученик, с несохранёнными правками; "
-                                     "результат не записывается"));
-    m_examOptions = action(QStringLiteral("actionExamOptions"), QStringLiteral("Параметры &экзамена…"),
+    m_try->setToolTip(tr("Пройти тест в окне опроса, как ученик, с несохранёнными правками; "
+                         "результат не записывается"));
+    m_examOptions = action(QStringLiteral("actionExamOptions"), tr("Параметры &экзамена…"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), [this] { editExamOptions(); });
-    m_examOptions->setToolTip(
-        QStringLiteral("Перемешивание вопросов и ответов, выбор части вопросов, время на тест"));
-    m_findNext = action(QStringLiteral("actionFindNext"), QStringLiteral("Найти &далее"),
-                        QKeySequence::FindNext, [this] { findNext(); });
+    m_examOptions->setToolTip(tr("Перемешивание вопросов и ответов, выбор части вопросов, время на тест"));
+    m_findNext = action(QStringLiteral("actionFindNext"), tr("Найти &далее"), QKeySequence::FindNext,
+                        [this] { findNext(); });
     // The table's own Delete would be eaten by an open editor; the action's belongs to the window.
     m_delete->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_view->addAction(m_delete);
 
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    QMenu* file = menuBar()->addMenu(tr("&Файл"));
     file->setObjectName(QStringLiteral("menuFile"));
     file->addAction(m_save);
     file->addSeparator();
     file->addActions({m_import, m_export, m_backups});
     file->addSeparator();
     file->addAction(m_close);
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Правка"));
+    QMenu* edit = menuBar()->addMenu(tr("&Правка"));
     edit->setObjectName(QStringLiteral("menuEdit"));
     edit->addActions({m_undoAction, m_redoAction});
     edit->addSeparator();
@@ -222,12 +218,12 @@ void TeacherWindow::buildActions()
     edit->addActions({m_up, m_down});
     edit->addSeparator();
     edit->addActions({m_findAction, m_findNext});
-    QMenu* test = menuBar()->addMenu(QStringLiteral("&Тест"));
+    QMenu* test = menuBar()->addMenu(tr("&Тест"));
     test->setObjectName(QStringLiteral("menuTest"));
     test->addAction(m_try);
     test->addAction(m_examOptions);
 
-    QToolBar* bar = addToolBar(QStringLiteral("Вопросы"));
+    QToolBar* bar = addToolBar(tr("Вопросы"));
     bar->setObjectName(QStringLiteral("toolBar"));
     bar->setMovable(false);
     bar->addActions({m_save, m_undoAction, m_redoAction});
@@ -238,8 +234,8 @@ void TeacherWindow::buildActions()
     bar->addSeparator();
     m_find = new QLineEdit(bar);
     m_find->setObjectName(QStringLiteral("find"));
-    m_find->setPlaceholderText(QStringLiteral("Найти в вопросах и ответах"));
-    m_find->setAccessibleName(QStringLiteral("Найти"));
+    m_find->setPlaceholderText(tr("Найти в вопросах и ответах"));
+    m_find->setAccessibleName(tr("Найти"));
     m_find->setClearButtonEnabled(true);
     m_find->setMaximumWidth(280);
     connect(m_find, &QLineEdit::returnPressed, this, &TeacherWindow::findNext);
@@ -257,11 +253,10 @@ void TeacherWindow::open()
             qint64 trailing = 0;
             m_table = questions::QuestionTable::read(m_path, &m_stamp, &trailing);
             if (trailing > 0)
-                problem = QStringLiteral("В конце файла %1 байт — часть записи; при сохранении её не будет.")
-                              .arg(trailing);
+                problem =
+                    tr("В конце файла %1 байт — часть записи; при сохранении её не будет.").arg(trailing);
         } catch (const Exception& e) {
-            m_access = {questions::TestAccess::None,
-                        QStringLiteral("Тест %1 не открыть: %2").arg(m_path, e.message())};
+            m_access = {questions::TestAccess::None, tr("Тест %1 не открыть: %2").arg(m_path, e.message())};
         }
     }
     if (m_access.level == questions::TestAccess::Write && m_access.everyoneMayWrite && !m_passwordGiven)
@@ -294,33 +289,31 @@ void TeacherWindow::askPassword()
 {
     const QString settings = runtime::installationSettingsPath();
     if (!passwords::passwordIsSet(settings)) {
-        m_access = {
-            questions::TestAccess::ReadOnly,
-            QStringLiteral("Только просмотр: этот тест может менять любой пользователь компьютера, а "
-                           "пароль установки не задан (его задаёт администратор командой quiz-password).")};
+        m_access = {questions::TestAccess::ReadOnly,
+                    tr("Только просмотр: этот тест может менять любой пользователь компьютера, а "
+                       "пароль установки не задан (его задаёт администратор командой quiz-password).")};
         return;
     }
     for (;;) {
         QInputDialog dialog(this);
         dialog.setObjectName(QStringLiteral("passwordDialog"));
-        dialog.setWindowTitle(QStringLiteral("Учительская"));
-        dialog.setLabelText(QStringLiteral("Этот тест может менять любой пользователь компьютера. Чтобы "
-                                           "править его, введите пароль установки (тот же, что у редактора "
-                                           "вопросов):"));
+        dialog.setWindowTitle(tr("Учительская"));
+        dialog.setLabelText(tr("Этот тест может менять любой пользователь компьютера. Чтобы "
+                               "править его, введите пароль установки (тот же, что у редактора "
+                               "вопросов):"));
         dialog.setTextEchoMode(QLineEdit::Password);
-        dialog.setOkButtonText(QStringLiteral("Войти"));
-        dialog.setCancelButtonText(QStringLiteral("Только просмотр"));
+        dialog.setOkButtonText(tr("Войти"));
+        dialog.setCancelButtonText(tr("Только просмотр"));
         if (dialog.exec() != QDialog::Accepted) {
-            m_access = {questions::TestAccess::ReadOnly,
-                        QStringLiteral("Только просмотр: пароль установки не введён.")};
+            m_access = {questions::TestAccess::ReadOnly, tr("Только просмотр: пароль установки не введён.")};
             return;
         }
         if (passwords::checkPassword(settings, dialog.textValue())) {
             m_passwordGiven = true;
             return;
         }
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Учительская"),
-                        QStringLiteral("Пароль неверен."), QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Warning, tr("Учительская"), tr("Пароль неверен."), QMessageBox::Ok,
+                        this);
         box.setObjectName(QStringLiteral("wrongPassword"));
         box.exec();
     }
@@ -384,7 +377,7 @@ void TeacherWindow::addQuestion(bool atEnd)
 {
     const std::vector<int> rows = selectedRows();
     const int row = atEnd || rows.empty() ? m_model.rowCount() : rows.front();
-    m_model.insertRecords(row, {emptyQuestion()}, QStringLiteral("новый вопрос"));
+    m_model.insertRecords(row, {emptyQuestion()}, tr("новый вопрос"));
     selectRows(row, 1);
     m_form->findChild<QLineEdit*>(QStringLiteral("line1"))->setFocus();
 }
@@ -398,7 +391,7 @@ void TeacherWindow::duplicateQuestions()
     for (const int r : rows)
         copies.push_back(m_model.record(r));
     const int at = rows.back() + 1;
-    m_model.insertRecords(at, copies, QStringLiteral("копия вопросов"));
+    m_model.insertRecords(at, copies, tr("копия вопросов"));
     selectRows(at, static_cast<int>(copies.size()));
 }
 
@@ -441,7 +434,7 @@ void TeacherWindow::findNext()
                 return;
             }
     }
-    statusBar()->showMessage(QStringLiteral("«%1» не найдено").arg(wanted), 5000);
+    statusBar()->showMessage(tr("«%1» не найдено").arg(wanted), 5000);
 }
 
 void TeacherWindow::tryOut()
@@ -489,9 +482,9 @@ bool TeacherWindow::testAsSaved() const
 
 void TeacherWindow::importText()
 {
-    const QString text = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Импорт вопросов из текста"), QFileInfo(m_path).absolutePath(),
-        QStringLiteral("Тексты с вопросами (*.txt *.gift *.aiken);;Все файлы (*)"));
+    const QString text =
+        QFileDialog::getOpenFileName(this, tr("Импорт вопросов из текста"), QFileInfo(m_path).absolutePath(),
+                                     tr("Тексты с вопросами (*.txt *.gift *.aiken);;Все файлы (*)"));
     if (!text.isEmpty())
         importFrom(text);
 }
@@ -502,24 +495,23 @@ void TeacherWindow::importFrom(const QString& text)
     dialog.exec();
     if (dialog.choice() == ImportDialog::Add) {
         const int at = m_model.rowCount();
-        m_model.insertRecords(at, dialog.records(), QStringLiteral("импорт"));
+        m_model.insertRecords(at, dialog.records(), tr("импорт"));
         selectRows(at, static_cast<int>(dialog.records().size()));
     } else if (dialog.choice() == ImportDialog::Replace) {
-        m_model.replaceAll(dialog.records(), QStringLiteral("импорт вместо теста"));
+        m_model.replaceAll(dialog.records(), tr("импорт вместо теста"));
         selectRows(0, 1);
     }
 }
 
 void TeacherWindow::exportText()
 {
-    const QString native = QStringLiteral("Свой текст (*.txt)");
-    const QString aiken = QStringLiteral("Aiken для платформ обучения (*.txt)");
-    const QString gift = QStringLiteral("GIFT для платформ обучения (*.gift *.txt)");
+    const QString native = tr("Свой текст (*.txt)");
+    const QString aiken = tr("Aiken для платформ обучения (*.txt)");
+    const QString gift = tr("GIFT для платформ обучения (*.gift *.txt)");
     QString filter = native;
-    const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт теста в текст"),
-                                     QFileInfo(m_path).absolutePath() + QStringLiteral("/вопросы.txt"),
-                                     QStringList{native, aiken, gift}.join(QStringLiteral(";;")), &filter);
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Экспорт теста в текст"), QFileInfo(m_path).absolutePath() + tr("/вопросы.txt"),
+        QStringList{native, aiken, gift}.join(QStringLiteral(";;")), &filter);
     if (path.isEmpty())
         return;
     exportTo(path, filter == aiken  ? ExportForm::Aiken
@@ -548,11 +540,11 @@ bool TeacherWindow::exportTo(const QString& path, ExportForm form)
     }
     const int written = m_table.count() - static_cast<int>(refused.size());
     if (refused.empty()) {
-        statusBar()->showMessage(QStringLiteral("Записано вопросов: %1 в %2").arg(written).arg(path), 5000);
+        statusBar()->showMessage(tr("Записано вопросов: %1 в %2").arg(written).arg(path), 5000);
         return true;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Учительская"),
-                    QStringLiteral("Записано вопросов: %1; не записано: %2, их в %3 не сказать.")
+    QMessageBox box(QMessageBox::Warning, tr("Учительская"),
+                    tr("Записано вопросов: %1; не записано: %2, их в %3 не сказать.")
                         .arg(written)
                         .arg(refused.size())
                         .arg(format->name()),
@@ -571,11 +563,10 @@ void TeacherWindow::showBackups()
     BackupsDialog dialog(m_path, this);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen() == 0)
         return;
-    m_model.replaceAll(dialog.records(), QStringLiteral("копия %1").arg(dialog.chosen()));
+    m_model.replaceAll(dialog.records(), tr("копия %1").arg(dialog.chosen()));
     selectRows(0, 1);
     statusBar()->showMessage(
-        QStringLiteral("Копия %1 возвращена в окно; сохраните тест, и нынешний останется копией.")
-            .arg(dialog.chosen()),
+        tr("Копия %1 возвращена в окно; сохраните тест, и нынешний останется копией.").arg(dialog.chosen()),
         8000);
 }
 
@@ -595,8 +586,8 @@ bool TeacherWindow::save()
         }
         m_undo.setClean();
         statusBar()->showMessage(
-            testSaved ? QStringLiteral("Сохранено: вопросов %1, прежний тест — копия 1").arg(m_table.count())
-                      : QStringLiteral("Параметры экзамена сохранены в %1")
+            testSaved ? tr("Сохранено: вопросов %1, прежний тест — копия 1").arg(m_table.count())
+                      : tr("Параметры экзамена сохранены в %1")
                             .arg(QFileInfo(exam::optionsFileOf(m_path)).fileName()),
             5000);
         return true;
@@ -610,20 +601,18 @@ bool TeacherWindow::save()
 
 void TeacherWindow::changedOnDisk()
 {
-    QMessageBox box(
-        QMessageBox::Warning, QStringLiteral("Учительская"),
-        QStringLiteral("Тест изменён на диске после того, как вы его открыли (другим учителем или "
+    QMessageBox box(QMessageBox::Warning, tr("Учительская"),
+                    tr("Тест изменён на диске после того, как вы его открыли (другим учителем или "
                        "импортом). Ничего не записано."),
-        QMessageBox::NoButton, this);
+                    QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("changedOnDisk"));
-    box.setInformativeText(
-        QStringLiteral("Перечитать тест с диска (ваши правки пропадут) или сохранить ваш вариант "
-                       "в другой файл?"));
-    QPushButton* reload = box.addButton(QStringLiteral("&Перечитать"), QMessageBox::DestructiveRole);
+    box.setInformativeText(tr("Перечитать тест с диска (ваши правки пропадут) или сохранить ваш вариант "
+                              "в другой файл?"));
+    QPushButton* reload = box.addButton(tr("&Перечитать"), QMessageBox::DestructiveRole);
     reload->setObjectName(QStringLiteral("reload"));
-    QPushButton* copy = box.addButton(QStringLiteral("&Сохранить копию…"), QMessageBox::AcceptRole);
+    QPushButton* copy = box.addButton(tr("&Сохранить копию…"), QMessageBox::AcceptRole);
     copy->setObjectName(QStringLiteral("saveCopy"));
-    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(tr("Отмена"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     box.setDefaultButton(cancel);
     box.exec();
@@ -635,14 +624,14 @@ void TeacherWindow::changedOnDisk()
 
 bool TeacherWindow::saveCopy()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить копию теста"),
-                                                      QFileInfo(m_path).absolutePath(),
-                                                      QStringLiteral("Тесты (*.rec);;Все файлы (*)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Сохранить копию теста"), QFileInfo(m_path).absolutePath(),
+                                     tr("Тесты (*.rec);;Все файлы (*)"));
     if (path.isEmpty())
         return false;
     try {
         questions::saveTable(path, m_table, questions::stampOf(path));
-        statusBar()->showMessage(QStringLiteral("Копия сохранена: %1").arg(path), 5000);
+        statusBar()->showMessage(tr("Копия сохранена: %1").arg(path), 5000);
         return true;
     } catch (const Exception& e) {
         report(e.message());
@@ -652,7 +641,7 @@ bool TeacherWindow::saveCopy()
 
 void TeacherWindow::report(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Учительская"), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Critical, tr("Учительская"), text, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("failure"));
     box.exec();
 }
@@ -660,13 +649,13 @@ void TeacherWindow::report(const QString& text)
 void TeacherWindow::closeEvent(QCloseEvent* event)
 {
     if (isModified() && m_access.level == questions::TestAccess::Write) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Учительская"),
-                        QStringLiteral("В тесте есть несохранённые правки. Сохранить их?"),
+        QMessageBox box(QMessageBox::Question, tr("Учительская"),
+                        tr("В тесте есть несохранённые правки. Сохранить их?"),
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
         box.setObjectName(QStringLiteral("unsaved"));
-        box.button(QMessageBox::Save)->setText(QStringLiteral("&Сохранить"));
-        box.button(QMessageBox::Discard)->setText(QStringLiteral("&Не сохранять"));
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+        box.button(QMessageBox::Save)->setText(tr("&Сохранить"));
+        box.button(QMessageBox::Discard)->setText(tr("&Не сохранять"));
+        box.button(QMessageBox::Cancel)->setText(tr("Отмена"));
         box.setDefaultButton(QMessageBox::Save);
         const int answer = box.exec();
         if (answer == QMessageBox::Cancel || (answer == QMessageBox::Save && !save())) {

@@ -4,6 +4,7 @@
 #include "core/questions/formats/Fields.h"
 #include "core/questions/formats/NativeText.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 namespace questions::formats {
@@ -53,14 +54,16 @@ bool Aiken::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
             *d++ = ' ';
         const qsizetype n = plainInto(d, part);
         if (n < 0) {
-            *why = QStringLiteral("в строке вопроса %1 управляющий знак: в Aiken его не записать").arg(i + 1);
+            *why = QCoreApplication::translate(
+                       "Formats", "в строке вопроса %1 управляющий знак: в Aiken его не записать")
+                       .arg(i + 1);
             return false;
         }
         d += n;
     }
     const QByteArrayView text(buffer, d - buffer);
     if (text.isEmpty()) {
-        *why = QStringLiteral("у вопроса нет текста");
+        *why = QCoreApplication::translate("Formats", "у вопроса нет текста");
         return false;
     }
     // Only a text that starts with the first letter of an answer line's word ("ANSWER",
@@ -68,20 +71,23 @@ bool Aiken::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
     const bool mayBeAnswerLine =
         text[0] == 'A' || text[0] == 'a' || text.startsWith("\xD0\x9E") || text.startsWith("\xD0\xBE");
     if (readsAsAnswer(text) || (mayBeAnswerLine && looksLikeAnswerLine(QString::fromUtf8(text)))) {
-        *why = QStringLiteral("текст вопроса начинается как вариант ответа или строка «ANSWER:»; "
-                              "импорт Aiken прочтёт его не так");
+        *why = QCoreApplication::translate(
+            "Formats", "текст вопроса начинается как вариант ответа или строка «ANSWER:»; "
+                       "импорт Aiken прочтёт его не так");
         return false;
     }
     const int right = rec.RightAnswer;
     if (right < 1 || right > kAnswerCount || trimmedBytes(storedView(rec.answer(right - 1))).isEmpty()) {
-        *why = QStringLiteral("правильный ответ %1 — не вариант с текстом").arg(right);
+        *why =
+            QCoreApplication::translate("Formats", "правильный ответ %1 — не вариант с текстом").arg(right);
         return false;
     }
     int filled = 0;
     for (int i = 0; i < kAnswerCount; ++i)
         filled += trimmedBytes(storedView(rec.answer(i))).isEmpty() ? 0 : 1;
     if (filled == 1) {
-        *why = QStringLiteral("у вопроса один вариант ответа: платформы обучения такой вопрос не принимают");
+        *why = QCoreApplication::translate(
+            "Formats", "у вопроса один вариант ответа: платформы обучения такой вопрос не принимают");
         return false;
     }
     *d++ = '\n';
@@ -96,7 +102,9 @@ bool Aiken::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
         *d++ = ' ';
         const qsizetype n = plainInto(d, part);
         if (n < 0) {
-            *why = QStringLiteral("в ответе %1 управляющий знак: в Aiken его не записать").arg(i + 1);
+            *why = QCoreApplication::translate("Formats",
+                                               "в ответе %1 управляющий знак: в Aiken его не записать")
+                       .arg(i + 1);
             return false;
         }
         d += n;

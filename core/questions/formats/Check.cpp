@@ -4,13 +4,18 @@
 
 #include "core/questions/formats/Fields.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace questions::formats {
 namespace {
 
-const char* const kFieldNames[] = {"строка 1", "строка 2", "строка 3", "строка 4", "ответ 1",
-                                   "ответ 2",  "ответ 3",  "ответ 4",  "ответ 5"};
+const char* const kFieldNames[] = {
+    QT_TRANSLATE_NOOP("Formats", "строка 1"), QT_TRANSLATE_NOOP("Formats", "строка 2"),
+    QT_TRANSLATE_NOOP("Formats", "строка 3"), QT_TRANSLATE_NOOP("Formats", "строка 4"),
+    QT_TRANSLATE_NOOP("Formats", "ответ 1"),  QT_TRANSLATE_NOOP("Formats", "ответ 2"),
+    QT_TRANSLATE_NOOP("Formats", "ответ 3"),  QT_TRANSLATE_NOOP("Formats", "ответ 4"),
+    QT_TRANSLATE_NOOP("Formats", "ответ 5")};
 
 const Text70& field(const TQuestionRec& rec, int f)
 {
@@ -36,13 +41,14 @@ public:
 
 void RecordCheck::record(const TQuestionRec& rec, qint64 number, ProblemSink& sink) const
 {
-    const QString where = QStringLiteral("вопрос ") + QString::number(number) + QStringLiteral(": ");
+    const QString where = QCoreApplication::translate("Formats", "вопрос %1: ").arg(number);
     const std::array<bool, 256>& escaped = escapedBytes();
     for (int f = 0; f < kQuestionLineCount + kAnswerCount; ++f) {
         const Text70& text = field(rec, f);
-        const auto name = [f] { return QString::fromUtf8(kFieldNames[f]); };
+        const auto name = [f] { return QCoreApplication::translate("Formats", kFieldNames[f]); };
         if (text.length > kTextCapacity)
-            sink.problem({0, where + QStringLiteral("%1: длина %2 больше 70, читается только 70 знаков")
+            sink.problem({0, where + QCoreApplication::translate(
+                                         "Formats", "%1: длина %2 больше 70, читается только 70 знаков")
                                          .arg(name())
                                          .arg(text.length)});
         QStringList controls;
@@ -57,7 +63,8 @@ void RecordCheck::record(const TQuestionRec& rec, qint64 number, ProblemSink& si
         if (!controls.isEmpty()) {
             controls.removeDuplicates();
             sink.problem(
-                {0, where + QStringLiteral("%1: управляющие знаки %2 (перевод строки, вставленный в поле?); "
+                {0, where + QCoreApplication::translate(
+                                "Formats", "%1: управляющие знаки %2 (перевод строки, вставленный в поле?); "
                                            "окно опроса их не покажет, export запишет их как \\x{…}")
                                 .arg(name(), controls.join(QStringLiteral(", ")))});
         }
@@ -73,12 +80,14 @@ void RecordCheck::finish(qint64 count, qint64 trailingBytes, ProblemSink& sink) 
 {
     if (count > kQuizQuestionLimit)
         sink.problem(
-            {0, QStringLiteral("вопросов %1, а опрос считает только до %2: дальше счёт начнётся с нуля, и "
+            {0, QCoreApplication::translate(
+                    "Formats", "вопросов %1, а опрос считает только до %2: дальше счёт начнётся с нуля, и "
                                "оценка будет неверной")
                     .arg(count)
                     .arg(kQuizQuestionLimit)});
     if (trailingBytes > 0)
-        sink.problem({0, QStringLiteral("в конце файла %1 байт — часть записи; опрос сочтёт её вопросом "
+        sink.problem({0, QCoreApplication::translate(
+                             "Formats", "в конце файла %1 байт — часть записи; опрос сочтёт её вопросом "
                                         "и покажет «Read beyond end of file»")
                              .arg(trailingBytes)});
 }
@@ -91,21 +100,23 @@ QString RecordCheck::key(const TQuestionRec& rec)
     const int right = rec.RightAnswer;
     const QString answer =
         right >= 1 && right <= kAnswerCount
-            ? QStringLiteral("правильный ответ ") + QString::number(right) + QStringLiteral(": «") +
-                  fromStored(storedView(rec.answer(right - 1))) + QStringLiteral("»")
-            : QStringLiteral("правильного ответа нет (") + QString::number(right) + QStringLiteral(")");
+            ? QCoreApplication::translate("Formats", "правильный ответ %1: «%2»")
+                  .arg(QString::number(right), fromStored(storedView(rec.answer(right - 1))))
+            : QCoreApplication::translate("Formats", "правильного ответа нет (%1)").arg(right);
     return QStringLiteral("«") + question + QStringLiteral("» — ") + answer;
 }
 
 bool RecordCheck::readsBack(const TQuestionRec& rec, QString* why)
 {
     if (!anyAnswer(rec))
-        *why = QStringLiteral("все варианты ответа пусты: ответить нельзя");
+        *why = QCoreApplication::translate("Formats", "все варианты ответа пусты: ответить нельзя");
     else if (rec.RightAnswer < 1 || rec.RightAnswer > kAnswerCount)
-        *why = QStringLiteral("правильный ответ %1 — не от 1 до 5: правильно ответить нельзя")
+        *why = QCoreApplication::translate("Formats",
+                                           "правильный ответ %1 — не от 1 до 5: правильно ответить нельзя")
                    .arg(rec.RightAnswer);
     else if (rec.answer(rec.RightAnswer - 1).length == 0)
-        *why = QStringLiteral("правильный ответ %1 — пустой вариант: правильно ответить нельзя")
+        *why = QCoreApplication::translate("Formats",
+                                           "правильный ответ %1 — пустой вариант: правильно ответить нельзя")
                    .arg(rec.RightAnswer);
     else
         return true;

@@ -3,6 +3,7 @@
 
 #include "core/questions/formats/Gift.h"
 #include "core/questions/formats/NativeText.h"
+#include <QCoreApplication>
 
 namespace questions::formats {
 namespace {
@@ -34,7 +35,8 @@ public:
             return;
         if (m_summary.imported == kQuizQuestionLimit && !m_options.allowMany) {
             problem({line,
-                     QStringLiteral(
+                     QCoreApplication::translate(
+                         "Formats",
                          "в тексте больше %1 вопросов, а опрос считает только до %1: дальше счёт начнётся с "
                          "нуля и оценка будет неверной (--allow-many запишет все)")
                          .arg(kQuizQuestionLimit),
@@ -85,6 +87,7 @@ private:
 std::optional<TextForm> textFormNamed(QStringView name)
 {
     const QString n = name.toString().toLower();
+    // The names --format takes, in either language: not translated.
     if (n == u"text" || n == u"текст")
         return TextForm::Native;
     if (n == u"aiken")
@@ -131,15 +134,18 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
                              trimmed(held.front().text).startsWith(u"<quiz");
             counter.problem(
                 {0,
-                 QStringLiteral("это не Aiken, не GIFT и не свой текст вопросов: %1 нет ни строки "
+                 QCoreApplication::translate(
+                     "Formats", "это не Aiken, не GIFT и не свой текст вопросов: %1 нет ни строки "
                                 "«ANSWER:» («ОТВЕТ:»), ни ответов GIFT в «{…}»%2")
-                     .arg(lines.next(line) ? QStringLiteral("в первых %1 строках").arg(held.size())
-                                           : QStringLiteral("в нём"),
-                          xml ? QStringLiteral(" (это XML: выгрузите банк вопросов с платформы "
-                                               "в формате GIFT или Aiken)")
+                     .arg(lines.next(line)
+                              ? QCoreApplication::translate("Formats", "в первых %1 строках").arg(held.size())
+                              : QCoreApplication::translate("Formats", "в нём"),
+                          xml ? QCoreApplication::translate("Formats",
+                                                            " (это XML: выгрузите банк вопросов с платформы "
+                                                            "в формате GIFT или Aiken)")
                               : QString()),
                  Severity::Error, true});
-            summary.form = QStringLiteral("неизвестный");
+            summary.form = QCoreApplication::translate("Formats", "неизвестный");
             summary.encoding = lines.encoding();
             summary.encodingGuessed = lines.guessed();
             summary.byteOrderMark = lines.byteOrderMark();
@@ -173,7 +179,7 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
     summary.form = !native ? QStringLiteral("GIFT")
                    : form == TextForm::Aiken || (native->plainAiken() && summary.imported)
                        ? QStringLiteral("Aiken")
-                       : QStringLiteral("текст");
+                       : QCoreApplication::translate("Formats", "текст");
     summary.encoding = lines.encoding();
     summary.encodingGuessed = lines.guessed();
     summary.byteOrderMark = lines.byteOrderMark();
@@ -220,12 +226,16 @@ ExportSummary exportRecords(ByteSource& records, const QuestionFormat& form, Blo
             ++summary.written;
             if (!RecordCheck::readsBack(*rec, &why))
                 sink.problem(
-                    {0, QStringLiteral("вопрос %1: %2; import его обратно не примет").arg(number).arg(why),
+                    {0,
+                     QCoreApplication::translate("Formats", "вопрос %1: %2; import его обратно не примет")
+                         .arg(number)
+                         .arg(why),
                      Severity::Warning});
         } else {
             buffer.truncate(before);
             ++summary.refused;
-            sink.problem({0, QStringLiteral("вопрос %1 не записан: %2").arg(number).arg(why)});
+            sink.problem(
+                {0, QCoreApplication::translate("Formats", "вопрос %1 не записан: %2").arg(number).arg(why)});
         }
         out.mark();
     }

@@ -5,6 +5,7 @@
 
 #include "core/runtime/CodePage.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <functional>
 
@@ -147,8 +148,9 @@ bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why)
             const int byte = runtime::hexDigit(text.at(i + 3)) * 16 + runtime::hexDigit(text.at(i + 4));
             if (byte == 0) {
                 // Whatever reads the text as a C string (the results' databases) ends it there.
-                *why = QStringLiteral("нулевой байт \\x{00} в тексте: на нём текст обрывается, и в "
-                                      "результатах осталась бы только его часть");
+                *why = QCoreApplication::translate(
+                    "Formats", "нулевой байт \\x{00} в тексте: на нём текст обрывается, и в "
+                               "результатах осталась бы только его часть");
                 return false;
             }
             d[n++] = static_cast<char>(byte);
@@ -161,11 +163,13 @@ bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why)
         }
         const int b = t.bytes[u];
         if (isControl(u)) {
-            const QString hint = b >= 0 && escapes
-                                     ? QStringLiteral("; если он нужен, запишите его как \\x{%1}")
-                                           .arg(QStringLiteral("%1").arg(b, 2, 16, QChar(u'0')).toUpper())
-                                     : QString();
-            *why = QStringLiteral("управляющий знак U+%1 в тексте (перевод строки, вставленный в поле?)%2")
+            const QString hint =
+                b >= 0 && escapes
+                    ? QCoreApplication::translate("Formats", "; если он нужен, запишите его как \\x{%1}")
+                          .arg(QStringLiteral("%1").arg(b, 2, 16, QChar(u'0')).toUpper())
+                    : QString();
+            *why = QCoreApplication::translate(
+                       "Formats", "управляющий знак U+%1 в тексте (перевод строки, вставленный в поле?)%2")
                        .arg(hex4(u), hint);
             return false;
         }
@@ -174,7 +178,9 @@ bool toStored(QStringView text, bool escapes, QByteArray& out, QString* why)
                 QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
             const char32_t code = pair ? QChar::surrogateToUcs4(u, text.at(i + 1).unicode()) : char32_t(u);
             const QString one = text.sliced(i, pair ? 2 : 1).toString();
-            *why = QStringLiteral("знак «%1» (U+%2) нельзя сохранить в файле вопросов").arg(one, hex4(code));
+            *why =
+                QCoreApplication::translate("Formats", "знак «%1» (U+%2) нельзя сохранить в файле вопросов")
+                    .arg(one, hex4(code));
             return false;
         }
         d[n++] = static_cast<char>(b);
@@ -286,14 +292,16 @@ bool wrapQuestion(const std::vector<SourceLine>& lines, qint64 firstLine, const 
         return true;
     if (lines.size() == 1)
         sink.problem({lines[0].line,
-                      QStringLiteral("строка вопроса длиной %1 знаков не помещается в четыре строки по 70 "
+                      QCoreApplication::translate(
+                          "Formats", "строка вопроса длиной %1 знаков не помещается в четыре строки по 70 "
                                      "знаков (%2): по границам слов нужно строк: %3")
                           .arg(lines[0].bytes.size())
                           .arg(kQuestionCapacity)
                           .arg(out.size())});
     else
         sink.problem(
-            {firstLine, QStringLiteral("вопрос не помещается в четыре строки по 70 знаков: по границам слов "
+            {firstLine, QCoreApplication::translate(
+                            "Formats", "вопрос не помещается в четыре строки по 70 знаков: по границам слов "
                                        "нужно строк: %1")
                             .arg(out.size())});
     return false;
@@ -315,13 +323,15 @@ bool buildRecord(const DraftQuestion& question, const ParseOptions& options, Pro
         if (n <= kTextCapacity)
             continue;
         if (options.allowCut) {
-            sink.problem({a.line,
-                          QStringLiteral("ответ обрезан до 70 знаков: отрезано %1 — «%2»")
-                              .arg(n - kTextCapacity)
-                              .arg(fromStored(QByteArrayView(a.bytes).sliced(kTextCapacity))),
-                          Severity::Warning});
+            sink.problem(
+                {a.line,
+                 QCoreApplication::translate("Formats", "ответ обрезан до 70 знаков: отрезано %1 — «%2»")
+                     .arg(n - kTextCapacity)
+                     .arg(fromStored(QByteArrayView(a.bytes).sliced(kTextCapacity))),
+                 Severity::Warning});
         } else {
-            sink.problem({a.line, QStringLiteral("текст длиннее 70 знаков (%1); лишние %2 были бы отрезаны")
+            sink.problem({a.line, QCoreApplication::translate(
+                                      "Formats", "текст длиннее 70 знаков (%1); лишние %2 были бы отрезаны")
                                       .arg(n)
                                       .arg(n - kTextCapacity)});
             ok = false;
@@ -338,10 +348,13 @@ bool buildRecord(const DraftQuestion& question, const ParseOptions& options, Pro
     if (options.fit) {
         for (size_t i = 0; i < lines.size(); ++i)
             warnOverflow(sink, *options.fit, record.questionLine(static_cast<int>(i)), Field::QuestionLine,
-                         lines[i].line, [i] { return QStringLiteral("строка вопроса %1: ").arg(i + 1); });
+                         lines[i].line, [i] {
+                             return QCoreApplication::translate("Formats", "строка вопроса %1: ").arg(i + 1);
+                         });
         for (size_t i = 0; i < question.answers.size(); ++i)
             warnOverflow(sink, *options.fit, record.answer(static_cast<int>(i)), Field::Answer,
-                         question.answers[i].line, [i] { return QStringLiteral("ответ %1: ").arg(i + 1); });
+                         question.answers[i].line,
+                         [i] { return QCoreApplication::translate("Formats", "ответ %1: ").arg(i + 1); });
     }
     return true;
 }
@@ -350,11 +363,12 @@ void screenWarnings(const TQuestionRec& record, const ScreenFit& fit, const QStr
                     ProblemSink& sink)
 {
     for (int i = 0; i < kQuestionLineCount; ++i)
-        warnOverflow(sink, fit, record.questionLine(i), Field::QuestionLine, line,
-                     [&] { return where + QStringLiteral("строка %1: ").arg(i + 1); });
+        warnOverflow(sink, fit, record.questionLine(i), Field::QuestionLine, line, [&] {
+            return where + QCoreApplication::translate("Formats", "строка %1: ").arg(i + 1);
+        });
     for (int i = 0; i < kAnswerCount; ++i)
         warnOverflow(sink, fit, record.answer(i), Field::Answer, line,
-                     [&] { return where + QStringLiteral("ответ %1: ").arg(i + 1); });
+                     [&] { return where + QCoreApplication::translate("Formats", "ответ %1: ").arg(i + 1); });
 }
 
 Overflow ScreenFit::storedOverflow(QByteArrayView stored, Field field) const
@@ -366,9 +380,11 @@ QString overflowWarning(const Overflow& overflow)
 {
     if (overflow.pixels <= 0)
         return {};
-    return QStringLiteral("окно опроса обрежет на экране %1 (текст шире окна на %2 пикс.)")
-        .arg(overflow.hiddenChars == 1 ? QStringLiteral("последний знак")
-                                       : QStringLiteral("последние знаки: %1").arg(overflow.hiddenChars))
+    return QCoreApplication::translate("Formats",
+                                       "окно опроса обрежет на экране %1 (текст шире окна на %2 пикс.)")
+        .arg(overflow.hiddenChars == 1
+                 ? QCoreApplication::translate("Formats", "последний знак")
+                 : QCoreApplication::translate("Formats", "последние знаки: %1").arg(overflow.hiddenChars))
         .arg(overflow.pixels);
 }
 

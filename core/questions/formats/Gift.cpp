@@ -5,6 +5,7 @@
 #include "core/questions/formats/Markup.h"
 #include "core/questions/formats/SignFolds.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <optional>
@@ -100,7 +101,8 @@ public:
         m_held += text.size();
         if (m_held > kMaxBlockChars) {
             m_sink.problem(
-                {m_first, QStringLiteral("вопрос длиннее %1 знаков — GIFT ли это?").arg(kMaxBlockChars)});
+                {m_first, QCoreApplication::translate("Formats", "вопрос длиннее %1 знаков — GIFT ли это?")
+                              .arg(kMaxBlockChars)});
             m_tooLong = true;
             m_block.clear();
             return;
@@ -111,15 +113,16 @@ public:
     void finish() override
     {
         endBlock();
-        m_titles.note(m_sink, QStringLiteral("названия вопросов «::…::» отброшены"));
-        m_comments.note(m_sink, QStringLiteral("комментарии «//» отброшены"));
-        m_markup.note(
-            m_sink,
-            QStringLiteral("пометки формата [html], [markdown]… отброшены (HTML и Markdown переведены в "
-                           "текст)"));
-        m_feedback.note(m_sink, QStringLiteral("отзывы «#…» к ответам отброшены"));
-        m_weights.note(m_sink, QStringLiteral("частичные баллы «%…%» отброшены"));
-        m_categories.note(m_sink, QStringLiteral("категории «$CATEGORY:» отброшены"));
+        m_titles.note(m_sink, QCoreApplication::translate("Formats", "названия вопросов «::…::» отброшены"));
+        m_comments.note(m_sink, QCoreApplication::translate("Formats", "комментарии «//» отброшены"));
+        m_markup.note(m_sink,
+                      QCoreApplication::translate(
+                          "Formats",
+                          "пометки формата [html], [markdown]… отброшены (HTML и Markdown переведены в "
+                          "текст)"));
+        m_feedback.note(m_sink, QCoreApplication::translate("Formats", "отзывы «#…» к ответам отброшены"));
+        m_weights.note(m_sink, QCoreApplication::translate("Formats", "частичные баллы «%…%» отброшены"));
+        m_categories.note(m_sink, QCoreApplication::translate("Formats", "категории «$CATEGORY:» отброшены"));
         m_folds.note(m_sink);
     }
 
@@ -143,7 +146,9 @@ private:
         {
             if (count > 0)
                 sink.problem(
-                    {first, QStringLiteral("%1: %2, первое здесь").arg(what).arg(count), Severity::Note});
+                    {first,
+                     QCoreApplication::translate("Formats", "%1: %2, первое здесь").arg(what).arg(count),
+                     Severity::Note});
         }
     };
 
@@ -199,7 +204,8 @@ private:
     {
         m_sink.problem(
             {line,
-             QStringLiteral("вопрос GIFT вида «%1» пропущен: в записи опроса только вопрос с одним "
+             QCoreApplication::translate(
+                 "Formats", "вопрос GIFT вида «%1» пропущен: в записи опроса только вопрос с одним "
                             "правильным ответом из нескольких")
                  .arg(kind),
              Severity::Unsupported});
@@ -245,7 +251,9 @@ private:
         if (isMark(s, pos, u':') && isMark(s, pos + 1, u':')) {
             const size_t close = findPair(s, pos + 2, to, u':');
             if (close == to) {
-                fail(first, QStringLiteral("название вопроса «::» не закрыто вторым «::»"), first);
+                fail(first,
+                     QCoreApplication::translate("Formats", "название вопроса «::» не закрыто вторым «::»"),
+                     first);
                 return;
             }
             m_pending.title = first;
@@ -266,12 +274,13 @@ private:
         }
         const size_t open = findMark(s, pos, to, u'{');
         if (open == to) {
-            skip(first, QStringLiteral("описание (текст без ответов в «{…}»)"));
+            skip(first, QCoreApplication::translate("Formats", "описание (текст без ответов в «{…}»)"));
             return;
         }
         const size_t close = findMark(s, open + 1, to, u'}');
         if (close == to) {
-            fail(s[open].line, QStringLiteral("ответы, открытые «{», не закрыты «}»"), first);
+            fail(s[open].line, QCoreApplication::translate("Formats", "ответы, открытые «{», не закрыты «}»"),
+                 first);
             return;
         }
         // After the answers: the rest of their line belongs to this question; a later line that
@@ -303,7 +312,8 @@ private:
     {
         std::vector<Choice> choices;
         if (const std::optional<bool> truth = trueFalse(s, open, close)) {
-            // A statement to judge: two answers, as the quiz window can ask it.
+            // A statement to judge: two answers, as the quiz window can ask it. They are the test's
+            // text, not translated.
             choices = {{*truth, QStringLiteral("Верно"), s[open].line},
                        {!*truth, QStringLiteral("Неверно"), s[open].line}};
         } else if (const std::optional<QString> kind = otherKind(s, open, close)) {
@@ -335,15 +345,15 @@ private:
     std::optional<QString> otherKind(const Chars& s, size_t open, size_t close) const
     {
         if (textOf(s, open + 1, close).trimmed().isEmpty())
-            return QStringLiteral("эссе");
+            return QCoreApplication::translate("Formats", "эссе");
         if (isMark(s, skipSpace(s, open + 1, close), u'#'))
-            return QStringLiteral("числовой ответ");
+            return QCoreApplication::translate("Formats", "числовой ответ");
         if (findMark(s, open + 1, close, u'~') != close)
             return std::nullopt;
         if (findMark(s, open + 1, close, u'=') != close &&
             textOf(s, open + 1, close).contains(QStringLiteral("->")))
-            return QStringLiteral("на соответствие");
-        return QStringLiteral("короткий ответ");
+            return QCoreApplication::translate("Formats", "на соответствие");
+        return QCoreApplication::translate("Formats", "короткий ответ");
     }
 
     // "{T}", "{FALSE}" (feedback "#…" after it noted): whether the statement is true.
@@ -371,7 +381,9 @@ private:
         else
             return text;
         for (const QString& picture : p.pictures)
-            m_sink.problem({line, QStringLiteral("картинка отброшена: %1").arg(picture), Severity::Note});
+            m_sink.problem({line,
+                            QCoreApplication::translate("Formats", "картинка отброшена: %1").arg(picture),
+                            Severity::Note});
         return p.text;
     }
 
@@ -422,15 +434,18 @@ private:
         const auto rightCount =
             std::count_if(list.begin(), list.end(), [](const Choice& c) { return c.right; });
         if (rightCount != 1) {
-            skip(first, rightCount == 0 ? QStringLiteral("несколько правильных ответов (нет ответа «=»)")
-                                        : QStringLiteral("несколько правильных ответов"));
+            skip(first,
+                 rightCount == 0
+                     ? QCoreApplication::translate("Formats", "несколько правильных ответов (нет ответа «=»)")
+                     : QCoreApplication::translate("Formats", "несколько правильных ответов"));
             return false;
         }
         if (list.size() > static_cast<size_t>(kAnswerCount)) {
-            fail(
-                list[kAnswerCount].line,
-                QStringLiteral("больше пяти вариантов ответа (%1): в записи опроса их пять").arg(list.size()),
-                first);
+            fail(list[kAnswerCount].line,
+                 QCoreApplication::translate("Formats",
+                                             "больше пяти вариантов ответа (%1): в записи опроса их пять")
+                     .arg(list.size()),
+                 first);
             return false;
         }
         return true;
@@ -441,7 +456,8 @@ private:
         bool ok = true;
         for (size_t a = 0; a < list.size(); ++a) {
             if (list[a].text.isEmpty()) {
-                m_sink.problem({list[a].line, QStringLiteral("пустой вариант ответа")});
+                m_sink.problem(
+                    {list[a].line, QCoreApplication::translate("Formats", "пустой вариант ответа")});
                 ok = false;
             }
             SourceLine stored{{}, list[a].line};
@@ -482,7 +498,8 @@ private:
             if (trimmed(part).isEmpty())
                 continue;
             if (q.lines.size() == static_cast<size_t>(kQuestionLineCount)) {
-                m_sink.problem({line, QStringLiteral("в вопросе больше четырёх строк")});
+                m_sink.problem(
+                    {line, QCoreApplication::translate("Formats", "в вопросе больше четырёх строк")});
                 ok = false;
                 break;
             }
@@ -491,7 +508,7 @@ private:
             q.lines.push_back(std::move(stored));
         }
         if (q.lines.empty()) {
-            m_sink.problem({first, QStringLiteral("у вопроса нет текста")});
+            m_sink.problem({first, QCoreApplication::translate("Formats", "у вопроса нет текста")});
             ok = false;
         }
         return ok;
@@ -553,12 +570,13 @@ bool Gift::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
             parts << part;
     const QString question = parts.join(u' ');
     if (question.isEmpty()) {
-        *why = QStringLiteral("у вопроса нет текста");
+        *why = QCoreApplication::translate("Formats", "у вопроса нет текста");
         return false;
     }
     const int right = rec.RightAnswer;
     if (right < 1 || right > kAnswerCount || shownText(rec.answer(right - 1)).isEmpty()) {
-        *why = QStringLiteral("правильный ответ %1 — не вариант с текстом").arg(right);
+        *why =
+            QCoreApplication::translate("Formats", "правильный ответ %1 — не вариант с текстом").arg(right);
         return false;
     }
     QStringList answers;
@@ -570,7 +588,8 @@ bool Gift::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
         plain |= looksLikeHtml(a);
     }
     if (answers.size() == 1) {
-        *why = QStringLiteral("у вопроса один вариант ответа: в GIFT это вопрос с коротким ответом");
+        *why = QCoreApplication::translate(
+            "Formats", "у вопроса один вариант ответа: в GIFT это вопрос с коротким ответом");
         return false;
     }
     QStringList texts = answers;
@@ -578,7 +597,8 @@ bool Gift::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
     for (const QString& text : texts)
         for (const QChar c : text)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() <= 0x9F)) {
-                *why = QStringLiteral("управляющий знак в тексте: в GIFT его не записать");
+                *why = QCoreApplication::translate("Formats",
+                                                   "управляющий знак в тексте: в GIFT его не записать");
                 return false;
             }
     const QString lowered = question.toLower();
@@ -586,8 +606,8 @@ bool Gift::write(const TQuestionRec& rec, QByteArray& out, QString* why) const
         (lowered.startsWith(u'[') && QStringList{QStringLiteral("[html]"), QStringLiteral("[moodle]"),
                                                  QStringLiteral("[plain]"), QStringLiteral("[markdown]")}
                                          .contains(lowered.section(u']', 0, 0) + u']'))) {
-        *why =
-            QStringLiteral("текст вопроса начинается как служебная строка GIFT; импорт прочтёт его не так");
+        *why = QCoreApplication::translate(
+            "Formats", "текст вопроса начинается как служебная строка GIFT; импорт прочтёт его не так");
         return false;
     }
     // Text that looks like HTML is marked plain, so that it reads back as written.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/formats/LineReader.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <cstring>
 
@@ -93,10 +94,12 @@ void LineReader::begin()
     if (zeros[0] + zeros[1] == 0)
         return;
     if (zeros[0] + zeros[1] >= 4 && (zeros[0] == 0 || zeros[1] == 0))
-        stop(0, QStringLiteral("похоже на UTF-16 без метки порядка байтов (BOM): назовите кодировку, "
+        stop(0, QCoreApplication::translate(
+                    "Formats", "похоже на UTF-16 без метки порядка байтов (BOM): назовите кодировку, "
                                "--encoding UTF-16LE или UTF-16BE"));
     else
-        stop(0, QStringLiteral("в тексте нулевые байты: это не текст с вопросами (файл вопросов переводит "
+        stop(0, QCoreApplication::translate(
+                    "Formats", "в тексте нулевые байты: это не текст с вопросами (файл вопросов переводит "
                                "в текст команда export)"));
 }
 
@@ -144,7 +147,9 @@ bool LineReader::nextBytes(TextLine& line)
     }
     ++m_number;
     if (std::max(len, bytes.size()) > kMaxLineBytes) {
-        stop(m_number, QStringLiteral("строка длиннее %1 байт: это не текст с вопросами").arg(kMaxLineBytes));
+        stop(m_number,
+             QCoreApplication::translate("Formats", "строка длиннее %1 байт: это не текст с вопросами")
+                 .arg(kMaxLineBytes));
         return false;
     }
     line.text = QStringView(p, len);
@@ -152,16 +157,17 @@ bool LineReader::nextBytes(TextLine& line)
     line.broken = false;
     m_textAt += len + skip;
     const auto how = [this] {
-        return m_bom       ? QStringLiteral("по метке BOM")
-               : m_guessed ? QStringLiteral("определено по тексту")
-                           : QStringLiteral("названо");
+        return m_bom       ? QCoreApplication::translate("Formats", "по метке BOM")
+               : m_guessed ? QCoreApplication::translate("Formats", "определено по тексту")
+                           : QCoreApplication::translate("Formats", "названо");
     };
     if (m_encoding == Encoding::Utf8) {
         if (m_decided && !m_chunkValid && line.text.contains(QChar::ReplacementCharacter) &&
             !bytes.isValidUtf8()) {
             const qsizetype at = countUtf8(bytes).firstInvalid;
             m_sink.problem(
-                {m_number, QStringLiteral("байт %1 строки (%2) не бывает в UTF-8, а текст прочитан как "
+                {m_number, QCoreApplication::translate(
+                               "Formats", "байт %1 строки (%2) не бывает в UTF-8, а текст прочитан как "
                                           "UTF-8 (%3); другую кодировку назовите: --encoding")
                                .arg(at + 1)
                                .arg(hexByte(static_cast<unsigned char>(bytes[at])), how())});
@@ -174,7 +180,8 @@ bool LineReader::nextBytes(TextLine& line)
             high |= static_cast<unsigned char>(c) >= 0x80;
         const Utf8Count c = high ? countUtf8(bytes) : Utf8Count{};
         if (c.invalid == 0 && c.valid >= 2) {
-            m_sink.problem({m_number, QStringLiteral("строка похожа на UTF-8, а текст прочитан как %1 (%2); "
+            m_sink.problem({m_number, QCoreApplication::translate(
+                                          "Formats", "строка похожа на UTF-8, а текст прочитан как %1 (%2); "
                                                      "назовите кодировку: --encoding")
                                           .arg(encodingName(m_encoding), how())});
             line.broken = true;
@@ -203,8 +210,9 @@ bool LineReader::nextChunk()
             cut = avail;
         if (cut < 0) {
             if (avail > kMaxLineBytes) {
-                stop(m_number + 1,
-                     QStringLiteral("строка длиннее %1 байт: это не текст с вопросами").arg(kMaxLineBytes));
+                stop(m_number + 1, QCoreApplication::translate(
+                                       "Formats", "строка длиннее %1 байт: это не текст с вопросами")
+                                       .arg(kMaxLineBytes));
                 return false;
             }
             fill();
@@ -265,7 +273,8 @@ bool LineReader::nextUtf16(TextLine& line)
             }
         } else if (avail > kMaxLineChars) {
             stop(m_number + 1,
-                 QStringLiteral("строка длиннее %1 знаков: это не текст с вопросами").arg(kMaxLineChars));
+                 QCoreApplication::translate("Formats", "строка длиннее %1 знаков: это не текст с вопросами")
+                     .arg(kMaxLineChars));
             return false;
         } else if (!m_eof) {
             refillText();
@@ -280,8 +289,8 @@ bool LineReader::nextUtf16(TextLine& line)
         line.broken = (m_decoder.hasError() || m_halfUnit) && line.text.contains(QChar::ReplacementCharacter);
         if (line.broken)
             m_sink.problem(
-                {m_number,
-                 QStringLiteral("неверная последовательность UTF-16 (%1)").arg(encodingName(m_encoding))});
+                {m_number, QCoreApplication::translate("Formats", "неверная последовательность UTF-16 (%1)")
+                               .arg(encodingName(m_encoding))});
         m_textAt += len + skip;
         return true;
     }

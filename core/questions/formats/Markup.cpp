@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/formats/Markup.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -50,11 +51,11 @@ QString escapeStrayLess(const QString& text)
 QString pictureName(const QString& source)
 {
     if (source.startsWith(QStringLiteral("data:"), Qt::CaseInsensitive))
-        return QStringLiteral("картинка в самом тексте");
+        return QCoreApplication::translate("Formats", "картинка в самом тексте");
     QString path = QUrl::fromPercentEncoding(source.toUtf8());
     path = path.section(u'?', 0, 0).section(u'#', 0, 0);
     const QString name = path.section(u'/', -1);
-    return name.isEmpty() ? QStringLiteral("без имени") : name;
+    return name.isEmpty() ? QCoreApplication::translate("Formats", "без имени") : name;
 }
 
 PlainText plainOf(const QTextDocument& doc)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/formats/NativeText.h"
 
+#include <QCoreApplication>
 #include <cstring>
 
 namespace questions::formats {
@@ -14,6 +15,7 @@ constexpr char16_t kSetKeys[kSetCount][6] = {
     {u'A', u'Б', u'B', u'Г', u'Д', u'E'},
     {u'1', u'2', u'3', u'4', u'5', u'6'},
 };
+// The labels a text may use: not translated.
 const QString kSetLabels[kSetCount] = {QStringLiteral("ABCDEF"), QStringLiteral("АБВГДЕ"),
                                        QStringLiteral("123456")};
 
@@ -90,6 +92,7 @@ std::optional<AnswerLine> answerLineOf(QStringView line)
     if (line.size() < 6)
         return std::nullopt;
     const char16_t c = line.at(0).unicode();
+    // The answer line's word in either language: not translated.
     const QStringView word = c == u'A' || c == u'a'   ? QStringView(u"ANSWER")
                              : c == u'О' || c == u'о' ? QStringView(u"ОТВЕТ")
                                                       : QStringView();
@@ -113,14 +116,17 @@ bool escapeAtStart(QStringView t)
            isHex(t.at(3).unicode()) && isHex(t.at(4).unicode()) && t.at(5) == u'}';
 }
 
-const QString kStartsWithAnswer = QStringLiteral("вопрос начинается с варианта ответа — нет текста вопроса "
-                                                 "(строку вопроса, похожую на вариант, начните с «\\»)");
+QString startsWithAnswer()
+{
+    return QCoreApplication::translate("Formats", "вопрос начинается с варианта ответа — нет текста вопроса "
+                                                  "(строку вопроса, похожую на вариант, начните с «\\»)");
+}
 
 } // namespace
 
 QString NativeText::name() const
 {
-    return QStringLiteral("текст");
+    return QCoreApplication::translate("Formats", "текст");
 }
 
 std::unique_ptr<QuestionReader> NativeText::reader(const ParseOptions& options, RecordSink& sink) const
@@ -230,16 +236,19 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
         }
         const int index = static_cast<int>(m_answers.size());
         const auto expected = [&] {
-            return index == kAnswerCount ? QStringLiteral("после пятого варианта ожидалась строка «ANSWER:»")
-                                         : QStringLiteral("ожидался вариант ответа %1) или строка «ANSWER:»")
-                                               .arg(expectedLabel());
+            return index == kAnswerCount
+                       ? QCoreApplication::translate("Formats",
+                                                     "после пятого варианта ожидалась строка «ANSWER:»")
+                       : QCoreApplication::translate("Formats",
+                                                     "ожидался вариант ответа %1) или строка «ANSWER:»")
+                             .arg(expectedLabel());
         };
         if (label) {
             if (m_bad)
                 return;
             const int sets = setsWith(label->key, index) & m_sets;
             if (sets && index == kAnswerCount)
-                error(number, QStringLiteral("больше пяти вариантов ответа"));
+                error(number, QCoreApplication::translate("Formats", "больше пяти вариантов ответа"));
             else if (sets)
                 addAnswer(*label, number, sets);
             else
@@ -258,7 +267,8 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
     }
     if (value) {
         if (!m_open) {
-            error(number, QStringLiteral("строка «ANSWER:» без вопроса: перед ней нет ни текста вопроса, ни "
+            error(number, QCoreApplication::translate(
+                              "Formats", "строка «ANSWER:» без вопроса: перед ней нет ни текста вопроса, ни "
                                          "вариантов ответа"));
             m_bad = false;
             return;
@@ -270,8 +280,9 @@ void BlockReader::line(QStringView raw, qint64 number, bool broken)
         }
         if (!m_bad)
             error(m_firstLooksLikeAnswer ? m_first : number,
-                  m_firstLooksLikeAnswer ? kStartsWithAnswer
-                                         : QStringLiteral("у вопроса нет ни одного варианта ответа"));
+                  m_firstLooksLikeAnswer
+                      ? startsWithAnswer()
+                      : QCoreApplication::translate("Formats", "у вопроса нет ни одного варианта ответа"));
         drop();
         return;
     }
@@ -293,8 +304,10 @@ void BlockReader::finish()
         return;
     if (!m_bad)
         error(m_first, m_answers.empty()
-                           ? QStringLiteral("у вопроса нет вариантов ответа и строки «ANSWER:»")
-                           : QStringLiteral("у вопроса нет строки с правильным ответом «ANSWER:»"));
+                           ? QCoreApplication::translate("Formats",
+                                                         "у вопроса нет вариантов ответа и строки «ANSWER:»")
+                           : QCoreApplication::translate(
+                                 "Formats", "у вопроса нет строки с правильным ответом «ANSWER:»"));
     drop();
 }
 
@@ -329,7 +342,7 @@ void BlockReader::questionLine(QStringView text, qint64 number, bool looksLikeAn
 {
     if (m_lines.size() == static_cast<size_t>(kQuestionLineCount)) {
         if (!m_bad)
-            error(number, QStringLiteral("в вопросе больше четырёх строк"));
+            error(number, QCoreApplication::translate("Formats", "в вопросе больше четырёх строк"));
         return;
     }
     if (m_lines.empty())
@@ -367,18 +380,21 @@ void BlockReader::answerLine(QStringView value, qint64 number, bool aiken)
         v = trimmed(v.chopped(1));
     const int count = static_cast<int>(m_answers.size());
     const auto notLabel = [&] {
-        return QStringLiteral("правильный ответ «%1» — не буква и не номер от 1 до 5").arg(shown);
+        return QCoreApplication::translate("Formats", "правильный ответ «%1» — не буква и не номер от 1 до 5")
+            .arg(shown);
     };
     const auto noSuch = [&] {
-        return QStringLiteral(
+        return QCoreApplication::translate(
+                   "Formats",
                    "правильный ответ «%1» называет вариант, которого у вопроса нет (вариантов: %2)")
             .arg(shown)
             .arg(count);
     };
     int index = -1;
     if (v.size() != 1) {
-        error(number,
-              v.isEmpty() ? QStringLiteral("в строке «ANSWER:» не назван правильный ответ") : notLabel());
+        error(number, v.isEmpty() ? QCoreApplication::translate(
+                                        "Formats", "в строке «ANSWER:» не назван правильный ответ")
+                                  : notLabel());
     } else if (const QChar c = v.at(0); c >= u'0' && c <= u'9') {
         const int n = c.unicode() - u'0';
         if (n < 1 || n > kAnswerCount)
@@ -411,15 +427,17 @@ void BlockReader::answerLine(QStringView value, qint64 number, bool aiken)
             anyLabel |= setsWith(key, i) != 0;
         const QString& labels = kSetLabels[firstSet(m_sets)];
         if (ambiguous)
-            error(number,
-                  QStringLiteral("правильный ответ «%1» можно прочесть как разные варианты").arg(shown));
+            error(number, QCoreApplication::translate(
+                              "Formats", "правильный ответ «%1» можно прочесть как разные варианты")
+                              .arg(shown));
         else if (found >= 0)
             index = found;
         else if (beyond)
             error(number, noSuch());
         else if (anyLabel)
             error(number,
-                  QStringLiteral("правильный ответ «%1» не совпадает ни с одной меткой вариантов этого "
+                  QCoreApplication::translate(
+                      "Formats", "правильный ответ «%1» не совпадает ни с одной меткой вариантов этого "
                                  "вопроса (%2–%3)")
                       .arg(shown, labels.at(0), labels.at(count - 1)));
         else
@@ -431,14 +449,16 @@ void BlockReader::answerLine(QStringView value, qint64 number, bool aiken)
     }
     if (m_answers[static_cast<size_t>(index)].bytes.isEmpty()) {
         error(number,
-              QStringLiteral("правильный ответ «%1» называет пустой вариант: правильно ответить будет "
+              QCoreApplication::translate(
+                  "Formats", "правильный ответ «%1» называет пустой вариант: правильно ответить будет "
                              "нельзя")
                   .arg(shown));
         drop();
         return;
     }
     if (m_aikenOnly && count == 1) {
-        error(m_first, QStringLiteral("у вопроса один вариант ответа: выбирать не из чего, и платформы "
+        error(m_first, QCoreApplication::translate(
+                           "Formats", "у вопроса один вариант ответа: выбирать не из чего, и платформы "
                                       "обучения такой вопрос не принимают"));
         drop();
         return;

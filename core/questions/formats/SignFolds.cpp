@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/formats/SignFolds.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -15,7 +16,8 @@ struct Fold
     const char16_t* text;
 };
 
-// Sorted by sign. Only signs windows-1251 has no byte for; what is written is all in it.
+// Sorted by sign. Only signs windows-1251 has no byte for; what is written is all in it, and is
+// the test's text, not translated.
 constexpr std::array kFolds{
     Fold{u'\u00B2', u"^2"},  Fold{u'\u00B3', u"^3"},   Fold{u'\u00B9', u"^1"},
     Fold{u'\u00BC', u"1/4"}, Fold{u'\u00BD', u"1/2"},  Fold{u'\u00BE', u"3/4"},
@@ -93,7 +95,8 @@ void SignFolds::note(ProblemSink& sink) const
         each
             << QStringLiteral("%1 → %2 (%3)").arg(QChar(sign), QString::fromUtf16(signFold(sign))).arg(count);
     sink.problem({m_first,
-                  QStringLiteral("знаков, которых нет в windows-1251, заменено: %1; первый здесь")
+                  QCoreApplication::translate(
+                      "Formats", "знаков, которых нет в windows-1251, заменено: %1; первый здесь")
                       .arg(each.join(QStringLiteral(", "))),
                   Severity::Note});
 }
