@@ -57,11 +57,16 @@ QImage decodeJpeg(const QByteArray& bytes)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    // A colour picture straight into the 32-bit form the window draws from (libjpeg sets the
+    // fourth byte to 0xFF), so that stretching it converts no pixel it fetches. A grey one stays
+    // grey: stretched from 32 bits it would come out a shade apart here and there.
     const bool grey = info.num_components == 1;
-    info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    info.out_color_space = grey                              ? JCS_GRAYSCALE
+                           : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX
+                                                             : JCS_EXT_XRGB;
     jpeg_start_decompress(&info);
     image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                   grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+                   grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);

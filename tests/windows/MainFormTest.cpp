@@ -8,6 +8,7 @@
 #include "toolkit/Jpeg.h"
 
 #include <QFile>
+#include <QPainter>
 #include <cmath>
 
 using MainWindow = ProgramTest;
@@ -43,6 +44,33 @@ TEST_F(MainWindow, PicturesAreDecodedFromTheResources)
     MainForm->showForm();
     EXPECT_GT(colourAt(MainForm, QPoint(565, 205)).lightness(), 200);
     EXPECT_GT(colourAt(MainForm, QPoint(226, 200)).lightness(), 200);
+}
+
+TEST(Jpeg, PicturesDecodeAndStretchToThePixelsOfQtsOwnReader)
+{
+    for (const QString& path :
+         {QStringLiteral(":/pictures/banner.jpg"), QStringLiteral(":/pictures/emblem.jpg"),
+          QStringLiteral(":/pictures/banner@2x.jpg"), QStringLiteral(":/pictures/emblem@2x.jpg")}) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const QImage ours = toolkit::decodeJpeg(bytes);
+        const QImage qts = QImage::fromData(bytes, "JPEG");
+        ASSERT_FALSE(qts.isNull()) << "Qt's JPEG reader (libqt6gui6) is needed";
+        EXPECT_EQ(ours, qts.convertToFormat(ours.format()));
+        // Stretched as the window stretches it, from either form.
+        const auto stretched = [](const QImage& source) {
+            QImage out(QSize(411, 157), QImage::Format_RGB32);
+            QPainter p(&out);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRect(QPoint(), out.size()), source);
+            return out;
+        };
+        EXPECT_EQ(stretched(ours),
+                  stretched(qts.convertToFormat(ours.isGrayscale() ? QImage::Format_Grayscale8
+                                                                   : QImage::Format_RGB888)));
+    }
 }
 
 TEST(Jpeg, DamagedPictureIsRefused)
