@@ -10,6 +10,7 @@
 #include "core/results/ServerStore.h"
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
+#include "support/PgState.h"
 #include "support/QtPrint.h"
 
 #include <QFile>
@@ -35,23 +36,6 @@ int pendingIn(const QString& localFile)
 } // namespace
 
 namespace {
-
-QString stateValue(const char* key)
-{
-    QFile f(QStringLiteral(QUIZ_PG_STATE));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QByteArray prefix = QByteArray(key) + '=';
-        if (line.startsWith(prefix)) {
-            QByteArray v = line.mid(prefix.size());
-            if (v.startsWith('\'') && v.endsWith('\''))
-                v = v.mid(1, v.size() - 2);
-            return QString::fromUtf8(v);
-        }
-    }
-    return QString();
-}
 
 bool server(const char* command)
 {

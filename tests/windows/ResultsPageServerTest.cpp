@@ -8,6 +8,7 @@
 #include "core/results/ServerStore.h"
 #include "support/Attempts.h"
 #include "support/Modal.h"
+#include "support/PgState.h"
 #include "support/Ui.h"
 #include "windows/teacher/ResultsPage.h"
 
@@ -26,23 +27,6 @@ namespace {
 using results::Attempt;
 using teacher::AttemptModel;
 using teacher::ResultsPage;
-
-QString stateValue(const char* key)
-{
-    QFile f(QStringLiteral(QUIZ_PG_STATE));
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QByteArray prefix = QByteArray(key) + '=';
-        if (line.startsWith(prefix)) {
-            QByteArray v = line.mid(prefix.size());
-            if (v.startsWith('\'') && v.endsWith('\''))
-                v = v.mid(1, v.size() - 2);
-            return QString::fromUtf8(v);
-        }
-    }
-    return QString();
-}
 
 // Attempts the server takes (their figures agree with their answers), of a test of this run's own,
 // so that the other tests' attempts on the same server are filtered out.
