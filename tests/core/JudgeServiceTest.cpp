@@ -4,6 +4,7 @@
 #include "core/judge/Protocol.h"
 #include "core/results/LocalStore.h"
 #include "support/ChildProcess.h"
+#include "support/Listening.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
 
@@ -130,8 +131,7 @@ public:
         m_process.start(
             QStringLiteral(QUIZ_JUDGE_TOOL),
             QStringList{QStringLiteral("--listen"), socket(), QStringLiteral("--store"), store()} + extra);
-        for (int i = 0; i < 500 && !QFile::exists(socket()); ++i)
-            QThread::msleep(10);
+        waitUntilListening(socket());
     }
     ~JudgeProcess()
     {

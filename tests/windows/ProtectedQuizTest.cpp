@@ -8,6 +8,7 @@
 #include "core/judge/Exam.h"
 #include "core/judge/JudgeSource.h"
 #include "core/runtime/Installation.h"
+#include "support/Listening.h"
 #include "support/Modal.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
@@ -151,8 +152,7 @@ pid_t startJudge(const QString& settings, const QString& socket, const QString& 
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    for (int i = 0; i < 500 && !QFile::exists(socket); ++i)
-        QThread::msleep(10);
+    waitUntilListening(socket);
     return pid;
 }
 
