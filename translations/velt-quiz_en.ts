@@ -2263,6 +2263,18 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <source>не проверено</source>
         <translation>not checked</translation>
     </message>
+    <message>
+        <source>Условия</source>
+        <translation>Conditions</translation>
+    </message>
+    <message>
+        <source>время вышло</source>
+        <translation>time ran out</translation>
+    </message>
+    <message>
+        <source>%1; время вышло</source>
+        <translation>%1; time ran out</translation>
+    </message>
 </context>
 <context>
     <name>teacher::AttemptSource</name>

@@ -28,6 +28,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 
 namespace {
 
@@ -340,6 +341,53 @@ TEST_F(ResultsPageTest, AttemptsNoJudgeRecordedAreMarkedUnchecked)
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.readAll()), u';');
     EXPECT_EQ(rows[0].last(), QStringLiteral("Проверено"));
     EXPECT_EQ(rows[1].last(), QStringLiteral("не проверено"));
+}
+
+// The exam options an attempt ran under and an end by time are shown as the list shows them,
+// in a column that only stores holding such attempts show; the export carries it.
+TEST_F(ResultsPageTest, TheConditionsOfAnAttemptAreShownWhereAnyHasThem)
+{
+    auto plain = openPage();
+    EXPECT_TRUE(control<QTableView>(plain.get(), "attempts")->isColumnHidden(AttemptModel::Conditions));
+    plain.reset();
+    {
+        results::LocalStore store(database);
+        const struct
+        {
+            const char* login;
+            const char* options;
+            bool byTime;
+        } kept[] = {{"timed", "draw=2 time=1", true}, {"drawn", "draw=2", false}, {"cut", "", true}};
+        for (const auto& k : kept) {
+            Attempt a = attemptWith({1, 1}, {}, 50);
+            a.login = QString::fromLatin1(k.login);
+            a.examOptions = QString::fromLatin1(k.options);
+            a.endedByTime = k.byTime;
+            store.keep(a);
+        }
+    }
+    auto page = openPage();
+    EXPECT_FALSE(control<QTableView>(page.get(), "attempts")->isColumnHidden(AttemptModel::Conditions));
+    const QStringList conditions = column(page.get(), AttemptModel::Conditions);
+    const QStringList logins = column(page.get(), AttemptModel::Login);
+    const std::map<QString, QString> want = {
+        {QStringLiteral("timed"), QStringLiteral("draw=2 time=1; время вышло")},
+        {QStringLiteral("drawn"), QStringLiteral("draw=2")},
+        {QStringLiteral("cut"), QStringLiteral("время вышло")}};
+    ASSERT_EQ(conditions.size(), 18);
+    for (int r = 0; r < conditions.size(); ++r) {
+        const auto w = want.find(logins[r]);
+        EXPECT_EQ(conditions[r], w == want.end() ? QString() : w->second) << logins[r].toStdString();
+    }
+    QTemporaryDir out;
+    ASSERT_TRUE(page->exportCsv(out.filePath(QStringLiteral("r.csv"))));
+    QFile csv(out.filePath(QStringLiteral("r.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.readAll()), u';');
+    EXPECT_EQ(rows[0].last(), QStringLiteral("Условия"));
+    const qsizetype timed = logins.indexOf(QStringLiteral("timed"));
+    ASSERT_GE(timed, 0);
+    EXPECT_EQ(rows[timed + 1].last(), QStringLiteral("draw=2 time=1; время вышло"));
 }
 
 TEST_F(ResultsPageTest, AJudgeInTheSettingsMarksEveryAttemptItDidNotRecord)

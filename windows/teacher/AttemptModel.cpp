@@ -61,6 +61,9 @@ void AttemptRows::add(const results::Attempt& a)
     r.finished = a.finished;
     r.judged = results::recordedByJudge(a);
     m_anyJudged = m_anyJudged || r.judged;
+    r.options = pooled(a.examOptions);
+    r.endedByTime = a.endedByTime;
+    m_anyConditions = m_anyConditions || !a.examOptions.isEmpty() || a.endedByTime;
     m_rows.push_back(r);
 }
 
@@ -83,12 +86,23 @@ results::Attempt AttemptRows::head(size_t i) const
     if (r.mark != kNoMark)
         a.mark = r.mark;
     a.finished = r.finished;
+    a.examOptions = m_pool[r.options];
+    a.endedByTime = r.endedByTime;
     return a;
 }
 
 AttemptModel::AttemptModel(QObject* parent)
     : QAbstractTableModel(parent), m_all(std::make_shared<AttemptRows>())
 {
+}
+
+bool AttemptModel::shows(int column) const
+{
+    if (column == Checked)
+        return marksUnchecked();
+    if (column == Conditions)
+        return m_all->anyConditions();
+    return column >= 0 && column < ColumnCount;
 }
 
 void AttemptModel::setRows(std::shared_ptr<const AttemptRows> rows, bool judged)
@@ -179,6 +193,8 @@ QString AttemptModel::columnTitle(int column)
         return tr("Оценка");
     case Checked:
         return tr("Проверено");
+    case Conditions:
+        return tr("Условия");
     }
     return {};
 }
@@ -212,6 +228,13 @@ QVariant AttemptModel::value(int row, int column) const
         if (r.judged)
             return safeText(all.text(r.recordedBy));
         return marksUnchecked() ? tr("не проверено") : QString();
+    case Conditions: {
+        // As `quiz-results list` says them: the options, and the end by time after them.
+        const QString& options = all.text(r.options);
+        if (!r.endedByTime)
+            return options;
+        return options.isEmpty() ? tr("время вышло") : tr("%1; время вышло").arg(options);
+    }
     }
     return {};
 }
@@ -265,6 +288,8 @@ void AttemptModel::sort(int column, Qt::SortOrder order)
             return r.host;
         case Test:
             return r.test;
+        case Conditions:
+            return r.options;
         default:
             return r.recordedBy;
         }
@@ -273,7 +298,7 @@ void AttemptModel::sort(int column, Qt::SortOrder order)
     // thousand attempts is compared once, not a thousand times.
     std::vector<quint32> rank;
     const bool byText = column == Pupil || column == Group || column == Login || column == Host ||
-                        column == Test || column == Checked;
+                        column == Test || column == Checked || column == Conditions;
     if (byText) {
         std::vector<quint32> texts;
         std::vector<bool> seen;

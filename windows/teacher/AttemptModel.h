@@ -35,9 +35,9 @@ public:
         qint64 started = 0; // ms since the epoch, UTC
         // In the pool:
         quint32 login = 0, fullName = 0, pupilName = 0, pupil = 0, group = 0, host = 0, folder = 0, test = 0,
-                recordedBy = 0;
+                recordedBy = 0, options = 0;
         qint32 asked = 0, right = 0, mark = kNoMark;
-        bool finished = false, judged = false;
+        bool finished = false, judged = false, endedByTime = false;
     };
 
     AttemptRows();
@@ -50,6 +50,8 @@ public:
     results::Attempt head(size_t i) const;
     // Whether a judge recorded any of them.
     bool anyJudged() const { return m_anyJudged; }
+    // Whether any ran under exam options or was ended by the time limit.
+    bool anyConditions() const { return m_anyConditions; }
 
 private:
     quint32 pooled(const QString& text);
@@ -58,6 +60,7 @@ private:
     QStringList m_pool;
     QHash<QString, quint32> m_index;
     bool m_anyJudged = false;
+    bool m_anyConditions = false;
 };
 
 class AttemptModel : public QAbstractTableModel
@@ -75,7 +78,8 @@ public:
         Asked,
         Right,
         Mark,
-        Checked, // who recorded it, or that no judge did
+        Checked,    // who recorded it, or that no judge did
+        Conditions, // the exam options it ran under, and an end by time
         ColumnCount
     };
     // Rows handed to the view at a time.
@@ -87,6 +91,9 @@ public:
     void setRows(std::shared_ptr<const AttemptRows> rows, bool judged);
     const AttemptRows& rows() const { return *m_all; }
     bool marksUnchecked() const { return m_judged || m_all->anyJudged(); }
+    // The columns the table shows: who recorded an attempt only where a judge records some, the
+    // conditions only where some attempt had any.
+    bool shows(int column) const;
     void setFilter(const AttemptFilter& filter);
     const AttemptFilter& filter() const { return m_filter; }
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <vector>
 
 namespace teacher {
 namespace {
@@ -46,10 +47,14 @@ void replace(const QString& path, const QByteArray& bytes)
     out.commit();
 }
 
-// The columns the table shows: who recorded an attempt only where a judge records some.
-int columns(const AttemptModel& model)
+// The columns the table shows, in its order.
+std::vector<int> columns(const AttemptModel& model)
 {
-    return model.marksUnchecked() ? AttemptModel::ColumnCount : AttemptModel::Checked;
+    std::vector<int> shown;
+    for (int c = 0; c < AttemptModel::ColumnCount; ++c)
+        if (model.shows(c))
+            shown.push_back(c);
+    return shown;
 }
 
 } // namespace
@@ -57,13 +62,14 @@ int columns(const AttemptModel& model)
 void writeCsv(const AttemptModel& model, const QString& path)
 {
     QString text;
+    const std::vector<int> shown = columns(model);
     QStringList head;
-    for (int c = 0; c < columns(model); ++c)
+    for (const int c : shown)
         head << csvCell(AttemptModel::columnTitle(c));
     text += head.join(u';') + QStringLiteral("\r\n");
     for (int r = 0; r < model.shownCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < columns(model); ++c)
+        for (const int c : shown)
             cells << csvCell(cellText(model, r, c));
         text += cells.join(u';') + QStringLiteral("\r\n");
     }
@@ -73,12 +79,13 @@ void writeCsv(const AttemptModel& model, const QString& path)
 void writeXlsx(const AttemptModel& model, const QString& path)
 {
     results::XlsxSheet sheet(QCoreApplication::translate("teacher::AttemptModel", "Попытки"));
+    const std::vector<int> shown = columns(model);
     QStringList head;
-    for (int c = 0; c < columns(model); ++c)
+    for (const int c : shown)
         head << AttemptModel::columnTitle(c);
     sheet.header(head);
     for (int r = 0; r < model.shownCount(); ++r) {
-        for (int c = 0; c < columns(model); ++c) {
+        for (const int c : shown) {
             const QVariant v = model.value(r, c);
             if (c == AttemptModel::Started)
                 sheet.time(v.toDateTime());

@@ -504,7 +504,8 @@ void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
                                    : QString();
     fillTests();
     m_model.setRows(m_rows, m_judged);
-    m_view->setColumnHidden(AttemptModel::Checked, !m_model.marksUnchecked());
+    for (const int c : {int(AttemptModel::Checked), int(AttemptModel::Conditions)})
+        m_view->setColumnHidden(c, !m_model.shows(c));
     applyFilter();
     stopProgress();
     if (!result->error.isEmpty())
