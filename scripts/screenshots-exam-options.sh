@@ -35,23 +35,11 @@ sleep 1
 . "$WORK/window-shot.sh"
 "$TEACHER" "$WORK/class/tovi.rec" >"$WORK/teacher.log" 2>&1 &
 teacher=$!
-window=
-for _ in $(seq 50); do
-    window=$(xdotool search --onlyvisible --name 'tovi.rec' | head -1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "the workspace did not open:"; cat "$WORK/teacher.log"; exit 1; } >&2
+window=$(window_named 'tovi.rec' "$WORK/teacher.log") || exit 1
 xdotool windowactivate --sync "$window"
 sleep 0.5
 xdotool key ctrl+shift+p
-dialog=
-for _ in $(seq 50); do
-    dialog=$(xdotool search --onlyvisible --name 'Параметры экзамена' | head -1)
-    [ -n "$dialog" ] && break
-    sleep 0.2
-done
-[ -n "$dialog" ] || { echo "the dialog did not open:"; cat "$WORK/teacher.log"; exit 1; } >&2
+dialog=$(window_named 'Параметры экзамена' "$WORK/teacher.log") || exit 1
 sleep 1
 shot "$dialog" exam-options
 kill "$teacher"

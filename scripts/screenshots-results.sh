@@ -34,13 +34,7 @@ setxkbmap -layout ru
 . "$WORK/window-shot.sh"
 "$TEACHER" "$WORK/class/tovi.rec" >"$WORK/teacher.log" 2>&1 &
 teacher=$!
-window=
-for _ in $(seq 50); do
-    window=$(xdotool search --onlyvisible --name 'tovi.rec' | head -1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "the workspace did not open:"; cat "$WORK/teacher.log"; exit 1; } >&2
+window=$(window_named 'tovi.rec' "$WORK/teacher.log") || exit 1
 xdotool windowactivate --sync "$window"
 sleep 0.5
 xdotool key alt+Cyrillic_er; sleep 2 # the Results page, read when first shown
