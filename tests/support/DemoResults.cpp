@@ -58,6 +58,10 @@ int main(int argc, char** argv)
             a.questionsFolder = QStringLiteral("/srv/Тесты/История 7");
             a.testSha256 = QString(64, u'7');
             a.finished = i != 20;
+            // The second class sat the test under a time limit; one pupil ran out of it.
+            if (i >= 14)
+                a.examOptions = QStringLiteral("shuffle=answers time=10");
+            a.endedByTime = i == 25;
             for (int q = 0; q < questions.size(); ++q) {
                 results::AskedQuestion x;
                 x.seq = q + 1;

@@ -243,6 +243,12 @@ ResultsPage::ResultsPage(QString settingsFile, QString database, QWidget* parent
     m_view->setColumnWidth(AttemptModel::Started,
                            m_view->fontMetrics().horizontalAdvance(QStringLiteral("2024-09-02 08:00")) + 24);
     m_view->setColumnWidth(AttemptModel::Pupil, 220);
+    // The figures need no more than their headings, which leaves the last column, the exam
+    // options when shown, their room.
+    for (const int c : {int(AttemptModel::Asked), int(AttemptModel::Right), int(AttemptModel::Mark)})
+        m_view->setColumnWidth(
+            c,
+            m_view->horizontalHeader()->fontMetrics().horizontalAdvance(AttemptModel::columnTitle(c)) + 32);
     split->addWidget(m_view);
 
     auto* below = new QTabWidget(split);
