@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/Statistics.h"
 
+#include "core/results/TextPool.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
@@ -167,29 +169,17 @@ QCollator russianCollator()
 // compared, once per text.
 struct PupilRows::Texts
 {
-    QHash<QString, quint32> ids;
-    std::vector<QString> texts{QString()};
+    TextPool pool;
     mutable std::vector<std::optional<QCollatorSortKey>> keys;
     QCollator collator = russianCollator();
 
-    quint32 id(const QString& text)
-    {
-        if (text.isEmpty())
-            return 0;
-        const auto it = ids.constFind(text);
-        if (it != ids.constEnd())
-            return *it;
-        const auto n = static_cast<quint32>(texts.size());
-        ids.insert(text, n);
-        texts.push_back(text);
-        return n;
-    }
+    quint32 id(const QString& text) { return pool.id(text); }
     const QCollatorSortKey& key(quint32 n) const
     {
         if (n >= keys.size())
-            keys.resize(texts.size());
+            keys.resize(pool.size());
         if (!keys[n])
-            keys[n] = collator.sortKey(texts[n]);
+            keys[n] = collator.sortKey(pool.text(n));
         return *keys[n];
     }
 };
@@ -199,7 +189,7 @@ PupilRows::PupilRows() = default;
 PupilRow PupilRows::operator[](size_t i) const
 {
     const Row& x = m_rows[i];
-    const std::vector<QString>& t = m_texts->texts;
+    const std::vector<QString>& t = m_texts->pool.texts();
     PupilRow r;
     r.name = t[x.name];
     r.otherName = t[x.otherName];
@@ -544,7 +534,7 @@ Summary Summariser::Impl::finish(Section& sec, const SummaryOptions& options)
     s.from = sec.from;
     s.to = sec.to;
     s.marks = sec.marks;
-    const std::vector<QString>& t = texts->texts;
+    const std::vector<QString>& t = texts->pool.texts();
     {
         QHash<QString, int> folders;
         for (auto it = sec.folders.constBegin(); it != sec.folders.constEnd(); ++it)
@@ -707,7 +697,7 @@ std::vector<Summary> Summariser::finish(const SummaryOptions& options)
     d->sections.clear();
     d->sectionOf.clear();
     // The rows only read their texts from here on.
-    d->texts->ids = {};
+    d->texts->pool.dropIndex();
     d->texts->keys = {};
     // Known tests by their first attempt; the unknown ones last.
     std::stable_sort(out.begin(), out.end(), [](const Summary& x, const Summary& y) {

@@ -25,22 +25,6 @@ bool passes(const AttemptFilter& filter, const results::Attempt& attempt)
            (filter.group.isEmpty() || attempt.pupilClass == filter.group);
 }
 
-AttemptRows::AttemptRows()
-{
-    pooled(QString()); // 0: no text
-}
-
-quint32 AttemptRows::pooled(const QString& text)
-{
-    const auto it = m_index.constFind(text);
-    if (it != m_index.constEnd())
-        return *it;
-    const auto at = static_cast<quint32>(m_pool.size());
-    m_pool << text;
-    m_index.insert(text, at);
-    return at;
-}
-
 void AttemptRows::add(const results::Attempt& a)
 {
     Row r;
@@ -73,20 +57,20 @@ results::Attempt AttemptRows::head(size_t i) const
     results::Attempt a;
     a.id = r.id;
     a.started = QDateTime::fromMSecsSinceEpoch(r.started, Qt::UTC);
-    a.login = m_pool[r.login];
-    a.fullName = m_pool[r.fullName];
-    a.pupilName = m_pool[r.pupilName];
-    a.pupilClass = m_pool[r.group];
-    a.host = m_pool[r.host];
-    a.questionsFolder = m_pool[r.folder];
-    a.testSha256 = m_pool[r.test];
-    a.recordedBy = m_pool[r.recordedBy];
+    a.login = m_pool.text(r.login);
+    a.fullName = m_pool.text(r.fullName);
+    a.pupilName = m_pool.text(r.pupilName);
+    a.pupilClass = m_pool.text(r.group);
+    a.host = m_pool.text(r.host);
+    a.questionsFolder = m_pool.text(r.folder);
+    a.testSha256 = m_pool.text(r.test);
+    a.recordedBy = m_pool.text(r.recordedBy);
     a.asked = r.asked;
     a.right = r.right;
     if (r.mark != kNoMark)
         a.mark = r.mark;
     a.finished = r.finished;
-    a.examOptions = m_pool[r.options];
+    a.examOptions = m_pool.text(r.options);
     a.endedByTime = r.endedByTime;
     return a;
 }

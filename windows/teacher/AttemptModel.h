@@ -6,6 +6,7 @@
 // a row of numbers per attempt with its texts pooled once; the answers stay in the store.
 
 #include "core/results/Attempt.h"
+#include "core/results/TextPool.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -40,12 +41,11 @@ public:
         bool finished = false, judged = false, endedByTime = false;
     };
 
-    AttemptRows();
     void add(const results::Attempt& attempt);
     size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
     const Row& row(size_t i) const { return m_rows[i]; }
-    const QString& text(quint32 at) const { return m_pool[at]; }
+    const QString& text(quint32 at) const { return m_pool.text(at); }
     // The attempt without its questions, as a filter sees it.
     results::Attempt head(size_t i) const;
     // Whether a judge recorded any of them.
@@ -54,11 +54,10 @@ public:
     bool anyConditions() const { return m_anyConditions; }
 
 private:
-    quint32 pooled(const QString& text);
+    quint32 pooled(const QString& text) { return m_pool.id(text); }
 
     std::vector<Row> m_rows;
-    QStringList m_pool;
-    QHash<QString, quint32> m_index;
+    results::TextPool m_pool;
     bool m_anyJudged = false;
     bool m_anyConditions = false;
 };
