@@ -30,16 +30,19 @@ using tools::print;
 
 const char* const kHelp = QT_TRANSLATE_NOOP(
     "quiz-judge",
-    "Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ]\n"
+    "Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ] [--connections N]\n"
     "Служба проверки ответов: одна читает файл вопросов и записывает результаты; окна опроса\n"
     "учеников спрашивают её через сокет. Обычно её запускает systemd (velt-quiz-judge.socket).\n"
     "\n"
     "  --listen ПУТЬ           слушать сокет по этому пути (к нему может подключиться каждый)\n"
     "  --store ФАЙЛ            база SQLite с попытками (по умолчанию $STATE_DIRECTORY/results.sqlite\n"
     "                          или /var/lib/velt-quiz/judge/results.sqlite)\n"
-    "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n");
+    "  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)\n"
+    "  --connections N         не больше N соединений всего (по умолчанию 2000)\n");
 
-// The tests' clock for the time limits: the milliseconds a file holds, which the test moves.
+// The tests' clock for the time limits: the milliseconds a file holds, which the test moves;
+// the wall clock is a fixed day's start plus the same, so that deadlines kept across a restart
+// of the judge follow the test's clock too.
 class FileClock final : public exam::Clock
 {
 public:
@@ -51,6 +54,7 @@ public:
             m_last = std::max(m_last, f.readAll().trimmed().toLongLong());
         return m_last;
     }
+    qint64 wallMs() const override { return 1'800'000'000'000 + nowMs(); }
 
 private:
     QString m_file;
@@ -76,12 +80,15 @@ QString defaultStore()
 
 int main(int argc, char** argv)
 {
+    // A store at its size limit fails the write (and the pupil is told), rather than the judge.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
     const runtime::Translations language;
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-judge");
     QString listenPath, storeFile = defaultStore();
     int idleSeconds = 60;
+    int connections = 2000;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -101,6 +108,14 @@ int main(int argc, char** argv)
                                   "quiz-judge", "quiz-judge: --idle-timeout — число секунд от 1 до 86400\n"));
                 return tools::kUsage;
             }
+        } else if (a == QLatin1StringView("--connections") && hasValue) {
+            bool ok = false;
+            connections = args[++i].toInt(&ok);
+            if (!ok || connections < 1 || connections > 100000) {
+                print(stderr, QCoreApplication::translate(
+                                  "quiz-judge", "quiz-judge: --connections — число от 1 до 100000\n"));
+                return tools::kUsage;
+            }
         } else {
             print(stderr, QCoreApplication::translate("quiz-judge", kHelp));
             return tools::kUsage;
@@ -116,6 +131,7 @@ int main(int argc, char** argv)
         options.questionsFile = questions::questionsFileName(settingsFile);
         options.settingsFile = settingsFile;
         options.attemptsLimit = exam.attempts;
+        options.resumeMs = qint64(exam.resumeMinutes) * 60'000;
         options.host = QSysInfo::machineHostName();
         options.recordedBy = QStringLiteral("quiz-judge@") + options.host;
         const results::Settings resultsSettings = results::readSettings(settingsFile);
@@ -134,6 +150,7 @@ int main(int argc, char** argv)
             ::chmod(storePath.constData(), (st.st_mode & 07777) | S_IRGRP);
         judge::ServerLimits limits;
         limits.idleMs = idleSeconds * 1000;
+        limits.total = connections;
         // Only the tests' builds take a clock from outside.
         const QString clockFile =
             runtime::isTestBuild() ? qEnvironmentVariable("QUIZ_TEST_CLOCK_FILE") : QString();

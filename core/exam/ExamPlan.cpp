@@ -126,8 +126,13 @@ ExamOptions readExamOptions(const QString& questionsFile, const QString& setting
 
 ExamOptions readTestOptions(const QString& questionsFile, bool seedAllowed)
 {
+    return readTestOptionsFile(optionsFileOf(questionsFile), seedAllowed);
+}
+
+ExamOptions readTestOptionsFile(const QString& iniFile, bool seedAllowed)
+{
     ExamOptions out;
-    readFrom(optionsFileOf(questionsFile), out, seedAllowed);
+    readFrom(iniFile, out, seedAllowed);
     return out;
 }
 

@@ -54,6 +54,8 @@ struct OptionKeys
 };
 // The options the test's own file sets (the teacher's), without the installation's.
 ExamOptions readTestOptions(const QString& questionsFile, bool seedAllowed);
+// The same from the options file `iniFile` itself.
+ExamOptions readTestOptionsFile(const QString& iniFile, bool seedAllowed);
 // `teachers` under the installation's settings `settingsFile`: a key the installation holds wins.
 ExamOptions withInstallation(ExamOptions teachers, const QString& settingsFile, bool seedAllowed);
 // The options the installation's settings fix, whatever the test's file says.

@@ -5,6 +5,7 @@
 // reads the file. The window takes the same steps over either and meets the same failures: each
 // step throws as the slot would (EInOutError with its code), so what the pupil sees is the same.
 
+#include "core/exam/Totals.h"
 #include "core/questions/QuestionRec.h"
 #include "core/questions/QuestionSlot.h"
 
@@ -17,12 +18,6 @@ struct Verdict
 {
     bool right = false;
     int rightAnswer = 0; // the right answer's number, told once the answer is given
-};
-
-// The end step's figures as the judge gave them.
-struct Totals
-{
-    int asked = 0, right = 0, mark = 0; // mark 0: none
 };
 
 class QuestionSource
@@ -69,6 +64,12 @@ public:
     // Whether the source's time limit ended the attempt at the last answer: the end step follows,
     // with totals().
     virtual bool timeIsUp() const { return false; }
+    // The attempt's counters as a source that keeps them (a judge) gave them with the last
+    // question (asked: its number) or verdict; none: the window counts.
+    virtual std::optional<Totals> counters() const { return std::nullopt; }
+    // For an idle window: whether the attempt the source keeps still runs; false when it ended
+    // meanwhile, and the next "Вопрос" then gets its end step.
+    virtual bool stillRunning() { return true; }
 };
 
 // The file itself, through the window's own slot.

@@ -1,19 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/judge/Exam.h"
 
-#include "core/exam/Grading.h"
+#include "core/judge/AttemptTable.h"
 #include "core/questions/QuestionRec.h"
-#include "core/questions/QuestionSlot.h"
 #include "core/runtime/Failures.h"
-#include "core/runtime/Installation.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QUuid>
 #include <algorithm>
-#include <cstring>
-#include <map>
 #include <pwd.h>
 #include <vector>
 
@@ -43,47 +35,52 @@ Message outOfSequence()
     return m;
 }
 
-// Attempts on the same test share one copy of its bytes.
-std::shared_ptr<const TestFile> shared(TestFile file)
+Message refused(const QString& text)
 {
-    static std::map<QString, std::weak_ptr<const TestFile>> known;
-    for (auto it = known.begin(); it != known.end();)
-        it = it->second.expired() ? known.erase(it) : std::next(it);
-    if (auto same = known[file.sha256].lock(); same && same->bytes == file.bytes)
-        return same;
-    auto made = std::make_shared<const TestFile>(std::move(file));
-    known[made->sha256] = made;
-    return made;
+    Message m;
+    m.type = Type::Refused;
+    m.notice = text;
+    return m;
 }
 
-// The whole file through a slot, so that opening it fails exactly as the quiz window's own
-// slot does (a missing file, a refused read, the writers' lock).
-std::shared_ptr<const TestFile> readTest(const QString& name)
+Message endOf(const EndNotice& n)
 {
-    QuestionSlot slot;
-    slot.AttachName(name);
-    slot.OpenExisting(kRecordSize);
-    const qint64 size = slot.size();
-    TestFile file;
-    file.bytes.reserve(size);
-    TQuestionRec rec;
-    for (qint64 at = 0; at + kRecordSize <= size; at += kRecordSize) {
-        slot.ReadNext(rec);
-        file.bytes.append(reinterpret_cast<const char*>(&rec), kRecordSize);
+    Message m;
+    m.type = Type::End;
+    m.asked = static_cast<std::uint16_t>(n.totals.asked);
+    m.rights = static_cast<std::uint16_t>(n.totals.right);
+    m.mark = static_cast<std::uint8_t>(n.totals.mark);
+    m.byTime = n.byTime;
+    return m;
+}
+
+std::uint32_t wireTime(std::optional<qint64> left)
+{
+    return left ? static_cast<std::uint32_t>(std::clamp<qint64>(*left, 0, kNoTimeLimit - 1)) : kNoTimeLimit;
+}
+
+// Which messages a connection takes in each of its states; anything else breaks the protocol.
+// Checked once, before any step runs.
+enum class State
+{
+    Closed, // no show, or the window closed
+    Shown,  // the file open for a shown window
+    Gone,   // its attempt was taken over by another connection
+};
+
+bool accepts(State state, Type type)
+{
+    switch (state) {
+    case State::Closed:
+        return type == Type::Open || type == Type::Next || type == Type::Close || type == Type::Name ||
+               type == Type::Clock;
+    case State::Shown:
+        return type == Type::Next || type == Type::Answer || type == Type::Close || type == Type::Name ||
+               type == Type::Clock;
+    case State::Gone:
+        return false;
     }
-    if (const qint64 tail = size % kRecordSize) {
-        try {
-            slot.ReadNext(rec);
-        } catch (const EInOutError& e) {
-            if (e.code() != runtime::IoCode::ReadBeyondEnd)
-                throw;
-        }
-        file.bytes.append(reinterpret_cast<const char*>(&rec), static_cast<qsizetype>(tail));
-    }
-    slot.CloseSlot();
-    file.sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(file.bytes, QCryptographicHash::Sha256).toHex());
-    return shared(std::move(file));
+    return false;
 }
 
 } // namespace
@@ -104,61 +101,42 @@ Pupil pupilOf(uid_t uid)
     return p;
 }
 
-QString attemptsUsedUpText()
+ExamSession::ExamSession(Pupil pupil, AttemptTable& attempts)
+    : m_pupil(std::move(pupil)), m_attempts(attempts)
 {
-    return QStringLiteral("Все попытки для этого теста уже использованы. Обратитесь к учителю.");
 }
 
-qint64 AttemptClocks::endFor(const QString& login, const QString& testSha256, int minutes)
+ExamSession::~ExamSession()
 {
-    const qint64 now = nowMs();
-    auto [it, made] = m_ends.try_emplace({login, testSha256}, 0);
-    if (made || it->second <= now)
-        it->second = now + qint64(minutes) * 60'000;
-    return it->second;
+    m_attempts.release(this);
 }
 
-void AttemptClocks::release(const QString& login, const QString& testSha256)
+bool ExamSession::inExam() const
 {
-    m_ends.erase({login, testSha256});
-}
-
-AttemptClocks& ExamSession::sharedClocks()
-{
-    static AttemptClocks clocks;
-    return clocks;
-}
-
-ExamSession::ExamSession(Pupil pupil, const ExamOptions& options, Keeper& keeper, AttemptClocks& clocks)
-    : m_pupil(std::move(pupil)), m_options(options), m_keeper(keeper), m_clocks(clocks)
-{
+    if (m_open)
+        return true;
+    const LiveAttempt* live = m_attempts.runningOf(m_pupil.login);
+    return live && live->holder == this;
 }
 
 Message ExamSession::handle(const Message& request)
 {
-    // The judge's clock alone counts: whatever the window thinks, the time may be up.
-    if (request.type == Type::Next || request.type == Type::Answer)
-        endIfTimeIsUp();
-    if (m_timedOut && (request.type == Type::Next || request.type == Type::Answer)) {
-        Message end = std::move(*m_timedOut);
-        m_timedOut.reset();
-        return end;
-    }
+    const State state = m_takenOver ? State::Gone : m_open ? State::Shown : State::Closed;
+    if (!accepts(state, request.type))
+        return outOfSequence();
     switch (request.type) {
     case Type::Open:
         return open();
     case Type::Next:
-        return next();
+        return next(request.seq);
     case Type::Answer:
-        return answer(request.number);
+        return answer(request.seq, request.number);
     case Type::Clock:
-        return timeLeft();
+        return clock();
     case Type::Close:
         return close();
     case Type::Name:
-        m_typedName = request.name.trimmed();
-        m_typedClass = request.group.trimmed();
-        return success();
+        return name(request);
     default:
         return outOfSequence();
     }
@@ -166,21 +144,13 @@ Message ExamSession::handle(const Message& request)
 
 Message ExamSession::open()
 {
-    if (m_open)
-        return outOfSequence(); // the window's own slot refuses this before asking
-    std::shared_ptr<const TestFile> file;
     try {
-        file = readTest(m_options.questionsFile);
+        m_file = m_attempts.files().test(m_attempts.options().questionsFile);
     } catch (const EInOutError& e) {
         // As over the file itself: the failed show changes nothing else.
         return status(e.code());
     }
-    // An attempt goes on over the file it began with.
-    m_file = m_attempt ? m_attemptFile : file;
     m_open = true;
-    m_position = 0;
-    m_recordNo = 0;
-    m_answerable.fill(false);
     return success();
 }
 
@@ -192,237 +162,176 @@ Message ExamSession::close()
     return success();
 }
 
-Message ExamSession::startAttempt()
+Message ExamSession::name(const Message& request)
 {
-    if (m_options.attemptsLimit > 0) {
-        int taken = 0, granted = 0;
-        try {
-            taken = m_keeper.taken(m_pupil.login, m_file->sha256);
-            granted = m_keeper.granted(m_pupil.login, m_file->sha256);
-        } catch (const std::exception& e) {
-            qWarning("quiz-judge: counting attempts: %s", e.what());
-        }
-        if (taken >= m_options.attemptsLimit + granted) {
-            Message m;
-            m.type = Type::Refused;
-            m.notice = attemptsUsedUpText();
-            return m;
-        }
-    }
-    results::Attempt a;
-    a.id = QUuid::createUuid();
-    a.login = m_pupil.login;
-    a.fullName = m_pupil.fullName;
-    a.host = m_options.host;
-    a.pupilName = m_typedName;
-    a.pupilClass = m_typedClass;
-    a.started = QDateTime::currentDateTimeUtc();
-    a.questionsFolder = QFileInfo(m_options.questionsFile).absolutePath();
-    a.testSha256 = m_file->sha256;
-    a.recordedBy = m_options.recordedBy;
-    m_attempt = std::move(a);
-    m_endsAt.reset();
-    m_attemptFile = m_file;
-    m_plan.reset();
-    // Read at each attempt, so that a teacher's change holds from the next one on.
-    const exam::ExamOptions examOptions =
-        exam::readExamOptions(QFileInfo(m_options.questionsFile).absoluteFilePath(), m_options.settingsFile,
-                              runtime::isTestBuild());
-    for (const QString& w : examOptions.warnings)
-        qWarning("quiz-judge: exam options: %s", qPrintable(w));
-    m_attempt->examOptions = examOptions.described();
-    if (examOptions.timeMinutes > 0)
-        m_endsAt = m_clocks.endFor(m_pupil.login, m_file->sha256, examOptions.timeMinutes);
-    if (examOptions.anyOn()) {
-        // The whole records only: a plan cannot place a part of one.
-        std::vector<TQuestionRec> records(static_cast<size_t>(m_file->bytes.size() / kRecordSize));
-        std::memcpy(records.data(), m_file->bytes.constData(), records.size() * kRecordSize);
-        exam::PlanRandom random(examOptions);
-        m_plan = exam::AttemptPlan::make(records, examOptions, random.get());
-    }
+    // Kept for the next attempt this connection begins.
+    m_typedName = request.name.trimmed();
+    m_typedClass = request.group.trimmed();
     return success();
 }
 
-Message ExamSession::question(const TQuestionRec& rec, const TQuestionRec& shown, int recordNo)
+LiveAttempt* ExamSession::hold(bool mayBegin, Message& refusal)
 {
-    results::AskedQuestion q;
-    q.seq = m_asked;
-    q.recordNo = recordNo;
-    q.recordHash = results::recordHash(QByteArrayView(recordBytes(rec), kRecordSize));
-    q.firstLine = storedText(rec.QuestionLine1);
-    q.rightAnswer = rec.RightAnswer;
-    m_attempt->questions.push_back(std::move(q));
-    m_rightAnswer = shown.RightAnswer;
-    m_ownRightAnswer = rec.RightAnswer;
-
-    Message m;
-    m.type = Type::Question;
-    m.asked = m_asked;
-    m.rights = m_right;
-    for (int i = 0; i < kQuestionLineCount; ++i)
-        m.texts[static_cast<size_t>(i)] = storedBytes(shown.questionLine(i));
-    for (int i = 0; i < kAnswerCount; ++i) {
-        m.texts[static_cast<size_t>(kQuestionLineCount + i)] = storedBytes(shown.answer(i));
-        m_answerable[static_cast<size_t>(i)] = shown.answer(i).length != 0;
+    const qint64 now = m_attempts.clock().nowMs();
+    if (LiveAttempt* live = m_attempts.runningOf(m_pupil.login)) {
+        if (live->endsAt && now >= *live->endsAt) {
+            m_attempts.sweep(); // its time is up: the End waits as a notice
+            if (std::optional<EndNotice> n = m_attempts.takeNotice(m_pupil.login)) {
+                refusal = endOf(*n);
+                return nullptr;
+            }
+            refusal = refused(nowhereToRecordText());
+            return nullptr;
+        }
+        if (live->holder && live->holder != this &&
+            now - live->holderSeen < m_attempts.options().holdSilenceMs) {
+            refusal = refused(openElsewhereText());
+            return nullptr;
+        }
+        m_attempts.takeOver(*live, this);
+        return live;
     }
-    return m;
+    if (!mayBegin) {
+        refusal = outOfSequence();
+        return nullptr;
+    }
+    try {
+        LiveAttempt& live =
+            m_attempts.begin(m_pupil.login, m_pupil.fullName, m_typedName, m_typedClass, m_file);
+        m_attempts.takeOver(live, this);
+        return &live;
+    } catch (const EInOutError& e) {
+        refusal = status(e.code()); // the options file is not a plain file
+    } catch (const std::exception& e) {
+        refusal = refused(QString::fromUtf8(e.what()));
+    }
+    return nullptr;
 }
 
-Message ExamSession::next()
+Message ExamSession::next(int onScreen)
 {
     if (!m_open)
         return status(runtime::IoCode::FileNotOpen);
-    if (!m_attempt) {
-        const Message started = startAttempt();
-        if (started.type != Type::Status)
-            return started;
-    }
-    const QByteArray& bytes = m_file->bytes;
-    if (m_plan) {
-        if (m_position >= m_plan->size())
-            return endStep();
-        ++m_asked;
-        m_planned = m_plan->questions()[static_cast<size_t>(m_position++)];
-        TQuestionRec rec;
-        std::memcpy(&rec, bytes.constData() + qsizetype(m_planned.record) * kRecordSize, kRecordSize);
-        return question(rec, exam::AttemptPlan::shown(rec, m_planned), m_planned.record + 1);
-    }
-    if (m_position < bytes.size()) {
-        ++m_asked;
-        if (bytes.size() - m_position < kRecordSize) {
-            // A short last record: counted as asked, as the window counts it, and the question
-            // on screen stays the one it was. It has its row, with no answer unless one comes,
-            // so that the attempt's figures agree with its rows.
-            results::AskedQuestion q;
-            q.seq = m_asked;
-            q.recordNo = m_recordNo + 1;
-            q.recordHash = results::recordHash(QByteArrayView(bytes).sliced(m_position));
-            m_attempt->questions.push_back(std::move(q));
-            m_position = bytes.size();
-            return status(runtime::IoCode::ReadBeyondEnd);
+    if (std::optional<EndNotice> n = m_attempts.takeNotice(m_pupil.login))
+        return endOf(*n);
+    Message refusal;
+    LiveAttempt* live = hold(true, refusal);
+    if (!live)
+        return refusal;
+    // "Вопрос" over the question on screen passes it over: judged unanswered, never asked again.
+    // Any other number is a window shown again, or back on a new connection: the question not
+    // yet judged is shown again.
+    if (onScreen != 0 && onScreen == live->engine.currentSeq() &&
+        live->engine.stage() == exam::AttemptEngine::Stage::Question) {
+        try {
+            m_attempts.judge(*live, {*live->engine.judge(0)});
+        } catch (const std::exception& e) {
+            return refused(QString::fromUtf8(e.what()));
         }
-        TQuestionRec rec;
-        std::memcpy(&rec, bytes.constData() + m_position, kRecordSize);
-        m_position += kRecordSize;
-        ++m_recordNo;
-        m_planned = exam::PlannedQuestion{};
-        return question(rec, rec, m_recordNo);
     }
-    return endStep();
+    return question(*live);
 }
 
-Message ExamSession::timeLeft() const
+Message ExamSession::question(LiveAttempt& live)
+{
+    switch (live.engine.stage()) {
+    case exam::AttemptEngine::Stage::Done:
+        try {
+            return endOf(m_attempts.end(m_pupil.login, false, true));
+        } catch (const std::exception& e) {
+            return refused(QString::fromUtf8(e.what()));
+        }
+    case exam::AttemptEngine::Stage::Unreadable:
+        // A short last record: counted as asked, as the window counts it, and judged unanswered;
+        // the question on screen stays the one it was.
+        try {
+            m_attempts.judge(live, {*live.engine.judge(0)});
+        } catch (const std::exception& e) {
+            return refused(QString::fromUtf8(e.what()));
+        }
+        return status(runtime::IoCode::ReadBeyondEnd);
+    case exam::AttemptEngine::Stage::Question:
+        break;
+    }
+    const TQuestionRec shown = live.engine.shown();
+    Message m;
+    m.type = Type::Question;
+    m.asked = static_cast<std::uint16_t>(live.engine.currentSeq());
+    m.rights = static_cast<std::uint16_t>(live.engine.rightCount());
+    m.timeLeftMs = wireTime(m_attempts.timeLeft(live));
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        m.texts[static_cast<size_t>(i)] = storedBytes(shown.questionLine(i));
+    for (int i = 0; i < kAnswerCount; ++i)
+        m.texts[static_cast<size_t>(kQuestionLineCount + i)] = storedBytes(shown.answer(i));
+    return m;
+}
+
+Message ExamSession::answer(int seq, int place)
+{
+    if (std::optional<EndNotice> n = m_attempts.takeNotice(m_pupil.login))
+        return endOf(*n);
+    Message refusal;
+    LiveAttempt* live = hold(false, refusal);
+    if (!live)
+        return refusal;
+    exam::AttemptEngine& engine = live->engine;
+    Message m;
+    m.type = Type::Verdict;
+    if (seq >= 1 && seq < engine.currentSeq()) {
+        // Judged already, its verdict perhaps never delivered: it stands as it was given.
+        const int record = engine.recordOf(seq);
+        if (record < 0)
+            return outOfSequence();
+        const exam::PlannedQuestion& planned = engine.plan()[static_cast<size_t>(seq - 1)];
+        const exam::Judgement& j = engine.judged()[static_cast<size_t>(seq - 1)];
+        m.right = j.right;
+        m.number = static_cast<std::uint8_t>(
+            exam::AttemptPlan::shown(engine.test()->record(record), planned).RightAnswer);
+        int rights = 0;
+        for (int i = 0; i < seq; ++i)
+            rights += engine.judged()[static_cast<size_t>(i)].right ? 1 : 0;
+        m.asked = static_cast<std::uint16_t>(seq);
+        m.rights = static_cast<std::uint16_t>(rights);
+        m.timeLeftMs = wireTime(m_attempts.timeLeft(*live));
+        return m;
+    }
+    if (seq != engine.currentSeq() || engine.stage() != exam::AttemptEngine::Stage::Question)
+        return outOfSequence();
+    const std::optional<exam::Judgement> j = engine.judge(place);
+    if (!j || place == 0)
+        return outOfSequence(); // no such button is enabled on the window
+    const int rightPlace = engine.rightPlace();
+    try {
+        m_attempts.judge(*live, {*j});
+    } catch (const std::exception& e) {
+        return refused(QString::fromUtf8(e.what()));
+    }
+    m.right = j->right;
+    m.number = static_cast<std::uint8_t>(rightPlace);
+    m.asked = static_cast<std::uint16_t>(seq);
+    m.rights = static_cast<std::uint16_t>(engine.rightCount());
+    m.timeLeftMs = wireTime(m_attempts.timeLeft(*live));
+    return m;
+}
+
+Message ExamSession::clock()
 {
     Message m;
     m.type = Type::TimeLeft;
-    if (m_attempt && m_endsAt)
-        m.timeLeftMs =
-            static_cast<std::uint32_t>(std::clamp<qint64>(*m_endsAt - m_clocks.nowMs(), 0, kNoTimeLimit - 1));
-    return m;
-}
-
-void ExamSession::endIfTimeIsUp() noexcept
-{
-    if (!m_attempt || !m_endsAt || m_clocks.nowMs() < *m_endsAt)
-        return;
-    // The questions the attempt has not shown yet count as asked and wrong: each gets its row,
-    // with no answer, so that the attempt's figures agree with its rows.
-    if (m_plan) {
-        for (qsizetype at = m_position; at < m_plan->size(); ++at) {
-            const exam::PlannedQuestion& planned = m_plan->questions()[static_cast<size_t>(at)];
-            TQuestionRec rec;
-            std::memcpy(&rec, m_file->bytes.constData() + qsizetype(planned.record) * kRecordSize,
-                        kRecordSize);
-            ++m_asked;
-            results::AskedQuestion q;
-            q.seq = m_asked;
-            q.recordNo = planned.record + 1;
-            q.recordHash = results::recordHash(QByteArrayView(recordBytes(rec), kRecordSize));
-            q.firstLine = storedText(rec.QuestionLine1);
-            q.rightAnswer = rec.RightAnswer;
-            m_attempt->questions.push_back(std::move(q));
-        }
+    const LiveAttempt* live = m_attempts.runningOf(m_pupil.login);
+    if (m_attempts.hasNotice(m_pupil.login)) {
+        m.attempt = AttemptState::Ended; // its End waits for the next "Вопрос" or answer
+    } else if (live) {
+        m.attempt = AttemptState::Running;
+        m.timeLeftMs = wireTime(m_attempts.timeLeft(*live));
     }
-    m_attempt->endedByTime = true;
-    m_timedOut = endStep();
-}
-
-Message ExamSession::endStep()
-{
-    Message m;
-    m.type = Type::End;
-    m.asked = m_asked;
-    m.rights = m_right;
-    m.mark = m_asked > 0 ? static_cast<std::uint8_t>(exam::markFor(m_right, m_asked)) : 0;
-    results::Attempt a = std::move(*m_attempt);
-    m_attempt.reset();
-    m_attemptFile.reset();
-    m_plan.reset();
-    if (m_endsAt)
-        m_clocks.release(m_pupil.login, a.testSha256);
-    m_endsAt.reset();
-    a.ended = QDateTime::currentDateTimeUtc();
-    a.finished = true;
-    a.asked = m_asked;
-    a.right = m_right;
-    if (m.mark > 0)
-        a.mark = m.mark;
-    record(std::move(a));
-    m_asked = 0;
-    m_right = 0;
-    m_answerable.fill(false);
-    return m;
-}
-
-Message ExamSession::answer(int n)
-{
-    if (n < 1 || n > kAnswerCount || !m_answerable[static_cast<size_t>(n - 1)])
-        return outOfSequence(); // no such button is enabled on the window
-    // Judged and recorded by the record's own answer numbers, whatever places they were shown at.
-    const int own = exam::AttemptPlan::originalAnswer(m_planned, n);
-    const bool right = own != 0 && m_ownRightAnswer == own;
-    if (right)
-        ++m_right;
-    if (m_attempt && !m_attempt->questions.empty()) {
-        results::AskedQuestion& q = m_attempt->questions.back();
-        q.answer = own;
-        q.right = right;
-    }
-    m_answerable.fill(false);
-    Message m;
-    m.type = Type::Verdict;
-    m.right = right;
-    m.number = m_rightAnswer;
-    m.asked = m_asked;
-    m.rights = m_right;
     return m;
 }
 
 void ExamSession::disconnected() noexcept
 {
-    if (!m_attempt)
-        return;
-    // Its end stands for the account's next attempt on the test (AttemptClocks).
-    results::Attempt a = std::move(*m_attempt);
-    m_attempt.reset();
-    m_plan.reset();
-    m_endsAt.reset();
-    a.ended = QDateTime::currentDateTimeUtc();
-    a.finished = false;
-    a.asked = static_cast<int>(a.questions.size());
-    a.right = static_cast<int>(std::count_if(a.questions.begin(), a.questions.end(),
-                                             [](const results::AskedQuestion& q) { return q.right; }));
-    record(std::move(a));
-}
-
-void ExamSession::record(results::Attempt attempt) noexcept
-{
-    try {
-        attempt.fingerprint = results::sequenceHash(attempt.questions);
-        m_keeper.record(attempt);
-    } catch (const std::exception& e) {
-        qWarning("quiz-judge: an attempt was not recorded: %s", e.what());
-    }
+    m_open = false;
+    m_attempts.release(this);
 }
 
 } // namespace judge

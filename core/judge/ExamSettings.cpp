@@ -24,6 +24,19 @@ ExamSettings readExamSettings(const QString& iniFile)
                                 "exam/attempts=%1 — не число от 0 до 1000; попытки не ограничены")
                                 .arg(attempts);
     }
+    const QString resume = runtime::layeredValue(iniFile, QStringLiteral("exam/resume")).toString().trimmed();
+    if (!resume.isEmpty()) {
+        bool ok = false;
+        const int n = resume.toInt(&ok);
+        if (ok && n >= 1 && n <= 24 * 60)
+            out.resumeMinutes = n;
+        else
+            out.warnings
+                << QCoreApplication::translate(
+                       "ExamOptions",
+                       "exam/resume=%1 — не число минут от 1 до 1440; попытка без окна ждёт 30 минут")
+                       .arg(resume);
+    }
     return out;
 }
 

@@ -64,6 +64,7 @@ void JudgeSource::disconnect()
     m_open = false;
     m_inAttempt = false;
     m_awaitingAnswer = false;
+    m_onScreen = 0;
 }
 
 void JudgeSource::unavailable()
@@ -72,48 +73,99 @@ void JudgeSource::unavailable()
     throw Exception(unavailableText());
 }
 
-Message JudgeSource::ask(const Message& message)
+bool JudgeSource::connectNow()
 {
-    const QDeadlineTimer deadline(m_timeoutMs);
-    if (m_fd < 0) {
-        const QByteArray path = QFile::encodeName(m_path);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path)
-            unavailable();
-        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            unavailable();
-    }
+    const QByteArray path = QFile::encodeName(m_path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return true;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    return false;
+}
+
+// One request and its reply on the connection as it is; false when the connection failed.
+bool JudgeSource::exchange(const Message& message, Message& reply, const QDeadlineTimer& deadline)
+{
     const QByteArray frame = encode(message);
     for (qsizetype sent = 0; sent < frame.size();) {
         if (!ready(m_fd, POLLOUT, deadline))
-            unavailable();
+            return false;
         const ssize_t n =
             ::send(m_fd, frame.constData() + sent, static_cast<size_t>(frame.size() - sent), MSG_NOSIGNAL);
         if (n < 0 && errno != EINTR && errno != EAGAIN)
-            unavailable();
+            return false;
         sent += std::max<ssize_t>(n, 0);
     }
     FrameReader reader;
-    Message reply;
     for (;;) {
         const FrameReader::Result r = reader.next(reply);
         if (r == FrameReader::Result::Got)
-            break;
+            return true;
         if (r == FrameReader::Result::Bad || !ready(m_fd, POLLIN, deadline))
-            unavailable();
+            return false;
         char buffer[4096];
         const qsizetype want = std::min<qsizetype>(reader.wanted(), sizeof buffer);
         const ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(want), 0);
         if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
-            unavailable();
+            return false;
         reader.feed(buffer, std::max<ssize_t>(got, 0));
+    }
+}
+
+Message JudgeSource::ask(const Message& message)
+{
+    std::optional<Message> reply = tryAsk(message);
+    if (!reply)
+        unavailable();
+    return *reply;
+}
+
+std::optional<Message> JudgeSource::tryAsk(const Message& message)
+{
+    const QDeadlineTimer deadline(m_timeoutMs);
+    Message reply;
+    // A connection that was there and went away (the judge restarted, or killed): it kept the
+    // attempt, so a new connection shows the file again and takes the same step, in the same time.
+    bool lost = m_open;
+    for (;;) {
+        if (m_fd < 0) {
+            if (!connectNow()) {
+                if (!lost || deadline.hasExpired())
+                    return std::nullopt;
+                ::poll(nullptr, 0, 100); // systemd starts the judge again at the next connection
+                continue;
+            }
+            Message shown;
+            if (m_open && message.type != Type::Open) {
+                if (!exchange(request(Type::Open), shown, deadline)) {
+                    ::close(m_fd);
+                    m_fd = -1;
+                    if (deadline.hasExpired())
+                        return std::nullopt;
+                    continue;
+                }
+                if (shown.type != Type::Status || shown.code != 0)
+                    return std::nullopt;
+            }
+        }
+        if (exchange(message, reply, deadline))
+            break;
+        ::close(m_fd);
+        m_fd = -1;
+        if (deadline.hasExpired())
+            return std::nullopt;
+        lost = true;
     }
     // Only the judge's messages, and an error only when something is wrong on our side.
     if (fromWindow(reply.type) || reply.type == Type::Error)
-        unavailable();
+        return std::nullopt;
     return reply;
 }
 
@@ -127,6 +179,9 @@ void JudgeSource::open()
     if (reply.code != 0)
         throw EInOutError(static_cast<IoCode>(reply.code));
     m_open = true;
+    // A window shown again shows no question: the judge's next one is the one not yet judged.
+    m_onScreen = 0;
+    m_awaitingAnswer = false;
 }
 
 void JudgeSource::close()
@@ -151,6 +206,11 @@ bool JudgeSource::questionFollows()
     m_timeIsUp = false;
     m_declined = false;
     if (!m_inAttempt && m_askName) {
+        // A window back after a crash goes on with the attempt the judge kept: no name is asked.
+        const Message state = ask(request(Type::Clock));
+        m_inAttempt = state.type == Type::TimeLeft && state.attempt == AttemptState::Running;
+    }
+    if (!m_inAttempt && m_askName) {
         const std::optional<TypedName> typed = m_askName();
         if (!typed) {
             m_declined = true;
@@ -161,18 +221,29 @@ bool JudgeSource::questionFollows()
         name.group = typed->group.trimmed().left(20);
         ask(name);
     }
-    const Message reply = ask(request(Type::Next));
+    Message next = request(Type::Next);
+    next.seq = static_cast<std::uint16_t>(m_onScreen);
+    const Message reply = ask(next);
+    if (reply.type != Type::Refused) {
+        // Refused, the question on screen stays there, to be answered or passed over again.
+        m_onScreen = 0;
+        m_awaitingAnswer = false;
+    }
     switch (reply.type) {
     case Type::Question:
         m_inAttempt = true;
         m_awaitingAnswer = true;
+        m_onScreen = reply.asked;
         m_question = reply;
-        askTimeLeft();
+        m_counters = exam::Totals{reply.asked, reply.rights, 0};
+        m_timeLeft.reset();
+        if (reply.timeLeftMs != kNoTimeLimit)
+            m_timeLeft = reply.timeLeftMs;
         return true;
     case Type::End:
         m_inAttempt = false;
-        m_awaitingAnswer = false;
         m_timeLeft.reset();
+        m_counters.reset();
         m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};
         return false;
     case Type::Refused:
@@ -210,31 +281,43 @@ exam::Verdict JudgeSource::judge(const TQuestionRec& shown, int answer)
     // against the record it holds, as over the file, and that record never has a right answer.
     if (!m_awaitingAnswer)
         return {shown.RightAnswer == answer, shown.RightAnswer};
-    const Message reply = ask(request(Type::Answer, answer));
+    Message asked = request(Type::Answer, answer);
+    asked.seq = static_cast<std::uint16_t>(m_onScreen);
+    const Message reply = ask(asked);
+    if (reply.type == Type::Refused)
+        throw Exception(reply.notice); // not judged: the question stays, to be answered again
     m_awaitingAnswer = false;
+    m_onScreen = 0;
     if (reply.type == Type::End) {
         // The judge's time limit came first: it ended the attempt, and the end step follows.
         m_inAttempt = false;
         m_timeIsUp = true;
         m_timeLeft.reset();
+        m_counters.reset();
         m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};
         return {false, 0};
     }
     if (reply.type != Type::Verdict)
         unavailable();
-    askTimeLeft();
+    m_counters = exam::Totals{reply.asked, reply.rights, 0};
+    m_timeLeft.reset();
+    if (reply.timeLeftMs != kNoTimeLimit)
+        m_timeLeft = reply.timeLeftMs;
     return {reply.right, reply.number};
 }
 
-void JudgeSource::askTimeLeft()
+bool JudgeSource::stillRunning()
 {
-    const Message reply = ask(request(Type::Clock));
-    if (reply.type != Type::TimeLeft)
-        unavailable();
-    if (reply.timeLeftMs == kNoTimeLimit)
-        m_timeLeft.reset();
-    else
-        m_timeLeft = reply.timeLeftMs;
+    if (!m_inAttempt || !m_open)
+        return true;
+    // Quietly: a judge away now is told at the pupil's next press, not by a look in passing.
+    const std::optional<Message> reply = tryAsk(request(Type::Clock));
+    if (!reply || reply->type != Type::TimeLeft)
+        return true;
+    m_timeLeft.reset();
+    if (reply->timeLeftMs != kNoTimeLimit)
+        m_timeLeft = reply->timeLeftMs;
+    return reply->attempt == AttemptState::Running;
 }
 
 } // namespace judge

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The quiz window's questions in a protected exam: a client of the judge on its Unix socket.
-// The connection is made at the first show and kept across hiding and showing, since the judge
-// keys the running attempt to it. A judge that cannot be reached, refuses, or does not answer
-// within 5 s fails the step with the message asking for the teacher, and the window's file then
-// counts as not open.
+// The judge keeps the running attempt per account, so a connection lost (the judge restarted)
+// is made again at the next step, within the same 5 s, and the step goes on as if nothing had
+// happened. A judge that stays away, refuses, or does not answer within 5 s fails the step with
+// the message asking for the teacher, and the window's file then counts as not open.
 
 #include "core/exam/QuestionSource.h"
 #include "core/judge/Protocol.h"
 
+#include <QDeadlineTimer>
 #include <functional>
 #include <optional>
 
@@ -42,12 +43,18 @@ public:
     QString fileName() const override { return m_path; }
     std::optional<qint64> timeLeftMs() const override { return m_timeLeft; }
     bool timeIsUp() const override { return m_timeIsUp; }
+    std::optional<exam::Totals> counters() const override { return m_counters; }
+    // Asks the judge where the attempt stands, for an idle window: false when it has ended
+    // (the next step gets its End).
+    bool stillRunning() override;
 
     const QString& socketPath() const { return m_path; }
 
 private:
     Message ask(const Message& request);
-    void askTimeLeft();
+    std::optional<Message> tryAsk(const Message& request);
+    bool exchange(const Message& request, Message& reply, const QDeadlineTimer& deadline);
+    bool connectNow();
     [[noreturn]] void unavailable();
     void disconnect();
 
@@ -57,7 +64,9 @@ private:
     bool m_open = false;
     bool m_inAttempt = false;
     bool m_declined = false;
-    bool m_awaitingAnswer = false; // the judge showed a question and awaits its answer
+    bool m_awaitingAnswer = false;          // the judge showed a question and awaits its answer
+    int m_onScreen = 0;                     // the number in the attempt of the question shown, not answered
+    std::optional<exam::Totals> m_counters; // as the last question or verdict gave them
     std::optional<Message> m_question;
     std::optional<int> m_failure;
     std::optional<exam::Totals> m_totals;

@@ -21,6 +21,12 @@ void putU16(QByteArray& out, std::uint16_t v)
     putU8(out, static_cast<std::uint8_t>(v & 0xff));
 }
 
+void putU32(QByteArray& out, std::uint32_t v)
+{
+    putU16(out, static_cast<std::uint16_t>(v >> 16));
+    putU16(out, static_cast<std::uint16_t>(v & 0xffff));
+}
+
 void putBytes8(QByteArray& out, const QByteArray& bytes, int limit)
 {
     if (bytes.size() > limit)
@@ -54,6 +60,11 @@ public:
         const std::uint16_t high = u8();
         return static_cast<std::uint16_t>((high << 8) | u8());
     }
+    std::uint32_t u32()
+    {
+        const std::uint32_t high = u16();
+        return (high << 16) | u16();
+    }
     QByteArray bytes(qsizetype length, qsizetype limit)
     {
         if (length > limit || !has(length)) {
@@ -66,14 +77,14 @@ public:
     }
     QByteArray bytes8(qsizetype limit) { return bytes(u8(), limit); }
     QByteArray bytes16(qsizetype limit) { return bytes(u16(), limit); }
-    // UTF-8 text: malformed sequences and control characters are refused.
+    // UTF-8 text: malformed sequences and what would not show as typed are refused (control
+    // characters, direction marks and overrides, zero-width signs, line and paragraph separators).
     QString text(QByteArray bytes)
     {
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString out = decoder.decode(bytes);
-        if (decoder.hasError() || std::any_of(out.cbegin(), out.cend(),
-                                              [](QChar c) { return c.category() == QChar::Other_Control; }))
+        if (decoder.hasError() || !plainText(out))
             m_ok = false;
         return out;
     }
@@ -102,6 +113,21 @@ bool knownType(std::uint8_t t)
 
 } // namespace
 
+bool plainText(const QString& text)
+{
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format: // U+200B to U+200F, U+202A to U+202E, U+2066 to U+2069, U+FEFF...
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
 bool fromWindow(Type type)
 {
     return static_cast<std::uint8_t>(type) < 0x80;
@@ -114,11 +140,14 @@ QByteArray encode(const Message& m)
     putU8(body, static_cast<std::uint8_t>(m.type));
     switch (m.type) {
     case Type::Open:
-    case Type::Next:
     case Type::Close:
     case Type::Clock:
         break;
+    case Type::Next:
+        putU16(body, m.seq);
+        break;
     case Type::Answer:
+        putU16(body, m.seq);
         putU8(body, m.number);
         break;
     case Type::Name:
@@ -131,6 +160,7 @@ QByteArray encode(const Message& m)
     case Type::Question:
         putU16(body, m.asked);
         putU16(body, m.rights);
+        putU32(body, m.timeLeftMs);
         for (const QByteArray& t : m.texts)
             putBytes8(body, t, 70);
         break;
@@ -139,11 +169,13 @@ QByteArray encode(const Message& m)
         putU8(body, m.number);
         putU16(body, m.asked);
         putU16(body, m.rights);
+        putU32(body, m.timeLeftMs);
         break;
     case Type::End:
         putU16(body, m.asked);
         putU16(body, m.rights);
         putU8(body, m.mark);
+        putU8(body, m.byTime ? 1 : 0);
         break;
     case Type::Refused:
         putBytes16(body, m.notice.toUtf8(), kMaxNoticeBytes);
@@ -152,8 +184,8 @@ QByteArray encode(const Message& m)
         putU8(body, static_cast<std::uint8_t>(m.fault));
         break;
     case Type::TimeLeft:
-        putU16(body, static_cast<std::uint16_t>(m.timeLeftMs >> 16));
-        putU16(body, static_cast<std::uint16_t>(m.timeLeftMs & 0xffff));
+        putU32(body, m.timeLeftMs);
+        putU8(body, static_cast<std::uint8_t>(m.attempt));
         break;
     default:
         throw std::invalid_argument("an unknown protocol message type");
@@ -182,13 +214,16 @@ Fault decodeBody(const char* body, qsizetype size, Message& out)
     m.type = static_cast<Type>(type);
     switch (m.type) {
     case Type::Open:
-    case Type::Next:
     case Type::Close:
     case Type::Clock:
         break;
+    case Type::Next:
+        m.seq = f.u16();
+        break;
     case Type::Answer:
+        m.seq = f.u16();
         m.number = f.u8();
-        f.flag(m.number >= 1 && m.number <= 5);
+        f.flag(m.seq >= 1 && m.number >= 1 && m.number <= 5);
         break;
     case Type::Name:
         m.name = f.text(f.bytes8(kMaxNameBytes));
@@ -200,6 +235,8 @@ Fault decodeBody(const char* body, qsizetype size, Message& out)
     case Type::Question:
         m.asked = f.u16();
         m.rights = f.u16();
+        m.timeLeftMs = f.u32();
+        f.flag(m.asked >= 1 && m.rights < m.asked);
         for (QByteArray& t : m.texts)
             t = f.bytes8(70);
         break;
@@ -210,13 +247,20 @@ Fault decodeBody(const char* body, qsizetype size, Message& out)
         m.number = f.u8();
         m.asked = f.u16();
         m.rights = f.u16();
+        m.timeLeftMs = f.u32();
+        f.flag(m.rights <= m.asked);
         break;
     }
     case Type::End:
         m.asked = f.u16();
         m.rights = f.u16();
         m.mark = f.u8();
-        f.flag(m.mark == 0 || (m.mark >= 2 && m.mark <= 5));
+        f.flag(m.rights <= m.asked && (m.mark == 0 || (m.mark >= 2 && m.mark <= 5)));
+        {
+            const std::uint8_t byTime = f.u8();
+            f.flag(byTime <= 1);
+            m.byTime = byTime == 1;
+        }
         break;
     case Type::Refused:
         m.notice = f.text(f.bytes16(kMaxNoticeBytes));
@@ -226,8 +270,10 @@ Fault decodeBody(const char* body, qsizetype size, Message& out)
         f.flag(static_cast<std::uint8_t>(m.fault) <= static_cast<std::uint8_t>(Fault::Sequence));
         break;
     case Type::TimeLeft: {
-        const std::uint32_t high = f.u16();
-        m.timeLeftMs = (high << 16) | f.u16();
+        m.timeLeftMs = f.u32();
+        const std::uint8_t state = f.u8();
+        f.flag(state <= static_cast<std::uint8_t>(AttemptState::Ended));
+        m.attempt = static_cast<AttemptState>(state);
         break;
     }
     }

@@ -13,7 +13,7 @@
 
 namespace judge {
 
-constexpr std::uint8_t kProtocolVersion = 1;
+constexpr std::uint8_t kProtocolVersion = 2;
 constexpr int kMaxFrame = 16 * 1024; // the length prefix included
 constexpr int kLengthPrefix = 4;
 constexpr int kTextCount = 9;      // four question lines, then five answers
@@ -24,13 +24,15 @@ constexpr std::uint32_t kNoTimeLimit = 0xffffffff; // TimeLeft: no attempt runs 
 enum class Type : std::uint8_t
 {
     // From the quiz window.
-    Open = 0x01,     // the show step: open the questions file
-    Next = 0x02,     // "Вопрос": the next question, or the end step
-    Answer = 0x03,   // an answer button, 1 to 5
-    Close = 0x04,    // the window closes
-    Name = 0x05,     // the name and class the pupil typed, for the next attempt
-    Clock = 0x06,    // how long the running attempt has left
-                     // From the judge.
+    Open = 0x01,   // the show step: open the questions file
+    Next = 0x02,   // "Вопрос": the next question, or the end step
+    Answer = 0x03, // an answer button, 1 to 5
+    Close = 0x04,  // the window closes
+    Name = 0x05,   // the name and class the pupil typed, for the next attempt
+    Clock = 0x06,  // whether an attempt runs, and how long it has left
+                  // 0x10 to 0x3f are kept for the teachers' messages (grants, following a class, actions on a
+                  // running attempt); a pupil's connection takes none of them.
+                  // From the judge.
     Status = 0x81,   // the outcome of Open, Close, Name, or a failed Next or Answer
     Question = 0x82, // the next question's texts, without its right answer
     Verdict = 0x83,  // the judgement of the answer just given
@@ -41,6 +43,9 @@ enum class Type : std::uint8_t
 };
 
 bool fromWindow(Type type);
+// Whether a typed text shows as it was typed: no control characters, direction marks or
+// overrides, zero-width signs, line or paragraph separators.
+bool plainText(const QString& text);
 
 // Why a frame was refused (sent back in Error).
 enum class Fault : std::uint8_t
@@ -53,20 +58,33 @@ enum class Fault : std::uint8_t
     Sequence = 5, // a message that makes no sense now (an answer without a question...)
 };
 
+// TimeLeft: where the account's attempt stands.
+enum class AttemptState : std::uint8_t
+{
+    None = 0,    // no attempt runs
+    Running = 1, // one runs (the time left is its)
+    Ended = 2,   // it has ended (its time ran out, or a teacher ended it): the next step gets End
+};
+
 struct Message
 {
     Type type = Type::Status;
-    std::uint16_t code = 0;    // Status: 0 for success, else the I/O code the window would meet
-    std::uint8_t number = 0;   // Answer: the button; Verdict: the right answer's number
-    bool right = false;        // Verdict
-    std::uint16_t asked = 0;   // Question, Verdict, End
-    std::uint16_t rights = 0;  // Question, Verdict, End: the right answers so far
-    std::uint8_t mark = 0;     // End: 0 when no mark is given
-    Fault fault = Fault::None; // Error
-    std::array<QByteArray, kTextCount> texts; // Question: stored windows-1251 bytes, 0 to 70 each
-    QString name, group;                      // Name
-    QString notice;                           // Refused
-    std::uint32_t timeLeftMs = kNoTimeLimit;  // TimeLeft
+    std::uint16_t code = 0;  // Status: 0 for success, else the I/O code the window would meet
+    std::uint8_t number = 0; // Answer: the button; Verdict: the right answer's number
+    // Next: the question on screen (0: none); Answer: the question answered. Numbers in the
+    // attempt, from 1.
+    std::uint16_t seq = 0;
+    bool right = false;                        // Verdict
+    std::uint16_t asked = 0;                   // Question, Verdict, End
+    std::uint16_t rights = 0;                  // Question, Verdict, End: the right answers so far
+    std::uint8_t mark = 0;                     // End: 0 when no mark is given
+    bool byTime = false;                       // End: the time limit ended the attempt
+    Fault fault = Fault::None;                 // Error
+    std::array<QByteArray, kTextCount> texts;  // Question: stored windows-1251 bytes, 0 to 70 each
+    QString name, group;                       // Name
+    QString notice;                            // Refused
+    std::uint32_t timeLeftMs = kNoTimeLimit;   // Question, Verdict, TimeLeft
+    AttemptState attempt = AttemptState::None; // TimeLeft
 
     bool operator==(const Message&) const = default;
 };

@@ -20,6 +20,7 @@ struct Server::Connection
     qint64 lastFrame = 0; // on the server's clock
     FrameReader reader;
     std::unique_ptr<ExamSession> session;
+    bool queued = false; // another turn of the loop will serve its next frame
 };
 
 namespace {
@@ -38,8 +39,23 @@ bool peerUid(qintptr fd, uid_t* uid)
 } // namespace
 
 Server::Server(ExamOptions options, Keeper& keeper, ServerLimits limits, const exam::Clock& clock)
-    : m_options(std::move(options)), m_keeper(keeper), m_limits(limits), m_clocks(clock)
+    : m_limits(limits), m_attempts(std::move(options), keeper, clock)
 {
+    m_attempts.load();
+    // A silent holder's attempt taken over by a newcomer: the old connection is told and closed.
+    m_attempts.onTakenOver = [this](const AttemptHolder* old) {
+        for (auto& c : m_connections)
+            if (c->session.get() == old) {
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, socket = c->socket] {
+                        for (auto& d : m_connections)
+                            if (d->socket == socket)
+                                return hangUp(*d, Fault::Sequence);
+                    },
+                    Qt::QueuedConnection);
+            }
+    };
     m_clock.start();
     m_server.setMaxPendingConnections(256);
     connect(&m_server, &QLocalServer::newConnection, this, &Server::accept);
@@ -52,6 +68,7 @@ Server::~Server()
 {
     for (auto& c : m_connections) {
         c->session->disconnected();
+        c->session.reset();
         c->socket->disconnect(this);
         c->socket->abort();
         delete c->socket;
@@ -87,12 +104,20 @@ void Server::accept()
             socket->deleteLater();
             continue;
         }
-        makeRoom(uid);
+        if (!makeRoom(uid)) {
+            // Full of connections in exams: the newcomer waits for room, no one is dropped.
+            qWarning("quiz-judge: no room for another connection of uid %u: refused", unsigned(uid));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // At most one frame waits in the socket's buffer; the rest stays in the kernel's.
+        socket->setReadBufferSize(kMaxFrame);
         auto c = std::make_unique<Connection>();
         c->socket = socket;
         c->uid = uid;
         c->lastFrame = m_clock.elapsed();
-        c->session = std::make_unique<ExamSession>(pupilOf(uid), m_options, m_keeper, m_clocks);
+        c->session = std::make_unique<ExamSession>(pupilOf(uid), m_attempts);
         Connection* raw = c.get();
         m_connections.push_back(std::move(c));
         connect(socket, &QLocalSocket::readyRead, this, [this, raw] { readFrom(*raw); });
@@ -102,12 +127,14 @@ void Server::accept()
     }
 }
 
-void Server::makeRoom(uid_t uid)
+bool Server::makeRoom(uid_t uid)
 {
+    // Only a connection outside an exam may make room: one in an attempt stays.
     auto oldestIdle = [this](auto keep) {
         auto found = m_connections.end();
         for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
-            if (keep(**it) && (found == m_connections.end() || (*it)->lastFrame < (*found)->lastFrame))
+            if (keep(**it) && !(*it)->session->inExam() &&
+                (found == m_connections.end() || (*it)->lastFrame < (*found)->lastFrame))
                 found = it;
         return found;
     };
@@ -115,19 +142,51 @@ void Server::makeRoom(uid_t uid)
     if (std::count_if(m_connections.begin(), m_connections.end(),
                       [&](const std::unique_ptr<Connection>& c) { return sameUid(*c); }) >= m_limits.perUid) {
         const auto it = oldestIdle(sameUid);
-        if (it != m_connections.end())
-            drop((*it)->socket);
+        if (it == m_connections.end())
+            return false;
+        drop((*it)->socket);
     }
     if (static_cast<int>(m_connections.size()) >= m_limits.total) {
         const auto it = oldestIdle([](const Connection&) { return true; });
-        if (it != m_connections.end())
-            drop((*it)->socket);
+        if (it == m_connections.end())
+            return false;
+        drop((*it)->socket);
     }
+    return true;
+}
+
+void Server::hangUp(Connection& c, Fault fault)
+{
+    Message error;
+    error.type = Type::Error;
+    error.fault = fault;
+    c.socket->write(encode(error));
+    c.session->disconnected();
+    c.socket->disconnectFromServer(); // after the error frame is written
+}
+
+void Server::serveLater(Connection& c)
+{
+    if (c.queued)
+        return;
+    c.queued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, socket = c.socket] {
+            for (auto& d : m_connections)
+                if (d->socket == socket) {
+                    d->queued = false;
+                    return readFrom(*d);
+                }
+        },
+        Qt::QueuedConnection);
 }
 
 void Server::readFrom(Connection& c)
 {
     QLocalSocket* socket = c.socket;
+    if (c.session->takenOver())
+        return;
     char chunk[4096];
     while (socket->state() == QLocalSocket::ConnectedState) {
         // Replies the client leaves unread are not piled up: past the limit it is dropped.
@@ -136,8 +195,6 @@ void Server::readFrom(Connection& c)
             return;
         }
         const qsizetype want = std::min<qsizetype>(c.reader.wanted(), sizeof chunk);
-        if (want <= 0 && c.reader.fault() == Fault::None)
-            break; // cannot happen: a whole frame is handed out below before more is read
         const qint64 got = want > 0 ? socket->read(chunk, want) : 0;
         if (got < 0) {
             drop(socket);
@@ -147,24 +204,24 @@ void Server::readFrom(Connection& c)
         Message request;
         const FrameReader::Result r = c.reader.next(request);
         if (r == FrameReader::Result::Bad || (r == FrameReader::Result::Got && !fromWindow(request.type))) {
-            Message error;
-            error.type = Type::Error;
-            error.fault = r == FrameReader::Result::Bad ? c.reader.fault() : Fault::Type;
-            socket->write(encode(error));
-            socket->disconnectFromServer(); // after the error frame is written
-            c.session->disconnected();
+            hangUp(c, r == FrameReader::Result::Bad ? c.reader.fault() : Fault::Type);
             return;
         }
         if (r == FrameReader::Result::Got) {
             c.lastFrame = m_clock.elapsed();
             const Message reply = c.session->handle(request);
-            socket->write(encode(reply));
+            if (LiveAttempt* live = m_attempts.runningOf(c.session->pupil().login);
+                live && live->holder == c.session.get())
+                live->holderSeen = m_attempts.clock().nowMs();
             if (reply.type == Type::Error) {
-                socket->disconnectFromServer();
-                c.session->disconnected();
+                hangUp(c, reply.fault);
                 return;
             }
-            continue;
+            socket->write(encode(reply));
+            // One frame a turn: the others' frames are served before this client's next.
+            if (socket->bytesAvailable() > 0)
+                serveLater(c);
+            return;
         }
         if (got == 0)
             break;
@@ -181,6 +238,7 @@ void Server::drop(QLocalSocket* socket)
     std::unique_ptr<Connection> c = std::move(*it);
     m_connections.erase(it);
     c->session->disconnected();
+    c->session.reset();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -202,8 +260,7 @@ void Server::sweepIdle()
 {
     const qint64 now = m_clock.elapsed();
     std::vector<QLocalSocket*> idle;
-    for (const auto& c : m_connections)
-        c->session->endIfTimeIsUp(); // an attempt ends on time whether or not its window asks
+    m_attempts.sweep(); // an attempt ends on time whether or not its window asks
     for (const auto& c : m_connections)
         if (now - c->lastFrame >= m_limits.idleMs && !c->session->inExam() && !requestWaiting(c->socket))
             idle.push_back(c->socket);

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The judge's keeper: its own SQLite store, in the schema "quiz-results --database" reads. When
-// the settings name the school's server, each attempt also waits in the store's outbox and is
-// sent from a thread of its own, with the judge's own credentials (PGPASSFILE, which only the
-// judge's account may read); once sent it stays in the store, kept.
+// The judge's keeper: its own SQLite store, in the schema "quiz-results --database" reads, with
+// the running attempts beside the ended ones. When the settings name the school's server, each
+// ended attempt also waits in the store's outbox and is sent from a thread of its own, with the
+// judge's own credentials (PGPASSFILE, which only the judge's account may read); once sent it
+// stays in the store, kept.
 
-#include "core/judge/Exam.h"
+#include "core/judge/AttemptTable.h"
 #include "core/results/LocalStore.h"
-#include "core/results/Outbox.h"
 #include "core/results/OutboxSender.h"
+#include "core/results/RunningAttempts.h"
 
 #include <memory>
 
@@ -17,30 +18,35 @@ namespace judge {
 class StoreKeeper final : public Keeper
 {
 public:
-    explicit StoreKeeper(const QString& file, const QString& serverConninfo = QString()) : m_store(file)
+    explicit StoreKeeper(const QString& file, const QString& serverConninfo = QString())
+        : m_store(file), m_running(m_store)
     {
         if (!serverConninfo.isEmpty()) {
             m_sender = std::make_unique<results::OutboxSender>(file, serverConninfo);
             m_sender->request(); // what an earlier run left unsent
         }
     }
-    void record(const results::Attempt& attempt) override
-    {
-        if (!m_sender) {
-            m_store.keep(attempt);
-            return;
-        }
-        results::Outbox(m_store).add(attempt);
-        m_sender->request();
-    }
     int taken(const QString& login, const QString& testSha256) override
     {
-        return m_store.attemptsOn(login, testSha256);
+        return m_store.attemptsOn(login, testSha256) + m_running.countOn(login, testSha256);
     }
     int granted(const QString& login, const QString& testSha256) override
     {
         return m_store.grantsOn(login, testSha256);
     }
+    void begin(const results::RunningAttempt& attempt) override { m_running.begin(attempt); }
+    void judged(const QUuid& id, const std::vector<exam::Judgement>& steps, qint64 seenMs) override
+    {
+        m_running.judged(id, steps, seenMs);
+    }
+    void finish(const results::Attempt& attempt) override
+    {
+        m_running.finish(attempt, m_sender ? QStringLiteral("pending") : QStringLiteral("kept"));
+        if (m_sender)
+            m_sender->request();
+    }
+    std::vector<results::RunningAttempt> running() override { return m_running.all(); }
+
     results::LocalStore& store() { return m_store; }
     // Until the sending asked for is done (tests).
     void waitForSending()
@@ -51,6 +57,7 @@ public:
 
 private:
     results::LocalStore m_store;
+    results::RunningAttempts m_running;
     std::unique_ptr<results::OutboxSender> m_sender;
 };
 

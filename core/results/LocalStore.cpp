@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/LocalStore.h"
 
+#include "core/results/LocalSchema.h"
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
@@ -95,53 +96,9 @@ const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
                                 true,
                                 QString()};
 
-// Each entry brings the schema from its index to the next version. Later versions append to
-// this list and never change what is already in it.
-const std::vector<std::vector<const char*>> kMigrations = {
-    {
-        "CREATE TABLE attempts ("
-        " id TEXT PRIMARY KEY,"
-        " state TEXT NOT NULL CHECK (state IN ('kept', 'pending')),"
-        " login TEXT NOT NULL, full_name TEXT NOT NULL, host TEXT NOT NULL,"
-        " pupil_name TEXT, pupil_class TEXT,"
-        " started_at TEXT NOT NULL, ended_at TEXT NOT NULL,"
-        " questions_folder TEXT NOT NULL, fingerprint TEXT NOT NULL,"
-        " asked INTEGER NOT NULL, right_count INTEGER NOT NULL, mark INTEGER,"
-        " finished INTEGER NOT NULL)",
-        "CREATE INDEX attempts_by_state ON attempts (state, started_at)",
-        "CREATE TABLE answers ("
-        " attempt_id TEXT NOT NULL REFERENCES attempts (id) ON DELETE CASCADE,"
-        " seq INTEGER NOT NULL, record_no INTEGER NOT NULL,"
-        " record_hash TEXT NOT NULL, first_line TEXT NOT NULL, right_answer INTEGER NOT NULL,"
-        " answer INTEGER, is_right INTEGER NOT NULL,"
-        " PRIMARY KEY (attempt_id, seq)) WITHOUT ROWID",
-        "CREATE TABLE failures (at TEXT NOT NULL, message TEXT NOT NULL)",
-    },
-    // Which test an attempt was: the SHA-256 of the whole questions file. Older rows have none.
-    {"ALTER TABLE attempts ADD COLUMN test_sha256 TEXT"},
-    {
-        // The judge's store: who recorded the attempt, and the further attempts a teacher
-        // granted beyond the installation's limit.
-        "ALTER TABLE attempts ADD COLUMN recorded_by TEXT",
-        "CREATE INDEX attempts_by_test ON attempts (login, test_sha256)",
-        "CREATE TABLE grants (login TEXT NOT NULL, test_sha256 TEXT NOT NULL, granted_at TEXT NOT NULL)",
-    },
-    {
-        // Pending attempts the server refused, set aside with its reason until retried.
-        "CREATE TABLE quarantine ("
-        " attempt_id TEXT PRIMARY KEY REFERENCES attempts (id) ON DELETE CASCADE,"
-        " at TEXT NOT NULL, reason TEXT NOT NULL)",
-    },
-    {
-        // The exam options an attempt ran under, and whether its time limit ended it. Older
-        // rows read as none and not by time.
-        "ALTER TABLE attempts ADD COLUMN exam_options TEXT",
-        "ALTER TABLE attempts ADD COLUMN ended_by_time INTEGER",
-    },
-};
-static_assert(LocalStore::kSchemaVersion == 5, "one migration per version");
-
 } // namespace
+
+static_assert(LocalStore::kSchemaVersion == 6, "one migration for each version");
 
 const sqlrows::Dialect& LocalStore::dialect()
 {
@@ -213,7 +170,7 @@ void LocalStore::migrate()
                     .arg(m_file)
                     .arg(version));
         for (int v = version; v < kSchemaVersion; ++v) {
-            for (const char* statement : kMigrations[static_cast<size_t>(v)])
+            for (const char* statement : localMigrations()[static_cast<size_t>(v)])
                 exec(db, QString::fromLatin1(statement), "creating the tables");
             exec(db, QStringLiteral("PRAGMA user_version = %1").arg(v + 1), "creating the tables");
         }

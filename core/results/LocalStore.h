@@ -40,7 +40,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, and a DamagedDatabase when the file is not a database of this program's or an
@@ -97,7 +97,8 @@ public:
     static QStringList damagedCopies(const QString& file);
 
 private:
-    friend class Outbox; // the pending attempts are its rows
+    friend class Outbox;          // the pending attempts are its rows
+    friend class RunningAttempts; // and a protected exam's running ones
     static const sqlrows::Dialect& dialect();
     void migrate();
     void save(const std::vector<Attempt>& attempts, const QString& state);

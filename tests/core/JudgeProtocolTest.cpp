@@ -14,6 +14,7 @@ Message question()
     m.type = Type::Question;
     m.asked = 3;
     m.rights = 2;
+    m.timeLeftMs = 90'000;
     m.texts[0] = QByteArray("\xc2\xee\xef\xf0\xee\xf1"); // "Вопрос" in windows-1251
     m.texts[4] = QByteArray(70, 'a');
     return m;
@@ -22,14 +23,19 @@ Message question()
 std::vector<Message> everyType()
 {
     std::vector<Message> all;
-    for (Type t : {Type::Open, Type::Next, Type::Close, Type::Clock}) {
+    for (Type t : {Type::Open, Type::Close, Type::Clock}) {
         Message m;
         m.type = t;
         all.push_back(m);
     }
     Message m;
+    m.type = Type::Next;
+    m.seq = 65535;
+    all.push_back(m);
+    m = {};
     m.type = Type::Answer;
     m.number = 5;
+    m.seq = 12;
     all.push_back(m);
     m = {};
     m.type = Type::Name;
@@ -47,12 +53,14 @@ std::vector<Message> everyType()
     m.number = 4;
     m.asked = 65535;
     m.rights = 1;
+    m.timeLeftMs = 0;
     all.push_back(m);
     m = {};
     m.type = Type::End;
     m.asked = 6;
     m.rights = 6;
     m.mark = 5;
+    m.byTime = true;
     all.push_back(m);
     m = {};
     m.type = Type::Refused;
@@ -65,8 +73,10 @@ std::vector<Message> everyType()
     m = {};
     m.type = Type::TimeLeft;
     m.timeLeftMs = 0x12345678;
+    m.attempt = AttemptState::Running;
     all.push_back(m);
     m.timeLeftMs = kNoTimeLimit;
+    m.attempt = AttemptState::Ended;
     all.push_back(m);
     return all;
 }
@@ -104,9 +114,10 @@ QByteArray frameOf(const QByteArray& body)
 
 TEST(JudgeProtocol, AQuestionFrameByteByByte)
 {
-    QByteArray want = QByteArray::fromHex("0000005b" // length: 91
-                                          "0182"     // version 1, Question
+    QByteArray want = QByteArray::fromHex("0000005f" // length: 95
+                                          "0282"     // version 2, Question
                                           "00030002" // asked 3, right 2
+                                          "00015f90" // 90 s left
                                           "06c2eeeff0eef1"
                                           "000000"
                                           "46");
@@ -140,24 +151,54 @@ TEST(JudgeProtocol, MalformedFramesAreRefusedWithTheirFault)
         {"length 1", QByteArray::fromHex("0000000101"), Fault::Length},
         {"one byte over 16 KiB", QByteArray::fromHex("00003ffd"), Fault::Length},
         {"the largest length", QByteArray::fromHex("ffffffff"), Fault::Length},
-        {"version 2", frameOf(QByteArray::fromHex("0201")), Fault::Version},
+        {"version 1, the release before", frameOf(QByteArray::fromHex("0102")), Fault::Version},
+        {"version 3", frameOf(QByteArray::fromHex("030100")), Fault::Version},
         {"version 0", frameOf(QByteArray::fromHex("0001")), Fault::Version},
-        {"unknown type", frameOf(QByteArray::fromHex("0107")), Fault::Type},
-        {"type 0", frameOf(QByteArray::fromHex("0100")), Fault::Type},
-        {"a byte too many", frameOf(QByteArray::fromHex("010200")), Fault::Fields},
-        {"answer 0", frameOf(QByteArray::fromHex("010300")), Fault::Fields},
-        {"answer 6", frameOf(QByteArray::fromHex("010306")), Fault::Fields},
-        {"answer missing", frameOf(QByteArray::fromHex("0103")), Fault::Fields},
-        {"name cut short", frameOf(QByteArray::fromHex("010505616263")), Fault::Fields},
-        {"name not UTF-8", frameOf(QByteArray::fromHex("010502c32800")), Fault::Fields},
-        {"name with a control", frameOf(QByteArray::fromHex("010502610a00")), Fault::Fields},
-        {"name over 200 bytes", frameOf(QByteArray::fromHex("0105c9") + QByteArray(201, 'a') + '\0'),
+        {"unknown type", frameOf(QByteArray::fromHex("0207")), Fault::Type},
+        {"a teacher's type", frameOf(QByteArray::fromHex("0210")), Fault::Type},
+        {"type 0", frameOf(QByteArray::fromHex("0200")), Fault::Type},
+        {"a byte too many", frameOf(QByteArray::fromHex("02040000")), Fault::Fields},
+        {"next without its number", frameOf(QByteArray::fromHex("0202")), Fault::Fields},
+        {"answer 0", frameOf(QByteArray::fromHex("0203000100")), Fault::Fields},
+        {"answer 6", frameOf(QByteArray::fromHex("0203000106")), Fault::Fields},
+        {"answer to question 0", frameOf(QByteArray::fromHex("0203000001")), Fault::Fields},
+        {"answer missing", frameOf(QByteArray::fromHex("02030001")), Fault::Fields},
+        {"name cut short", frameOf(QByteArray::fromHex("020505616263")), Fault::Fields},
+        {"name not UTF-8", frameOf(QByteArray::fromHex("020502c32800")), Fault::Fields},
+        {"name with a control", frameOf(QByteArray::fromHex("020502610a00")), Fault::Fields},
+        {"name with a right-to-left override", frameOf(QByteArray::fromHex("020504e280ae6100")),
+         Fault::Fields},
+        {"name with a zero-width space", frameOf(QByteArray::fromHex("020503e2808b00")), Fault::Fields},
+        {"name with a line separator",
+         frameOf(QByteArray::fromHex("020500"
+                                     "03e280a8")),
+         Fault::Fields},
+        {"name with a left-to-right isolate", frameOf(QByteArray::fromHex("020503e281a600")), Fault::Fields},
+        {"name over 200 bytes", frameOf(QByteArray::fromHex("0205c9") + QByteArray(201, 'a') + '\0'),
          Fault::Fields},
         {"a text of 71",
-         frameOf(QByteArray::fromHex("018200010000") + '\x47' + QByteArray(71, 'a') + QByteArray(8, '\0')),
+         frameOf(QByteArray::fromHex("0282000100000000ffff") + '\x47' + QByteArray(71, 'a') +
+                 QByteArray(8, '\0')),
          Fault::Fields},
-        {"verdict neither right nor wrong", frameOf(QByteArray::fromHex("01830201000100")), Fault::Fields},
-        {"mark 1", frameOf(QByteArray::fromHex("01840001000001")), Fault::Fields},
+        {"more right than asked",
+         frameOf(QByteArray::fromHex("02820001"
+                                     "0001"
+                                     "ffffffff") +
+                 QByteArray(9, '\0')),
+         Fault::Fields},
+        {"verdict neither right nor wrong",
+         frameOf(QByteArray::fromHex("02830201000100"
+                                     "00000000")),
+         Fault::Fields},
+        {"mark 1",
+         frameOf(QByteArray::fromHex("028400010000"
+                                     "0100")),
+         Fault::Fields},
+        {"end by time neither",
+         frameOf(QByteArray::fromHex("028400010000"
+                                     "0002")),
+         Fault::Fields},
+        {"attempt state 3", frameOf(QByteArray::fromHex("0287ffffffff03")), Fault::Fields},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,14 +209,14 @@ TEST(JudgeProtocol, MalformedFramesAreRefusedWithTheirFault)
         EXPECT_TRUE(got.empty());
         EXPECT_EQ(last, FrameReader::Result::Bad);
         EXPECT_EQ(reader.fault(), c.fault);
-        EXPECT_EQ(reader.feed("\0\0\0\2\1\1", 6), 0);
+        EXPECT_EQ(reader.feed("\0\0\0\2\2\1", 6), 0);
     }
 }
 
 TEST(JudgeProtocol, TheReaderHoldsAtMostOneFrame)
 {
     // The largest frame the reader takes, then more: only that frame's bytes are taken.
-    QByteArray big = QByteArray::fromHex("00003ffc0185") + QByteArray(16380 - 2, 'x');
+    QByteArray big = QByteArray::fromHex("00003ffc0285") + QByteArray(16380 - 2, 'x');
     big += QByteArray(1000, 'y');
     FrameReader reader;
     EXPECT_EQ(reader.feed(big.constData(), big.size()), kMaxFrame);

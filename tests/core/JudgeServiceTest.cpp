@@ -4,6 +4,7 @@
 #include "core/judge/Protocol.h"
 #include "core/results/LocalStore.h"
 #include "support/ChildProcess.h"
+#include "support/JudgeProcess.h"
 #include "support/Listening.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
@@ -26,138 +27,6 @@
 using namespace judge;
 
 namespace {
-
-// A blocking client on the judge's socket; every wait ends after 5 s.
-class Client
-{
-public:
-    explicit Client(const QString& path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray p = QFile::encodeName(path);
-        std::memcpy(address.sun_path, p.constData(), static_cast<size_t>(p.size()));
-        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~Client()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool connected() const { return m_fd >= 0; }
-    bool send(const QByteArray& bytes)
-    {
-        return ::write(m_fd, bytes.constData(), bytes.size()) == bytes.size();
-    }
-    bool send(Type type, int number = 0)
-    {
-        Message m;
-        m.type = type;
-        m.number = static_cast<std::uint8_t>(number);
-        return send(encode(m));
-    }
-    // The next frame's bytes as sent; empty when the judge hung up or said nothing in time.
-    QByteArray frame()
-    {
-        QByteArray head = take(kLengthPrefix);
-        if (head.size() < kLengthPrefix)
-            return {};
-        const qsizetype n = (static_cast<std::uint8_t>(head[2]) << 8) | static_cast<std::uint8_t>(head[3]);
-        return head + take(n);
-    }
-    Message reply()
-    {
-        const QByteArray f = frame();
-        Message m;
-        m.type = Type::Error;
-        if (f.size() > kLengthPrefix)
-            decodeBody(f.constData() + kLengthPrefix, f.size() - kLengthPrefix, m);
-        return m;
-    }
-    // Whether the judge hung up (end of file within 5 s).
-    bool hungUp()
-    {
-        char c;
-        pollfd p{m_fd, POLLIN, 0};
-        return ::poll(&p, 1, 5000) == 1 && ::read(m_fd, &c, 1) <= 0;
-    }
-
-private:
-    QByteArray take(qsizetype n)
-    {
-        QByteArray out;
-        while (out.size() < n) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 5000) != 1)
-                break;
-            char buffer[4096];
-            const ssize_t got =
-                ::read(m_fd, buffer, static_cast<size_t>(std::min<qsizetype>(n - out.size(), 4096)));
-            if (got <= 0)
-                break;
-            out.append(buffer, got);
-        }
-        return out;
-    }
-
-    int m_fd = -1;
-};
-
-// The judge started by the test, on a socket in a folder every user may enter, over a questions
-// folder of mode 0700 that only root (the judge here) may read.
-class JudgeProcess
-{
-public:
-    explicit JudgeProcess(const QByteArray& questions, const QStringList& extra = {})
-    {
-        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
-        QDir(m_dir.path()).mkdir(QStringLiteral("class"));
-        ::chmod(QFile::encodeName(classFolder()).constData(), 0700);
-        writeQuestions(questions);
-        QFile ini(m_dir.filePath(QStringLiteral("quiz.ini")));
-        if (!ini.open(QIODevice::WriteOnly) ||
-            ini.write("[questions]\nfolder=" + QFile::encodeName(classFolder()) + "\n[exam]\nattempts=0\n") <
-                0)
-            qFatal("cannot write the settings");
-        ini.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), ini.fileName());
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(
-            QStringLiteral(QUIZ_JUDGE_TOOL),
-            QStringList{QStringLiteral("--listen"), socket(), QStringLiteral("--store"), store()} + extra);
-        waitUntilListening(socket());
-    }
-    ~JudgeProcess()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    void writeQuestions(const QByteArray& bytes)
-    {
-        QFile f(classFolder() + QStringLiteral("/tovi.rec"));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-            qFatal("cannot write the questions");
-    }
-    // Stops the judge as systemd does, so that it records what is running.
-    bool stop()
-    {
-        m_process.terminate();
-        return m_process.waitForFinished(5000) && m_process.exitCode() == 0;
-    }
-    QString classFolder() const { return m_dir.filePath(QStringLiteral("class")); }
-    QString socket() const { return m_dir.filePath(QStringLiteral("judge.sock")); }
-    QString store() const { return m_dir.filePath(QStringLiteral("results.sqlite")); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 QByteArray questionsWithRights(const std::vector<std::uint8_t>& rights)
 {
@@ -194,9 +63,10 @@ int playAsNobody(const QString& socket, const QString& questionsFile, int fd)
         c.send(Type::Next);
         const QByteArray f = c.frame();
         beforeAnswers += f;
-        if (f.size() < 6 || f[5] != static_cast<char>(Type::Question))
+        if (f.size() < 8 || f[5] != static_cast<char>(Type::Question))
             break;
-        c.send(Type::Answer, 1);
+        const int asked = (static_cast<std::uint8_t>(f[6]) << 8) | static_cast<std::uint8_t>(f[7]);
+        c.send(Type::Answer, 1, asked);
         verdicts += c.frame();
     }
     const QByteArray all = beforeAnswers.toHex() + '\n' + verdicts.toHex();
@@ -245,38 +115,6 @@ TEST(JudgeService, APupilsClientLearnsNoRightAnswerBeforeAnsweringAndTheJudgeRec
     }
 }
 
-TEST(JudgeService, AKilledWindowAndAStoppedJudgeLeaveUnfinishedAttempts)
-{
-    JudgeProcess judge(questionsWithRights({1, 1, 1}));
-    WaitingChild window([&] {
-        if (!dropToNobody())
-            return false;
-        static Client* c = new Client(judge.socket()); // lives until the child is killed
-        c->send(Type::Open);
-        c->send(Type::Next);
-        return c->reply().type == Type::Status && c->reply().type == Type::Question;
-    });
-    ASSERT_TRUE(window.ready());
-    window.end(); // killed mid-attempt
-    Client other(judge.socket());
-    other.send(Type::Open);
-    other.reply();
-    other.send(Type::Next);
-    other.reply(); // the judge has seen the first window go by now
-    ASSERT_TRUE(judge.stop());
-
-    results::LocalStore store(judge.store());
-    const std::vector<results::Attempt> kept = store.kept();
-    ASSERT_EQ(kept.size(), 2u);
-    for (const results::Attempt& a : kept) {
-        EXPECT_FALSE(a.finished);
-        EXPECT_FALSE(a.mark.has_value());
-        EXPECT_EQ(a.asked, 1);
-    }
-    EXPECT_EQ(kept[0].login, QStringLiteral("nobody"));
-    EXPECT_EQ(kept[1].login, QStringLiteral("root"));
-}
-
 TEST(JudgeService, HostileFramesAndCrowdsAreCutOffAndOthersStillServed)
 {
     JudgeProcess judge(questionsWithRights({2}));
@@ -288,9 +126,12 @@ TEST(JudgeService, HostileFramesAndCrowdsAreCutOffAndOthersStillServed)
     } cases[] = {
         {"text", QByteArray("hello, judge\n"), Fault::Length},
         {"a length over 16 KiB", QByteArray::fromHex("00004000") + QByteArray(100, 'x'), Fault::Length},
-        {"another version", QByteArray::fromHex("000000020201"), Fault::Version},
-        {"a judge's message", QByteArray::fromHex("0000000401810000"), Fault::Type},
-        {"an answer before any question", QByteArray::fromHex("00000003010301"), Fault::Sequence},
+        {"the release before's version", QByteArray::fromHex("000000020101"), Fault::Version},
+        {"a judge's message", QByteArray::fromHex("0000000402810000"), Fault::Type},
+        {"an answer before any question",
+         QByteArray::fromHex("0000000502030001"
+                             "01"),
+         Fault::Sequence},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,7 +143,7 @@ TEST(JudgeService, HostileFramesAndCrowdsAreCutOffAndOthersStillServed)
         EXPECT_TRUE(client.hungUp());
     }
 
-    // A fifth connection of one account: the one idle longest goes.
+    // A fifth connection of one account: the one idle longest outside an exam goes.
     std::vector<std::unique_ptr<Client>> crowd;
     for (int i = 0; i < 5; ++i) {
         crowd.push_back(std::make_unique<Client>(judge.socket()));

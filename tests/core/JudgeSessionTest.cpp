@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The judge's steps for one window, against the quiz window's own slot over the same files.
+// The judge's steps for its windows, against the quiz window's own slot over the same files, and
+// the attempt each account runs there: one pass, one at a time, kept through every fault.
 #include "core/exam/Grading.h"
+#include "core/judge/AttemptTable.h"
 #include "core/judge/Exam.h"
 #include "core/judge/StoreKeeper.h"
 #include "core/questions/QuestionSlot.h"
@@ -12,8 +14,11 @@
 
 #include <QCryptographicHash>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,20 +27,61 @@ using namespace judge;
 
 namespace {
 
+// The judge's store in memory; `full` makes every write fail, as a full disk does.
 class MemoryKeeper final : public Keeper
 {
 public:
-    void record(const results::Attempt& a) override { attempts.push_back(a); }
-    int taken(const QString&, const QString&) override { return 0; }
+    int taken(const QString& login, const QString& sha) override
+    {
+        int n = 0;
+        for (const auto& a : attempts)
+            n += a.login == login && a.testSha256 == sha;
+        for (const auto& [id, r] : runs)
+            n += r.header.login == login && r.header.testSha256 == sha;
+        return n;
+    }
     int granted(const QString&, const QString&) override { return 0; }
+    void begin(const results::RunningAttempt& a) override
+    {
+        check();
+        runs[a.header.id] = a;
+    }
+    void judged(const QUuid& id, const std::vector<exam::Judgement>& steps, qint64 seenMs) override
+    {
+        check();
+        auto& r = runs.at(id);
+        r.judged.insert(r.judged.end(), steps.begin(), steps.end());
+        r.seenMs = seenMs;
+    }
+    void finish(const results::Attempt& a) override
+    {
+        check();
+        runs.erase(a.id);
+        attempts.push_back(a);
+    }
+    std::vector<results::RunningAttempt> running() override
+    {
+        std::vector<results::RunningAttempt> out;
+        for (const auto& [id, r] : runs)
+            out.push_back(r);
+        return out;
+    }
+    void check() const
+    {
+        if (full)
+            throw Exception(QStringLiteral("database or disk is full"));
+    }
+    bool full = false;
     std::vector<results::Attempt> attempts;
+    std::map<QUuid, results::RunningAttempt> runs;
 };
 
-Message ask(Type type, int number = 0)
+Message ask(Type type, int number = 0, int seq = 0)
 {
     Message m;
     m.type = type;
     m.number = static_cast<std::uint8_t>(number);
+    m.seq = static_cast<std::uint16_t>(seq);
     return m;
 }
 
@@ -57,20 +103,62 @@ int slotOpenCode(const QString& name)
     return 0;
 }
 
+// A window as the judge sees it: its connection's session, and the question on its screen.
+struct Window
+{
+    Window(const Pupil& pupil, AttemptTable& table) : session(pupil, table) {}
+    Message open() { return session.handle(ask(Type::Open)); }
+    Message close() { return session.handle(ask(Type::Close)); }
+    // "Вопрос": passes over the question on screen, if one is.
+    Message next()
+    {
+        const Message m = session.handle(ask(Type::Next, 0, onScreen));
+        if (m.type != Type::Refused)
+            onScreen = m.type == Type::Question ? m.asked : 0;
+        return m;
+    }
+    Message answer(int place)
+    {
+        const Message m = session.handle(ask(Type::Answer, place, onScreen));
+        if (m.type == Type::Verdict || m.type == Type::End)
+            onScreen = 0;
+        return m;
+    }
+    Message clock() { return session.handle(ask(Type::Clock)); }
+    ExamSession session;
+    int onScreen = 0;
+};
+
 class JudgeSession : public ::testing::Test
 {
 protected:
     TempFolder folder;
     MemoryKeeper keeper;
     ExamOptions options;
+    exam::ManualClock clock;
     Pupil pupil{kNobody, QStringLiteral("nobody"), QStringLiteral("Nobody")};
+    std::unique_ptr<AttemptTable> table;
 
     void SetUp() override
     {
         options.questionsFile = folder.file(QStringLiteral("tovi.rec"));
         options.host = QStringLiteral("room-7");
         options.recordedBy = QStringLiteral("quiz-judge@room-7");
+        restart();
     }
+    // The judge started afresh over the same store (a kill, a restart, a power cut).
+    void restart(Keeper* over = nullptr)
+    {
+        table.reset();
+        table = std::make_unique<AttemptTable>(options, over ? *over : keeper, clock);
+        table->load();
+    }
+    std::unique_ptr<Window> window(const Pupil& p)
+    {
+        auto w = std::make_unique<Window>(p, *table);
+        return w;
+    }
+    std::unique_ptr<Window> window() { return window(pupil); }
     void writeQuestions(const QByteArray& bytes) { folder.write(QStringLiteral("tovi.rec"), bytes); }
 };
 
@@ -88,40 +176,44 @@ TEST_F(JudgeSession, PlaysAQuizAsTheWindowDoesAndRecordsItAsTheKernelsAccount)
 {
     const QByteArray file = threeQuestions();
     writeQuestions(file);
-    ExamSession s(pupil, options, keeper);
-    EXPECT_EQ(s.handle(ask(Type::Open)), Message{});
+    auto w = window();
+    EXPECT_EQ(w->open(), Message{});
     Message name = ask(Type::Name);
     name.name = QStringLiteral("  Иванов Петя ");
     name.group = QStringLiteral("7Б");
-    EXPECT_EQ(s.handle(name).code, 0);
+    EXPECT_EQ(w->session.handle(name).code, 0);
 
-    Message q = s.handle(ask(Type::Next));
+    Message q = w->next();
     ASSERT_EQ(q.type, Type::Question);
     EXPECT_EQ(q.asked, 1);
+    EXPECT_EQ(q.timeLeftMs, kNoTimeLimit);
     EXPECT_EQ(q.texts[0], QByteArray("\xd1\xf2\xee\xeb\xe8\xf6\xe0")); // "Столица", windows-1251
     EXPECT_EQ(q.texts[5], QByteArray("\xcc\xee\xf1\xea\xe2\xe0"));     // "Москва"
     EXPECT_EQ(q.texts[8], QByteArray());
-    Message v = s.handle(ask(Type::Answer, 2));
+    Message v = w->answer(2);
     EXPECT_EQ(v.type, Type::Verdict);
     EXPECT_TRUE(v.right);
     EXPECT_EQ(v.number, 2);
+    EXPECT_EQ(v.asked, 1);
     EXPECT_EQ(v.rights, 1);
 
-    q = s.handle(ask(Type::Next));
+    q = w->next();
     EXPECT_EQ(q.asked, 2);
     EXPECT_EQ(q.rights, 1);
-    v = s.handle(ask(Type::Answer, 1));
+    v = w->answer(1);
     EXPECT_FALSE(v.right);
     EXPECT_EQ(v.number, 2) << "the right answer's number, only once answered";
 
-    EXPECT_EQ(s.handle(ask(Type::Next)).asked, 3); // passed over
-    const Message end = s.handle(ask(Type::Next));
+    EXPECT_EQ(w->next().asked, 3);
+    const Message end = w->next(); // passes the last one over
     EXPECT_EQ(end.type, Type::End);
     EXPECT_EQ(end.asked, 3);
     EXPECT_EQ(end.rights, 1);
     EXPECT_EQ(end.mark, exam::markFor(1, 3));
+    EXPECT_FALSE(end.byTime);
 
     ASSERT_EQ(keeper.attempts.size(), 1u);
+    EXPECT_TRUE(keeper.runs.empty()) << "no longer running once recorded";
     const results::Attempt& a = keeper.attempts[0];
     EXPECT_EQ(a.login, QStringLiteral("nobody"));
     EXPECT_EQ(a.fullName, QStringLiteral("Nobody"));
@@ -137,13 +229,15 @@ TEST_F(JudgeSession, PlaysAQuizAsTheWindowDoesAndRecordsItAsTheKernelsAccount)
     EXPECT_EQ(a.questions[0].answer, 2);
     EXPECT_EQ(a.questions[1].answer, 1);
     EXPECT_EQ(a.questions[2].answer, 0);
+    EXPECT_EQ(a.questions[2].recordNo, 3);
+    EXPECT_EQ(a.questions[0].firstLine, QStringLiteral("Столица"));
     EXPECT_EQ(a.fingerprint, results::sequenceHash(a.questions));
 
-    // The end step resets the counters; the next "Вопрос" begins a new attempt at the end of the file.
-    const Message again = s.handle(ask(Type::Next));
-    EXPECT_EQ(again.type, Type::End);
-    EXPECT_EQ(again.asked, 0);
-    EXPECT_EQ(again.mark, 0);
+    // After the end step the next "Вопрос" begins a new attempt from its beginning.
+    const Message again = w->next();
+    ASSERT_EQ(again.type, Type::Question);
+    EXPECT_EQ(again.asked, 1);
+    EXPECT_EQ(again.rights, 0);
 }
 
 TEST_F(JudgeSession, MeetsTheFailuresTheWindowsOwnSlotMeets)
@@ -169,12 +263,13 @@ TEST_F(JudgeSession, MeetsTheFailuresTheWindowsOwnSlotMeets)
         if (c.write)
             writeQuestions(c.bytes);
         options.questionsFile = folder.file(c.name);
-        MemoryKeeper k;
-        ExamSession s(pupil, options, k);
-        EXPECT_EQ(s.handle(ask(Type::Open)).code, slotOpenCode(options.questionsFile));
+        keeper = MemoryKeeper();
+        restart();
+        auto w = window();
+        EXPECT_EQ(w->open().code, slotOpenCode(options.questionsFile));
         int asked = 0;
         for (int step : c.steps) {
-            const Message m = s.handle(ask(Type::Next));
+            const Message m = w->next();
             if (step == 0 || step == 100)
                 ++asked;
             if (step == 0)
@@ -183,17 +278,17 @@ TEST_F(JudgeSession, MeetsTheFailuresTheWindowsOwnSlotMeets)
                 EXPECT_EQ(m.type, Type::End);
                 EXPECT_EQ(m.asked, asked) << "a short record counts as asked, as on the window";
                 EXPECT_EQ(m.mark, asked > 0 ? 2 : 0);
-                ASSERT_EQ(k.attempts.size(), 1u);
-                EXPECT_EQ(k.attempts[0].asked, asked);
-                EXPECT_EQ(k.attempts[0].questions.size(), static_cast<size_t>(asked))
+                ASSERT_EQ(keeper.attempts.size(), 1u);
+                EXPECT_EQ(keeper.attempts[0].asked, asked);
+                EXPECT_EQ(keeper.attempts[0].questions.size(), static_cast<size_t>(asked))
                     << "a row for every question asked, the short one too (the server checks it)";
             } else {
                 EXPECT_EQ(m.type, Type::Status);
                 EXPECT_EQ(m.code, step);
             }
         }
-        EXPECT_EQ(s.handle(ask(Type::Close)).code, c.write ? 0 : 103);
-        EXPECT_EQ(s.handle(ask(Type::Close)).code, 103);
+        EXPECT_EQ(w->close().code, c.write ? 0 : 103);
+        EXPECT_EQ(w->close().code, 103);
     }
 }
 
@@ -205,9 +300,8 @@ TEST_F(JudgeSession, AFileTheJudgeMayNotReadOrAWriterHoldsFailsAsOnTheWindow)
     const int code = runInChild([&] {
         if (!dropToNobody())
             return 90;
-        MemoryKeeper k;
-        ExamSession s(pupil, options, k);
-        const int judged = s.handle(ask(Type::Open)).code;
+        auto w = window();
+        const int judged = w->open().code;
         return judged == 5 && slotOpenCode(options.questionsFile) == 5 ? 0 : 91;
     });
     EXPECT_EQ(code, 0);
@@ -217,109 +311,176 @@ TEST_F(JudgeSession, AFileTheJudgeMayNotReadOrAWriterHoldsFailsAsOnTheWindow)
         return fd >= 0 && ::lockf(fd, F_TLOCK, 0) == 0;
     });
     ASSERT_TRUE(writer.ready());
-    ExamSession s(pupil, options, keeper);
-    EXPECT_EQ(s.handle(ask(Type::Open)).code, 32);
+    EXPECT_EQ(window()->open().code, 32);
     EXPECT_EQ(slotOpenCode(options.questionsFile), 32);
 }
 
-TEST_F(JudgeSession, HideAndShowGoOnWithTheAttemptOverTheFileItBeganWith)
+// What a pupil may put where the test or its options file stands: the judge neither hangs on it
+// nor reads through it, and the classmates are served all the same.
+TEST_F(JudgeSession, AFifoOrALinkInPlaceOfTheTestOrItsOptionsIsRefused)
 {
-    const QByteArray first = numberedQuestions(2, 3);
-    writeQuestions(first);
-    ExamSession s(pupil, options, keeper);
-    s.handle(ask(Type::Open));
-    EXPECT_EQ(s.handle(ask(Type::Next)).asked, 1);
-    EXPECT_TRUE(s.handle(ask(Type::Answer, 3)).right);
-    EXPECT_EQ(s.handle(ask(Type::Close)).code, 0);
+    const QString secret = folder.file(QStringLiteral("secret"));
+    folder.write(QStringLiteral("secret"), numberedQuestions(3, 2));
+    const QString test = options.questionsFile;
+    const QString ini = test + QStringLiteral(".exam.ini");
+    const struct
+    {
+        const char* what;
+        std::function<void()> put;
+        bool atOpen; // refused at the show, else at the attempt's start
+    } cases[] = {
+        {"a FIFO for the test", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(test).constData(), 0666), 0); },
+         true},
+        {"a link for the test", [&] { ASSERT_TRUE(QFile::link(secret, test)); }, true},
+        {"a FIFO for the options",
+         [&] {
+             writeQuestions(numberedQuestions(2));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0666), 0);
+         },
+         false},
+        {"a link for the options",
+         [&] {
+             writeQuestions(numberedQuestions(2));
+             folder.write(QStringLiteral("other.ini"), "[exam]\ndraw=1\n");
+             ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("other.ini")), ini));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(test);
+        QFile::remove(ini);
+        c.put();
+        auto w = window();
+        if (c.atOpen) {
+            EXPECT_EQ(w->open().code, 5);
+            continue;
+        }
+        ASSERT_EQ(w->open().code, 0);
+        const Message m = w->next();
+        EXPECT_EQ(m.type, Type::Status);
+        EXPECT_EQ(m.code, 5);
+        EXPECT_EQ(table->size(), 0) << "no attempt begins";
+    }
+    QFile::remove(test);
+    QFile::remove(ini);
+    writeQuestions(numberedQuestions(2));
+    auto classmate = window(Pupil{1001, QStringLiteral("pupil2"), {}});
+    ASSERT_EQ(classmate->open().code, 0);
+    EXPECT_EQ(classmate->next().type, Type::Question);
+}
 
-    writeQuestions(numberedQuestions(5, 1)); // the teacher replaces the test meanwhile
-    EXPECT_EQ(s.handle(ask(Type::Open)).code, 0);
-    const Message q = s.handle(ask(Type::Next));
-    EXPECT_EQ(q.asked, 2) << "numbering goes on";
-    EXPECT_EQ(q.rights, 1);
-    EXPECT_TRUE(s.handle(ask(Type::Answer, 3)).right) << "judged by the file the attempt began with";
-    s.handle(ask(Type::Next));
-    const Message end = s.handle(ask(Type::Next));
+// Hiding and showing the window, or a window back on another connection, goes on with the one
+// pass: no question judged is asked again, and the counters go on.
+TEST_F(JudgeSession, AReshowGoesOnWithTheOnePassOverTheBytesItBeganWith)
+{
+    const QByteArray first = numberedQuestions(5, 3);
+    writeQuestions(first);
+    auto w = window();
+    w->open();
+    EXPECT_EQ(w->next().asked, 1);
+    EXPECT_FALSE(w->answer(1).right); // wrong, and now the pupil knows the key is 3
+    EXPECT_EQ(w->next().asked, 2);    // shown, not answered
+    EXPECT_EQ(w->close().code, 0);
+
+    writeQuestions(numberedQuestions(4, 1)); // the teacher replaces the test meanwhile
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(w->open().code, 0);
+        w->onScreen = 0; // the show step clears the screen
+        const Message q = w->next();
+        EXPECT_EQ(q.asked, 2) << "the question shown and not answered, counted once";
+        EXPECT_EQ(q.rights, 0);
+        w->close();
+    }
+    w->open();
+    w->onScreen = 0;
+    w->next();
+    EXPECT_TRUE(w->answer(3).right) << "judged by the bytes the attempt began with";
+    for (int k = 3; k <= 5; ++k) {
+        EXPECT_EQ(w->next().asked, k);
+        w->answer(3);
+    }
+    const Message end = w->next();
     EXPECT_EQ(end.type, Type::End);
-    EXPECT_EQ(end.asked, 3);
+    EXPECT_EQ(end.asked, 5) << "every question once";
+    EXPECT_EQ(end.rights, 4);
     ASSERT_EQ(keeper.attempts.size(), 1u);
     EXPECT_EQ(keeper.attempts[0].testSha256, sha256(first));
+    EXPECT_EQ(keeper.attempts[0].questions.size(), 5u);
 
-    // The next attempt, after a show, is over the new file.
-    s.handle(ask(Type::Close));
-    s.handle(ask(Type::Open));
-    s.handle(ask(Type::Next));
-    EXPECT_TRUE(s.handle(ask(Type::Answer, 1)).right);
+    // The next attempt is over the new test.
+    w->next();
+    EXPECT_TRUE(w->answer(1).right);
 }
 
-TEST_F(JudgeSession, RefusesWhatNoWindowCouldSendAndRecordsALostWindowUnfinished)
+TEST_F(JudgeSession, RefusesWhatNoWindowCouldSendAndALostWindowCostsNothing)
 {
-    QByteArray file = numberedQuestions(2, 1);
+    QByteArray file = numberedQuestions(3, 1);
     file[355] = 0; // the second answer of the first question is empty: its button is disabled
     writeQuestions(file);
-    ExamSession s(pupil, options, keeper);
-    EXPECT_EQ(s.handle(ask(Type::Answer, 1)).fault, Fault::Sequence) << "no question yet";
-    s.handle(ask(Type::Open));
-    EXPECT_EQ(s.handle(ask(Type::Open)).fault, Fault::Sequence) << "already open";
-    s.handle(ask(Type::Next));
-    EXPECT_EQ(s.handle(ask(Type::Answer, 2)).fault, Fault::Sequence) << "an empty answer";
-    EXPECT_TRUE(s.handle(ask(Type::Answer, 1)).right);
-    EXPECT_EQ(s.handle(ask(Type::Answer, 1)).fault, Fault::Sequence) << "answered already";
-    EXPECT_EQ(s.handle(ask(Type::Status)).fault, Fault::Sequence);
-    s.handle(ask(Type::Next));
+    auto w = window();
+    EXPECT_EQ(w->session.handle(ask(Type::Answer, 1, 1)).fault, Fault::Sequence) << "not shown";
+    w->open();
+    EXPECT_EQ(w->open().fault, Fault::Sequence) << "already open";
+    EXPECT_EQ(w->session.handle(ask(Type::Answer, 1, 1)).fault, Fault::Sequence) << "no attempt yet";
+    w->next();
+    EXPECT_EQ(w->session.handle(ask(Type::Answer, 2, 1)).fault, Fault::Sequence) << "an empty answer";
+    EXPECT_EQ(w->session.handle(ask(Type::Answer, 1, 2)).fault, Fault::Sequence) << "not the one shown";
+    EXPECT_TRUE(w->answer(1).right);
+    const Message again = w->session.handle(ask(Type::Answer, 4, 1));
+    EXPECT_EQ(again.type, Type::Verdict) << "answered already: the verdict given stands";
+    EXPECT_TRUE(again.right);
+    EXPECT_EQ(again.rights, 1);
+    EXPECT_EQ(w->session.handle(ask(Type::Status)).fault, Fault::Sequence);
+    EXPECT_EQ(w->next().asked, 2);
 
-    s.disconnected();
-    ASSERT_EQ(keeper.attempts.size(), 1u);
-    const results::Attempt& a = keeper.attempts[0];
-    EXPECT_FALSE(a.finished);
-    EXPECT_FALSE(a.mark.has_value());
-    EXPECT_EQ(a.asked, 2);
-    EXPECT_EQ(a.right, 1);
-    s.disconnected();
-    EXPECT_EQ(keeper.attempts.size(), 1u) << "recorded once";
+    w->session.disconnected(); // the window killed
+    w.reset();
+    EXPECT_TRUE(keeper.attempts.empty()) << "nothing recorded: the attempt waits";
+    auto back = window();
+    back->open();
+    const Message q = back->next();
+    EXPECT_EQ(q.asked, 2);
+    EXPECT_EQ(q.rights, 1);
 }
 
-TEST_F(JudgeSession, TheAttemptsLimitCountsFinishedAndUnfinishedAttemptsOnTheSameTest)
+TEST_F(JudgeSession, TheAttemptsLimitCountsAnAttemptFromItsStartAndOneRunsAtATime)
 {
-    writeQuestions(numberedQuestions(1));
-    StoreKeeper store(folder.file(QStringLiteral("judge.sqlite")));
-    options.attemptsLimit = 2;
-    auto play = [&](bool finish) {
-        ExamSession s(pupil, options, store);
-        s.handle(ask(Type::Open));
-        const Message first = s.handle(ask(Type::Next));
-        if (first.type == Type::Question && finish)
-            s.handle(ask(Type::Next));
-        s.disconnected();
-        return first;
-    };
-    EXPECT_EQ(play(true).type, Type::Question);
-    EXPECT_EQ(play(false).type, Type::Question);
-    const Message refused = play(true);
+    writeQuestions(numberedQuestions(2));
+    options.attemptsLimit = 1;
+    options.holdSilenceMs = 300'000;
+    restart();
+    auto first = window();
+    auto second = window();
+    first->open();
+    second->open();
+    ASSERT_EQ(first->next().type, Type::Question);
+    const Message raced = second->next();
+    EXPECT_EQ(raced.type, Type::Refused);
+    EXPECT_EQ(raced.notice, openElsewhereText());
+    EXPECT_EQ(second->session.handle(ask(Type::Answer, 1, 1)).notice, openElsewhereText());
+    EXPECT_EQ(keeper.runs.size(), 1u);
+
+    // The holder silent for the hold's time: the newcomer takes the attempt over where it stood.
+    first->answer(1);
+    clock.advance(300'000);
+    const Message q = second->next();
+    EXPECT_EQ(q.type, Type::Question);
+    EXPECT_EQ(q.asked, 2);
+    EXPECT_TRUE(first->session.takenOver());
+    EXPECT_EQ(first->next().fault, Fault::Sequence);
+    second->next();
+    EXPECT_EQ(keeper.attempts.size(), 1u);
+
+    // Spent: refused from here on, on any connection.
+    const Message refused = second->next();
     EXPECT_EQ(refused.type, Type::Refused);
     EXPECT_EQ(refused.notice, attemptsUsedUpText());
-    EXPECT_EQ(store.store().keptCount(), 2);
+    EXPECT_EQ(keeper.attempts.size(), 1u);
 
-    const QString test = sha256(numberedQuestions(1));
-    store.store().grant(QStringLiteral("nobody"), test);
-    EXPECT_EQ(play(true).type, Type::Question) << "one more, granted";
-    EXPECT_EQ(play(true).type, Type::Refused);
-
-    Pupil other = pupil;
-    other.login = QStringLiteral("pupil2");
-    ExamSession s(other, options, store);
-    s.handle(ask(Type::Open));
-    EXPECT_EQ(s.handle(ask(Type::Next)).type, Type::Question) << "another login has attempts of its own";
-
-    writeQuestions(numberedQuestions(2));
-    EXPECT_EQ(play(true).type, Type::Question) << "another test";
-
-    // What the judge kept reads back with its fingerprint and recorder.
-    const std::vector<results::Attempt> kept = store.store().kept();
-    ASSERT_EQ(kept.size(), 4u);
-    EXPECT_EQ(kept[0].testSha256, test);
-    EXPECT_EQ(kept[0].recordedBy, QStringLiteral("quiz-judge@room-7"));
-    EXPECT_FALSE(kept[1].finished);
+    auto other = window(Pupil{1001, QStringLiteral("pupil2"), {}});
+    other->open();
+    EXPECT_EQ(other->next().type, Type::Question) << "another login has attempts of its own";
 }
 
 TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
@@ -327,16 +488,20 @@ TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
     writeQuestions(numberedQuestions(1));
     const QString db = folder.file(QStringLiteral("judge.sqlite"));
     options.attemptsLimit = 1;
-    auto firstStep = [&] {
+    auto play = [&] {
         StoreKeeper store(db);
-        ExamSession s(pupil, options, store);
-        s.handle(ask(Type::Open));
-        const Type t = s.handle(ask(Type::Next)).type;
-        s.disconnected();
+        restart(&store);
+        auto w = window();
+        w->open();
+        const Type t = w->next().type;
+        if (t == Type::Question)
+            w->next();
+        w.reset();
+        table.reset();
         return t;
     };
-    EXPECT_EQ(firstStep(), Type::Question);
-    EXPECT_EQ(firstStep(), Type::Refused);
+    EXPECT_EQ(play(), Type::Question);
+    EXPECT_EQ(play(), Type::Refused);
 
     auto grant = [&](const QStringList& args, QString* out = nullptr) {
         QProcess p;
@@ -352,8 +517,8 @@ TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
                     &out),
               0);
     EXPECT_EQ(out, QStringLiteral("nobody: попыток на этом тесте 1, дано сверх предела 1\n"));
-    EXPECT_EQ(firstStep(), Type::Question);
-    EXPECT_EQ(firstStep(), Type::Refused);
+    EXPECT_EQ(play(), Type::Question);
+    EXPECT_EQ(play(), Type::Refused);
 
     EXPECT_EQ(grant({QStringLiteral("--database"), db}), 2) << "no login";
     EXPECT_EQ(grant({QStringLiteral("nobody"), QStringLiteral("--questions"), options.questionsFile,
@@ -376,7 +541,8 @@ TEST_F(JudgeSession, DrawsAndShufflesItselfAndRecordsTheRecordsOwnNumbers)
     folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\nshuffle=both\ndraw=9\nseed=3\n");
     folder.write(QStringLiteral("quiz.ini"), "[exam]\ndraw=3\n"); // the installation's key wins
     options.settingsFile = folder.file(QStringLiteral("quiz.ini"));
-    ExamSession s(pupil, options, keeper);
+    restart();
+    auto w = window();
 
     // The texts as the window is sent them: answers in places 1..4, place 5 empty.
     auto placeOf = [](const Message& q, const QByteArray& text) {
@@ -387,10 +553,10 @@ TEST_F(JudgeSession, DrawsAndShufflesItselfAndRecordsTheRecordsOwnNumbers)
     };
     std::set<std::vector<QByteArray>> seen;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        s.handle(ask(Type::Open));
+        w->open();
         std::vector<QByteArray> firstLines;
         for (int k = 0; k < 3; ++k) {
-            const Message q = s.handle(ask(Type::Next));
+            const Message q = w->next();
             ASSERT_EQ(q.type, Type::Question);
             EXPECT_EQ(q.texts[kQuestionLineCount + 4], QByteArray());
             firstLines.push_back(q.texts[0]);
@@ -399,24 +565,25 @@ TEST_F(JudgeSession, DrawsAndShufflesItselfAndRecordsTheRecordsOwnNumbers)
             ASSERT_NE(place, 0);
             if (k == 1) {
                 const int wrong = placeOf(q, "d");
-                const Message v = s.handle(ask(Type::Answer, wrong));
+                const Message v = w->answer(wrong);
                 EXPECT_FALSE(v.right);
                 EXPECT_EQ(v.number, place) << "the place the right answer was shown at";
             } else {
-                EXPECT_TRUE(s.handle(ask(Type::Answer, place)).right);
+                EXPECT_TRUE(w->answer(place).right);
             }
         }
-        const Message end = s.handle(ask(Type::Next));
+        const Message end = w->next();
         EXPECT_EQ(end.type, Type::End);
         EXPECT_EQ(end.asked, 3);
         EXPECT_EQ(end.rights, 2);
         EXPECT_EQ(end.mark, exam::markFor(2, 3));
-        s.handle(ask(Type::Close));
+        w->close();
         EXPECT_EQ(std::set<QByteArray>(firstLines.begin(), firstLines.end()).size(), 3u)
             << "a record asked twice";
         seen.insert(firstLines);
 
         const results::Attempt& a = keeper.attempts.back();
+        EXPECT_EQ(a.examOptions, QStringLiteral("shuffle=both draw=3"));
         ASSERT_EQ(a.questions.size(), 3u);
         for (size_t k = 0; k < 3; ++k) {
             const results::AskedQuestion& q = a.questions[k];
@@ -430,59 +597,38 @@ TEST_F(JudgeSession, DrawsAndShufflesItselfAndRecordsTheRecordsOwnNumbers)
     EXPECT_GT(seen.size(), 3u) << "attempts draw and order afresh";
 }
 
-TEST_F(JudgeSession, AShuffledAttemptKeepsItsPlanAcrossAReshow)
-{
-    writeQuestions(numberedQuestions(5, 1));
-    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\nshuffle=questions\nseed=8\n");
-    ExamSession s(pupil, options, keeper);
-    s.handle(ask(Type::Open));
-    std::vector<QByteArray> before;
-    for (int k = 0; k < 2; ++k) {
-        before.push_back(s.handle(ask(Type::Next)).texts[0]);
-        s.handle(ask(Type::Answer, 1));
-    }
-    s.handle(ask(Type::Close));
-    s.handle(ask(Type::Open));
-    for (int k = 0; k < 2; ++k) {
-        const Message q = s.handle(ask(Type::Next));
-        EXPECT_EQ(q.asked, 3 + k);
-        EXPECT_EQ(q.texts[0], before[static_cast<size_t>(k)]) << "the same order, from its start";
-        s.handle(ask(Type::Answer, 1));
-    }
-}
-
 TEST_F(JudgeSession, TheTimeLimitIsTheJudgesAndAWindowBackAgainGetsNoTimeBack)
 {
     writeQuestions(numberedQuestions(5, 1));
     folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\ndraw=3\ntime=1\n");
-    exam::ManualClock clock;
-    AttemptClocks clocks(clock);
-    auto timeLeft = [](ExamSession& s) { return s.handle(ask(Type::Clock)).timeLeftMs; };
     {
-        ExamSession first(pupil, options, keeper, clocks);
-        first.handle(ask(Type::Open));
-        ASSERT_EQ(first.handle(ask(Type::Next)).type, Type::Question);
-        EXPECT_EQ(timeLeft(first), 60'000u);
-        first.handle(ask(Type::Answer, 1));
+        auto first = window();
+        first->open();
+        const Message q = first->next();
+        ASSERT_EQ(q.type, Type::Question);
+        EXPECT_EQ(q.timeLeftMs, 60'000u) << "the time left comes with the question";
+        EXPECT_EQ(first->answer(1).timeLeftMs, 60'000u);
         clock.advance(20'000);
-        first.disconnected(); // the window killed, or the pupil pulling the cable
+        first->session.disconnected(); // the window killed, or the pupil pulling the cable
     }
-    ExamSession s(pupil, options, keeper, clocks);
-    s.handle(ask(Type::Open));
-    ASSERT_EQ(s.handle(ask(Type::Next)).type, Type::Question);
-    EXPECT_EQ(timeLeft(s), 40'000u) << "the new attempt runs to the old one's end";
-    EXPECT_TRUE(s.handle(ask(Type::Answer, 1)).right);
-    ASSERT_EQ(s.handle(ask(Type::Next)).type, Type::Question);
+    auto w = window();
+    w->open();
+    const Message q = w->next();
+    ASSERT_EQ(q.type, Type::Question);
+    EXPECT_EQ(q.asked, 2) << "the same attempt goes on";
+    EXPECT_EQ(q.timeLeftMs, 40'000u) << "to the same end";
+    EXPECT_EQ(w->clock().timeLeftMs, 40'000u);
+    EXPECT_EQ(w->clock().attempt, AttemptState::Running);
     clock.advance(40'000);
     // An answer after the end: the judge has ended the attempt, the unanswered counted wrong.
-    const Message end = s.handle(ask(Type::Answer, 1));
+    const Message end = w->answer(1);
     EXPECT_EQ(end.type, Type::End);
+    EXPECT_TRUE(end.byTime);
     EXPECT_EQ(end.asked, 3);
     EXPECT_EQ(end.rights, 1);
     EXPECT_EQ(end.mark, 2);
-    ASSERT_EQ(keeper.attempts.size(), 2u);
-    EXPECT_FALSE(keeper.attempts[0].finished);
-    const results::Attempt& timed = keeper.attempts[1];
+    ASSERT_EQ(keeper.attempts.size(), 1u);
+    const results::Attempt& timed = keeper.attempts[0];
     EXPECT_TRUE(timed.finished);
     EXPECT_TRUE(timed.endedByTime);
     EXPECT_EQ(timed.examOptions, QStringLiteral("draw=3 time=1"));
@@ -491,25 +637,208 @@ TEST_F(JudgeSession, TheTimeLimitIsTheJudgesAndAWindowBackAgainGetsNoTimeBack)
     ASSERT_EQ(timed.questions.size(), 3u) << "every question asked has its row";
     EXPECT_EQ(timed.questions[1].answer, 0);
     EXPECT_EQ(timed.questions[2].answer, 0);
-    EXPECT_EQ(
-        std::set<int>({timed.questions[0].recordNo, timed.questions[1].recordNo, timed.questions[2].recordNo})
-            .size(),
-        3u);
 
-    // The next attempt, in the window shown again, has its whole time; at its end the judge ends
-    // it on its own, unasked.
-    s.handle(ask(Type::Close));
-    s.handle(ask(Type::Open));
-    ASSERT_EQ(s.handle(ask(Type::Next)).type, Type::Question);
-    EXPECT_EQ(timeLeft(s), 60'000u);
+    // The next attempt has its whole time; at its end the judge ends it on its own, unasked, and
+    // an idle window learns of it.
+    ASSERT_EQ(w->next().type, Type::Question);
+    EXPECT_EQ(w->clock().timeLeftMs, 60'000u);
     clock.advance(60'000);
-    s.endIfTimeIsUp();
-    ASSERT_EQ(keeper.attempts.size(), 3u);
-    EXPECT_TRUE(keeper.attempts[2].endedByTime);
-    EXPECT_EQ(keeper.attempts[2].asked, 3);
-    EXPECT_EQ(keeper.attempts[2].right, 0);
-    const Message told = s.handle(ask(Type::Next));
+    table->sweep();
+    ASSERT_EQ(keeper.attempts.size(), 2u);
+    EXPECT_TRUE(keeper.attempts[1].endedByTime);
+    EXPECT_EQ(keeper.attempts[1].asked, 3);
+    EXPECT_EQ(w->clock().attempt, AttemptState::Ended);
+    const Message told = w->next();
     EXPECT_EQ(told.type, Type::End);
     EXPECT_EQ(told.asked, 3);
-    EXPECT_EQ(keeper.attempts.size(), 3u) << "recorded once";
+    EXPECT_EQ(keeper.attempts.size(), 2u) << "recorded once";
+}
+
+TEST_F(JudgeSession, AnAttemptNoWindowComesBackToEndsAtItsDeadlineOrAfterTheWait)
+{
+    writeQuestions(numberedQuestions(4, 1));
+    options.resumeMs = 30 * 60'000;
+    restart();
+    auto a = window();
+    a->open();
+    a->next();
+    a->answer(1);
+    a->session.disconnected();
+    clock.advance(30 * 60'000 - 1);
+    table->sweep();
+    EXPECT_TRUE(keeper.attempts.empty());
+    clock.advance(1);
+    table->sweep();
+    ASSERT_EQ(keeper.attempts.size(), 1u) << "recorded unfinished after the wait";
+    EXPECT_FALSE(keeper.attempts[0].finished);
+    EXPECT_FALSE(keeper.attempts[0].mark.has_value());
+    EXPECT_EQ(keeper.attempts[0].asked, 1);
+
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\ntime=10\n");
+    auto b = window();
+    b->open();
+    b->next();
+    b->session.disconnected();
+    clock.advance(10 * 60'000);
+    table->sweep();
+    ASSERT_EQ(keeper.attempts.size(), 2u) << "ended at its deadline";
+    EXPECT_TRUE(keeper.attempts[1].endedByTime);
+    EXPECT_EQ(keeper.attempts[1].asked, 4) << "the questions not shown count as asked and wrong";
+    EXPECT_EQ(keeper.attempts[1].mark, 2);
+}
+
+// A full or read-only store: the attempt neither begins nor moves on unrecorded, and goes on at
+// the same question once the store takes writes again.
+TEST_F(JudgeSession, AStoreThatCannotBeWrittenStopsTheAttemptWithoutLosingIt)
+{
+    writeQuestions(numberedQuestions(3, 1));
+    auto w = window();
+    w->open();
+    keeper.full = true;
+    Message m = w->next();
+    EXPECT_EQ(m.type, Type::Refused);
+    EXPECT_EQ(m.notice, nowhereToRecordText());
+    EXPECT_EQ(table->size(), 0);
+    keeper.full = false;
+    ASSERT_EQ(w->next().asked, 1);
+    keeper.full = true;
+    m = w->answer(1);
+    EXPECT_EQ(m.type, Type::Refused) << "no verdict without its record";
+    EXPECT_EQ(m.notice, nowhereToRecordText());
+    EXPECT_EQ(w->next().type, Type::Refused) << "nor a pass over";
+    keeper.full = false;
+    EXPECT_TRUE(w->answer(1).right) << "the same question, answered again";
+    w->next();
+    w->answer(1);
+    w->next();
+    w->answer(1);
+    keeper.full = true;
+    EXPECT_EQ(w->next().notice, nowhereToRecordText()) << "the end step waits for its record";
+    keeper.full = false;
+    const Message end = w->next();
+    EXPECT_EQ(end.type, Type::End);
+    EXPECT_EQ(end.rights, 3);
+    EXPECT_EQ(keeper.attempts.size(), 1u);
+
+    // A count of past attempts that fails refuses: uncounted is not unlimited.
+    options.attemptsLimit = 1;
+    StoreKeeper store(folder.file(QStringLiteral("judge.sqlite")));
+    restart(&store);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
+        db.setDatabaseName(folder.file(QStringLiteral("judge.sqlite")));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE grants")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
+    auto counted = window();
+    counted->open();
+    EXPECT_EQ(counted->next().notice, nowhereToRecordText());
+    table.reset();
+}
+
+// A judge killed at any moment and started again over its store: the pupil's next connection goes
+// on at the next question with every answer kept, the time left less the time it was down.
+TEST_F(JudgeSession, AJudgeKilledAndStartedAgainGoesOnWhereTheAttemptStood)
+{
+    writeQuestions(numberedQuestions(20, 2));
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\ntime=30\n");
+    options.attemptsLimit = 1;
+    const QString db = folder.file(QStringLiteral("judge.sqlite"));
+    for (int k : {1, 7, 19}) {
+        SCOPED_TRACE(k);
+        QFile::remove(db);
+        auto store = std::make_unique<StoreKeeper>(db);
+        restart(store.get());
+        auto w = window();
+        w->open();
+        for (int i = 1; i <= k; ++i) {
+            ASSERT_EQ(w->next().asked, i);
+            w->answer(i % 2 ? 2 : 1);
+        }
+        clock.advance(5'000);
+        // Killed: nothing ends in order; the store is all that is left.
+        w.reset();
+        table.reset();
+        store.reset();
+        clock.advance(12'000); // the judge away
+        store = std::make_unique<StoreKeeper>(db);
+        restart(store.get());
+        auto back = window();
+        back->open();
+        const Message q = back->next();
+        ASSERT_EQ(q.type, Type::Question);
+        EXPECT_EQ(q.asked, k + 1);
+        EXPECT_EQ(q.rights, (k + 1) / 2);
+        EXPECT_EQ(q.timeLeftMs, 30u * 60'000 - 17'000);
+        for (int i = k + 1; i <= 20; ++i) {
+            back->answer(2);
+            if (i < 20)
+                back->next();
+        }
+        const Message end = back->next();
+        ASSERT_EQ(end.type, Type::End);
+        EXPECT_EQ(end.asked, 20);
+        EXPECT_EQ(end.rights, (k + 1) / 2 + (20 - k));
+        const std::vector<results::Attempt> kept = store->store().kept();
+        ASSERT_EQ(kept.size(), 1u) << "one attempt, spent once";
+        EXPECT_EQ(kept[0].questions.size(), 20u);
+        EXPECT_EQ(kept[0].questions[0].answer, 2);
+        auto refused = window();
+        refused->open();
+        EXPECT_EQ(refused->next().notice, attemptsUsedUpText());
+        refused.reset();
+        back.reset();
+        table.reset();
+    }
+}
+
+// A store the release before this one wrote: its attempts still count and are listed, and it
+// takes running attempts from now on.
+TEST_F(JudgeSession, AStoreOfTheEarlierSchemaGainsTheRunningAttempts)
+{
+    writeQuestions(numberedQuestions(2));
+    const QString db = folder.file(QStringLiteral("judge.sqlite"));
+    options.attemptsLimit = 2;
+    {
+        StoreKeeper store(db);
+        restart(&store);
+        auto w = window();
+        w->open();
+        w->next();
+        w->next();
+        w->next();
+        ASSERT_EQ(store.store().keptCount(), 1);
+        w.reset();
+        table.reset();
+    }
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v5"));
+        old.setDatabaseName(db);
+        ASSERT_TRUE(old.open());
+        for (const char* later : {"DROP TABLE running_steps", "DROP TABLE running",
+                                  "DROP TABLE running_tests", "PRAGMA user_version = 5"})
+            ASSERT_TRUE(QSqlQuery(old).exec(QString::fromLatin1(later))) << later;
+        old.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v5"));
+    StoreKeeper store(db);
+    EXPECT_EQ(store.store().schemaVersion(), results::LocalStore::kSchemaVersion);
+    restart(&store);
+    auto w = window();
+    w->open();
+    ASSERT_EQ(w->next().type, Type::Question) << "the second of two";
+    w->answer(1);
+    w.reset();
+    table.reset();
+    restart(&store);
+    auto third = window();
+    third->open();
+    EXPECT_EQ(third->next().asked, 2) << "the running one resumes";
+    third->next();
+    EXPECT_EQ(third->next().notice, attemptsUsedUpText()) << "the old attempt counts";
+    EXPECT_EQ(store.store().keptCount(), 2);
+    third.reset();
+    table.reset();
 }

@@ -505,7 +505,7 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     judged.mark = 2; // 1 of 2: 2.5 rounds down
     {
         judge::StoreKeeper keeper(judgeStore, stateValue("judge"));
-        keeper.record(judged);
+        keeper.finish(judged);
         keeper.waitForSending();
         EXPECT_EQ(results::Outbox(keeper.store()).pendingCount(), 0);
         ASSERT_EQ(keeper.store().kept().size(), 1u) << "sent, and still in the judge's own store";

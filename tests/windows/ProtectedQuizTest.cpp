@@ -5,7 +5,7 @@
 // nobody cannot read. What the pupil sees must be the same, step by step.
 #include "app/ResultsSetup.h"
 #include "app/Startup.h"
-#include "core/judge/Exam.h"
+#include "core/judge/AttemptTable.h"
 #include "core/judge/JudgeSource.h"
 #include "core/runtime/Installation.h"
 #include "support/Listening.h"

@@ -185,6 +185,12 @@ void TAnsForm::Button1Click()
             observer()->attemptOptions(planned->options().described());
         startClock();
     }
+    if (const std::optional<exam::Totals> kept = source().counters(); more && kept) {
+        // A source that keeps the attempt (a judge) numbers its questions itself: a window shown
+        // again, or back after a crash, goes on from the attempt's own counters.
+        AskedCount = static_cast<std::uint16_t>(kept->asked - 1);
+        RightCount = static_cast<std::uint16_t>(kept->right);
+    }
     if (more)
         questionStep();
     else
@@ -207,8 +213,13 @@ void TAnsForm::followJudgesClock()
 {
     // In a protected exam the judge's clock alone counts; this one only shows it.
     const std::optional<qint64> left = m_attemptRunning ? source().timeLeftMs() : std::nullopt;
-    if (!left)
+    if (!left) {
+        // Without a time limit the ticker still looks in on a judge's attempt now and then, so
+        // that an attempt a teacher ended is known within two seconds.
+        if (m_attemptRunning && !source().recordsHere() && !m_ticker.isActive())
+            m_ticker.start();
         return;
+    }
     if (!m_endsAt)
         m_warned = false;
     m_endsAt = m_clock->nowMs() + *left;
@@ -219,6 +230,13 @@ void TAnsForm::followJudgesClock()
 
 void TAnsForm::tick()
 {
+    if (m_attemptRunning && !source().recordsHere() && isVisible() && !source().stillRunning()) {
+        // Ended at the judge meanwhile: its End comes with the next step, taken now.
+        Label10->setColor(clBtnFace());
+        if (!source().questionFollows())
+            endStep();
+        return;
+    }
     if (!m_endsAt)
         return;
     const qint64 left = *m_endsAt - m_clock->nowMs();
@@ -405,6 +423,8 @@ void TAnsForm::answerStep(int n)
         Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") +
                          number(static_cast<unsigned>(verdict.rightAnswer)) + u' ');
     }
+    if (const std::optional<exam::Totals> kept = source().counters())
+        RightCount = static_cast<std::uint16_t>(kept->right);
     releaseFocus();
     for (TButton* b : m_answerButtons)
         b->setEnabled(false);
