@@ -106,6 +106,8 @@ int AttemptEngine::originalAnswer(int place) const
 
 int AttemptEngine::rightPlace() const
 {
+    if (stage() == Stage::Unreadable && !m_plan.empty())
+        return AttemptPlan::shown(m_test->record(m_plan.back().record), m_plan.back()).RightAnswer;
     return shown().RightAnswer;
 }
 
@@ -116,10 +118,21 @@ std::optional<Judgement> AttemptEngine::judge(int place) const
     switch (stage()) {
     case Stage::Done:
         return std::nullopt;
-    case Stage::Unreadable:
-        if (place != 0)
+    case Stage::Unreadable: {
+        if (place == 0)
+            return j;
+        // The window still shows the question before it, and an answer pressed now is judged
+        // by that one's key, as over the file, and kept with the unreadable one.
+        if (m_plan.empty() || place < 1 || place > kAnswerCount)
             return std::nullopt;
+        const PlannedQuestion& before = m_plan.back();
+        const TQuestionRec rec = m_test->record(before.record);
+        if (AttemptPlan::shown(rec, before).answer(place - 1).length == 0)
+            return std::nullopt;
+        j.answer = AttemptPlan::originalAnswer(before, place);
+        j.right = j.answer != 0 && rec.RightAnswer == j.answer;
         return j;
+    }
     case Stage::Question:
         break;
     }

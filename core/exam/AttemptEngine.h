@@ -57,7 +57,7 @@ public:
     enum class Stage
     {
         Question,   // a question to show: current()
-        Unreadable, // a short last record: counted as asked, then judged unanswered
+        Unreadable, // a short last record: counted as asked; the question before it stays shown
         Done,       // every question judged: the end step
     };
     Stage stage() const;

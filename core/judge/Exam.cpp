@@ -222,7 +222,7 @@ Message ExamSession::next(int onScreen)
     // Any other number is a window shown again, or back on a new connection: the question not
     // yet judged is shown again.
     if (onScreen != 0 && onScreen == live->engine.currentSeq() &&
-        live->engine.stage() == exam::AttemptEngine::Stage::Question) {
+        live->engine.stage() != exam::AttemptEngine::Stage::Done) {
         try {
             m_attempts.judge(*live, {*live->engine.judge(0)});
         } catch (const std::exception& e) {
@@ -242,13 +242,8 @@ Message ExamSession::question(LiveAttempt& live)
             return refused(QString::fromUtf8(e.what()));
         }
     case exam::AttemptEngine::Stage::Unreadable:
-        // A short last record: counted as asked, as the window counts it, and judged unanswered;
-        // the question on screen stays the one it was.
-        try {
-            m_attempts.judge(live, {*live.engine.judge(0)});
-        } catch (const std::exception& e) {
-            return refused(QString::fromUtf8(e.what()));
-        }
+        // A short last record: counted as asked, as the window counts it; the question on
+        // screen stays the one it was.
         return status(runtime::IoCode::ReadBeyondEnd);
     case exam::AttemptEngine::Stage::Question:
         break;
@@ -295,7 +290,7 @@ Message ExamSession::answer(int seq, int place)
         m.timeLeftMs = wireTime(m_attempts.timeLeft(*live));
         return m;
     }
-    if (seq != engine.currentSeq() || engine.stage() != exam::AttemptEngine::Stage::Question)
+    if (seq != engine.currentSeq() || engine.stage() == exam::AttemptEngine::Stage::Done)
         return outOfSequence();
     const std::optional<exam::Judgement> j = engine.judge(place);
     if (!j || place == 0)

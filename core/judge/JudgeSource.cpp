@@ -223,6 +223,8 @@ bool JudgeSource::questionFollows()
     }
     Message next = request(Type::Next);
     next.seq = static_cast<std::uint16_t>(m_onScreen);
+    const int before = m_onScreen;
+    const bool answerable = m_awaitingAnswer;
     const Message reply = ask(next);
     if (reply.type != Type::Refused) {
         // Refused, the question on screen stays there, to be answered or passed over again.
@@ -234,6 +236,7 @@ bool JudgeSource::questionFollows()
         m_inAttempt = true;
         m_awaitingAnswer = true;
         m_onScreen = reply.asked;
+        m_lastSeq = reply.asked;
         m_question = reply;
         m_counters = exam::Totals{reply.asked, reply.rights, 0};
         m_timeLeft.reset();
@@ -242,6 +245,7 @@ bool JudgeSource::questionFollows()
         return true;
     case Type::End:
         m_inAttempt = false;
+        m_lastSeq = 0;
         m_timeLeft.reset();
         m_counters.reset();
         m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};
@@ -250,9 +254,14 @@ bool JudgeSource::questionFollows()
         throw Exception(reply.notice);
     case Type::Status:
         if (reply.code == static_cast<std::uint16_t>(IoCode::ReadBeyondEnd)) {
-            // A short record: the window counts it as asked before the read fails.
+            // A short record: the window counts it as asked before the read fails, and the
+            // question before it stays on screen: an answer to it now is this one's.
             m_inAttempt = true;
             m_failure = reply.code;
+            m_onScreen = m_lastSeq + 1;
+            m_awaitingAnswer = answerable && before > 0;
+            if (m_counters)
+                m_counters->asked = m_onScreen;
             return true;
         }
         throw EInOutError(static_cast<IoCode>(reply.code));

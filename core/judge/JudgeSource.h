@@ -66,6 +66,7 @@ private:
     bool m_declined = false;
     bool m_awaitingAnswer = false;          // the judge showed a question and awaits its answer
     int m_onScreen = 0;                     // the number in the attempt of the question shown, not answered
+    int m_lastSeq = 0;                      // the number of the last question the judge sent
     std::optional<exam::Totals> m_counters; // as the last question or verdict gave them
     std::optional<Message> m_question;
     std::optional<int> m_failure;

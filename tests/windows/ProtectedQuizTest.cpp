@@ -57,6 +57,10 @@ struct Case
     // Steps: show, close, q ("Вопрос"), a1..a5 (an answer button).
     const char* steps;
     int attempts = 0; // the judge's attempts limit
+    // Steps compared with the window over the file: all, or those before a window hidden and
+    // shown again mid-attempt, which in a protected exam goes on where the attempt stood
+    // (AReshowGoesOnWithTheAttemptAndItsCounters) instead of from the first record.
+    int compared = -1;
     // The test's exam options beside it: the window over the file and the judge draw alike from
     // the same seed.
     const char* exam = "";
@@ -85,9 +89,9 @@ std::vector<Case> cases()
         {"missing file", std::nullopt, "show q a3 close close show"},
         {"record cut short", numberedQuestions(1, 3) + QByteArray(100, 'x'), "show q q a3 q"},
         {"counters go on across close and show", numberedQuestions(5, 1),
-         "show q a1 q a1 q a2 close show q a1 q a1 q a1 q a1 q a1 q close show q"},
+         "show q a1 q a1 q a2 close show q a1 q a1 q a1 q a1 q a1 q close show q", 0, 8},
         {"closed before the first question", numberedQuestions(2, 2),
-         "show close show q a2 close show q a1 q"},
+         "show close show q a2 close show q a1 q", 0, 6},
         {"empty file", QByteArray(), "show q close show q"},
         {"ampersands", bytesOf(question({QStringLiteral("Tom & Jerry")}, {QStringLiteral("R&&D")}, 1)),
          "show q a1 q"},
@@ -96,10 +100,11 @@ std::vector<Case> cases()
              bytesOf(question({QStringLiteral("второй")},
                               {QStringLiteral("x"), QString(), QStringLiteral("y")}, 3)) +
              numberedQuestions(3, 4),
-         "show q a1 q a2 close show q a3 q a1 q a2 q a1 q close show q a2 q a1 q a3 q", 0,
+         "show q a1 q a2 close show q a3 q a1 q a2 q a1 q close show q a2 q a1 q a3 q", 0, 6,
          "[exam]\nshuffle=both\ndraw=3\nseed=101\n"},
-        {"missing file, shuffled", std::nullopt, "show q a3 close close show q", 0, "[exam]\nshuffle=both\n"},
-        {"empty file, 2 drawn", QByteArray(), "show q close show q", 0, "[exam]\ndraw=2\n"},
+        {"missing file, shuffled", std::nullopt, "show q a3 close close show q", 0, -1,
+         "[exam]\nshuffle=both\n"},
+        {"empty file, 2 drawn", QByteArray(), "show q close show q", 0, -1, "[exam]\ndraw=2\n"},
     };
 }
 
@@ -379,7 +384,8 @@ TEST(ProtectedQuiz, ThePupilSeesTheSameAsOverTheFileItself)
         const QStringList direct = play(p.direct, all[i].steps);
         const QStringList judged = play(p.protectedMode, all[i].steps);
         ASSERT_EQ(direct.size(), judged.size());
-        for (qsizetype k = 0; k < direct.size(); ++k)
+        const qsizetype compared = all[i].compared < 0 ? direct.size() : all[i].compared;
+        for (qsizetype k = 0; k < compared; ++k)
             EXPECT_EQ(judged[k], direct[k]) << "step " << k;
         if (QByteArrayView(all[i].name).startsWith("shuffled, 3 drawn")) {
             // The options took hold: this seed asks the 4th record first with its answers moved,
@@ -393,6 +399,32 @@ TEST(ProtectedQuiz, ThePupilSeesTheSameAsOverTheFileItself)
         EXPECT_EQ(resultsFilesUnder(p.home), QStringList())
             << "no results file, no credentials in the pupil's home";
     }
+}
+
+// Over the file, a window shown again starts from the first record while its counters go on; in a
+// protected exam that would let a pupil learn every key from the verdicts and then answer them
+// all again. There the attempt is one pass: the window shown again goes on at the first question
+// not yet judged, with the attempt's own counters.
+TEST(ProtectedQuiz, AReshowGoesOnWithTheAttemptAndItsCounters)
+{
+    const std::vector<Case> all = cases();
+    const auto it = std::find_if(all.begin(), all.end(), [](const Case& c) {
+        return QByteArrayView(c.name) == "counters go on across close and show";
+    });
+    ASSERT_NE(it, all.end());
+    const Prepared& p = prepared[static_cast<size_t>(it - all.begin())];
+    qputenv("HOME", QFile::encodeName(p.home));
+    // show q a1 q a1 q a2 close | show q a1 q a1 q ...: five questions, the first two right.
+    const QStringList t = play(p.protectedMode, "show q a1 q a1 q a2 close show q a1 q a1 q");
+    ASSERT_EQ(t.size(), 14);
+    EXPECT_TRUE(t[9].contains(QStringLiteral("Label1 'Вопрос 4'")))
+        << "not the first record: " << qPrintable(t[9]);
+    EXPECT_TRUE(t[9].contains(QStringLiteral("Label11 'Вопрос №: 4'"))) << qPrintable(t[9]);
+    EXPECT_TRUE(t[9].contains(QStringLiteral("Label12 'Правильных ответов: 2'"))) << qPrintable(t[9]);
+    EXPECT_TRUE(t[11].contains(QStringLiteral("Label1 'Вопрос 5'"))) << qPrintable(t[11]);
+    EXPECT_TRUE(t[13].contains(QStringLiteral("Label11 'Всего вопросов: 5'"))) << qPrintable(t[13]);
+    EXPECT_TRUE(t[13].contains(QStringLiteral("Label12 'Правильных ответов: 4'"))) << qPrintable(t[13]);
+    EXPECT_TRUE(t[13].contains(QStringLiteral("Ваша оценка: 4"))) << qPrintable(t[13]);
 }
 
 TEST(ProtectedQuiz, AnUnreachableJudgeAsksForTheTeacherAndTheFileCountsAsNotOpen)
@@ -424,7 +456,7 @@ TEST(ProtectedQuiz, TheAttemptsLimitRefusesTheNextAttemptInRussian)
         << "nothing asked: " << qPrintable(t[8]);
 }
 
-TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUnfinished)
+TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptGoesOnInTheNext)
 {
     // The pupil types a classmate's name at each attempt's start: it is kept beside the account.
     QTimer typing;
@@ -442,6 +474,13 @@ TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUn
     ASSERT_EQ(whole.size(), 8);
     ASSERT_TRUE(whole[7].contains(QStringLiteral("Ваша оценка: 3"))) << qPrintable(whole.join(u'\n'));
     play(recordedSettings, "show q a1 q"); // the windows go with the attempt running
+    typing.stop();
+    // The next window goes on with it, at the question shown and not answered, and asks no name.
+    const QStringList back = play(recordedSettings, "show q a2 q a1 q");
+    ASSERT_EQ(back.size(), 6);
+    EXPECT_TRUE(back[1].contains(QStringLiteral("Label11 'Вопрос №: 2'"))) << qPrintable(back[1]);
+    EXPECT_TRUE(back[1].contains(QStringLiteral("Label12 'Правильных ответов: 1'"))) << qPrintable(back[1]);
+    EXPECT_TRUE(back[5].contains(QStringLiteral("Ваша оценка: 3"))) << qPrintable(back[5]);
     // The judge's store, read only: a pupil may read this one, made so for the test.
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("judge-store"));
     db.setDatabaseName(recordedStore);
@@ -464,18 +503,18 @@ TEST(ProtectedQuiz, TheJudgeRecordsTheKernelsAccountAndAWindowGoneMidAttemptAsUn
             break;
         if (i == 499)
             ADD_FAILURE() << qPrintable(q.lastError().text());
-        QThread::msleep(10); // the judge records a lost window when it sees the connection go
+        QThread::msleep(10); // the judge records the attempt before it answers, so at once
     }
     const QString sha =
         QString::fromLatin1(QCryptographicHash::hash(kRecordedTest, QCryptographicHash::Sha256).toHex());
     EXPECT_EQ(rows,
               (QStringList{
                   QStringLiteral("nobody/Петров Вася/7Б 1 3/2 3 ") + sha + QStringLiteral(" quiz-judge@"),
-                  QStringLiteral("nobody/Петров Вася/7Б 0 2/1 0 ") + sha + QStringLiteral(" quiz-judge@")}));
+                  QStringLiteral("nobody/Петров Вася/7Б 1 3/2 3 ") + sha + QStringLiteral(" quiz-judge@")}));
     db.close();
 }
 
-TEST(ProtectedQuiz, TheJudgesClockEndsTheAttemptAndARestartedWindowGetsNoTimeBack)
+TEST(ProtectedQuiz, TheJudgesClockEndsTheAttemptAndARestartedWindowGoesOnWithIt)
 {
     exam::ManualClock clock;
     qint64 judgeNow = 0;
@@ -502,16 +541,18 @@ TEST(ProtectedQuiz, TheJudgesClockEndsTheAttemptAndARestartedWindowGetsNoTimeBac
     AnsForm->showForm();
     click(AnsForm, "Button1");
     EXPECT_EQ(AnsForm->windowTitle(), QStringLiteral("Answers — осталось 0:40"))
-        << "a restarted window goes on to the first attempt's end";
+        << "a restarted window goes on with the attempt, to its end";
+    EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Вопрос №: 2"));
+    EXPECT_EQ(textOf(AnsForm, "Label12"), QStringLiteral("Правильных ответов: 1"));
     click(AnsForm, "Button2");
     EXPECT_EQ(textOf(AnsForm, "Label10"), QStringLiteral(" Правильно "));
     click(AnsForm, "Button1"); // the second question, left unanswered
     advance(40'000);
     AnsForm->tick();
     EXPECT_EQ(textOf(AnsForm, "Label11"), QStringLiteral("Всего вопросов: 3"));
-    EXPECT_EQ(textOf(AnsForm, "Label12"), QStringLiteral("Правильных ответов: 1"));
+    EXPECT_EQ(textOf(AnsForm, "Label12"), QStringLiteral("Правильных ответов: 2"));
     EXPECT_EQ(textOf(AnsForm, "Label2"), QStringLiteral("Время вышло."));
-    EXPECT_EQ(textOf(AnsForm, "Label3"), QStringLiteral("  Ваша оценка: 2"));
+    EXPECT_EQ(textOf(AnsForm, "Label3"), QStringLiteral("  Ваша оценка: 3"));
     app::destroyWindows();
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("timed-store"));
@@ -527,8 +568,8 @@ TEST(ProtectedQuiz, TheJudgesClockEndsTheAttemptAndARestartedWindowGetsNoTimeBac
         rows << QStringLiteral("%1 %2/%3 %4 %5 %6")
                     .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                          q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("0 1/1 0 draw=3 time=1 0"),
-                                 QStringLiteral("1 3/1 2 draw=3 time=1 1")}));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("1 3/2 3 draw=3 time=1 1")}))
+        << "one attempt, run to its end";
     db.close();
 }
 
