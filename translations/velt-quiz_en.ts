@@ -68,6 +68,10 @@ More: --help
         <source>exam/attempts=%1 — не число от 0 до 1000; попытки не ограничены</source>
         <translation>exam/attempts=%1 is not a number from 0 to 1000; no limit is kept</translation>
     </message>
+    <message>
+        <source>exam/resume=%1 — не число минут от 1 до 1440; попытка без окна ждёт 30 минут</source>
+        <translation>exam/resume=%1 is not a number of minutes from 1 to 1440; an attempt without a window waits 30 minutes</translation>
+    </message>
 </context>
 <context>
     <name>Formats</name>
@@ -919,26 +923,6 @@ There is NO WARRANTY, to the extent permitted by law.
 <context>
     <name>quiz-judge</name>
     <message>
-        <source>Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ]
-Служба проверки ответов: одна читает файл вопросов и записывает результаты; окна опроса
-учеников спрашивают её через сокет. Обычно её запускает systemd (velt-quiz-judge.socket).
-
-  --listen ПУТЬ           слушать сокет по этому пути (к нему может подключиться каждый)
-  --store ФАЙЛ            база SQLite с попытками (по умолчанию $STATE_DIRECTORY/results.sqlite
-                          или /var/lib/velt-quiz/judge/results.sqlite)
-  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)
-</source>
-        <translation>Usage: quiz-judge [--listen PATH] [--store FILE] [--idle-timeout SECONDS]
-The answer-checking service: it alone reads the questions file and records the results; the
-pupils&apos; quiz windows ask it over a socket. systemd usually starts it (velt-quiz-judge.socket).
-
-  --listen PATH           listen on a socket at this path (anyone may connect to it)
-  --store FILE            the SQLite database of attempts (by default $STATE_DIRECTORY/results.sqlite
-                          or /var/lib/velt-quiz/judge/results.sqlite)
-  --idle-timeout SECONDS  close silent connections outside a quiz (by default 60)
-</translation>
-    </message>
-    <message>
         <source>не слушать %1: %2</source>
         <translation>cannot listen on %1: %2</translation>
     </message>
@@ -973,6 +957,34 @@ pupils&apos; quiz windows ask it over a socket. systemd usually starts it (velt-
     <message>
         <source>не настроить сигнал остановки</source>
         <translation>cannot set up the stop signal</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-judge [--listen ПУТЬ] [--store ФАЙЛ] [--idle-timeout СЕКУНДЫ] [--connections N]
+Служба проверки ответов: одна читает файл вопросов и записывает результаты; окна опроса
+учеников спрашивают её через сокет. Обычно её запускает systemd (velt-quiz-judge.socket).
+
+  --listen ПУТЬ           слушать сокет по этому пути (к нему может подключиться каждый)
+  --store ФАЙЛ            база SQLite с попытками (по умолчанию $STATE_DIRECTORY/results.sqlite
+                          или /var/lib/velt-quiz/judge/results.sqlite)
+  --idle-timeout СЕКУНДЫ  закрывать молчащие соединения вне опроса (по умолчанию 60)
+  --connections N         не больше N соединений всего (по умолчанию 2000)
+</source>
+        <translation>Usage: quiz-judge [--listen PATH] [--store FILE] [--idle-timeout SECONDS] [--connections N]
+The answer-checking service: it alone reads the questions file and records the results; the
+pupils&apos; quiz windows ask it over a socket. systemd usually starts it (velt-quiz-judge.socket).
+
+  --listen PATH           listen on a socket at this path (anyone may connect to it)
+  --store FILE            the SQLite database of attempts (by default $STATE_DIRECTORY/results.sqlite
+                          or /var/lib/velt-quiz/judge/results.sqlite)
+  --idle-timeout SECONDS  close silent connections outside a quiz (by default 60)
+  --connections N         at most N connections in all (by default 2000)
+</translation>
+    </message>
+    <message>
+        <source>quiz-judge: --connections — число от 1 до 100000
+</source>
+        <translation>quiz-judge: --connections is a number from 1 to 100000
+</translation>
     </message>
 </context>
 <context>

@@ -113,7 +113,12 @@ struct Window
     Message next()
     {
         const Message m = session.handle(ask(Type::Next, 0, onScreen));
-        if (m.type != Type::Refused)
+        if (m.type == Type::Question)
+            last = m.asked;
+        // A short last record stands after the last question, the one before it still shown.
+        if (m.type == Type::Status && m.code == 100)
+            onScreen = last + 1;
+        else if (m.type != Type::Refused)
             onScreen = m.type == Type::Question ? m.asked : 0;
         return m;
     }
@@ -127,6 +132,7 @@ struct Window
     Message clock() { return session.handle(ask(Type::Clock)); }
     ExamSession session;
     int onScreen = 0;
+    int last = 0;
 };
 
 class JudgeSession : public ::testing::Test

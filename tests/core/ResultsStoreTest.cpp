@@ -293,7 +293,8 @@ TEST(LocalStore, AFirstVersionFileGainsTheTestColumnAndItsRowsHaveNone)
         for (const char* later :
              {"DROP INDEX attempts_by_test", "DROP TABLE grants",
               "ALTER TABLE attempts DROP COLUMN recorded_by", "ALTER TABLE attempts DROP COLUMN exam_options",
-              "ALTER TABLE attempts DROP COLUMN ended_by_time"})
+              "ALTER TABLE attempts DROP COLUMN ended_by_time", "DROP TABLE running_steps",
+              "DROP TABLE running", "DROP TABLE running_tests"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN test_sha256")));
         ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("DROP TABLE quarantine")));
@@ -326,13 +327,14 @@ TEST(LocalStore, AFourthVersionFileGainsTheExamColumnsAndItsRowsRanUnderNone)
         ASSERT_TRUE(db.open());
         for (const char* later :
              {"ALTER TABLE attempts DROP COLUMN exam_options",
-              "ALTER TABLE attempts DROP COLUMN ended_by_time", "PRAGMA user_version = 4"})
+              "ALTER TABLE attempts DROP COLUMN ended_by_time", "DROP TABLE running_steps",
+              "DROP TABLE running", "DROP TABLE running_tests", "PRAGMA user_version = 4"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("v4"));
     LocalStore store(file);
-    EXPECT_EQ(store.schemaVersion(), 5);
+    EXPECT_EQ(store.schemaVersion(), LocalStore::kSchemaVersion);
     Attempt timed = attemptWith({1, 0});
     timed.examOptions = QStringLiteral("draw=2 time=5");
     timed.endedByTime = true;
