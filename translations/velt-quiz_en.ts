@@ -906,6 +906,46 @@ More: --help
         <source>в вопросе %1 попытки знак NUL, его сервер не сохранит</source>
         <translation>question %1 of the attempt holds a NUL character, which the server cannot store</translation>
     </message>
+    <message>
+        <source>Ученик</source>
+        <translation>Pupil</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
+        <source>Задано</source>
+        <translation>Asked</translation>
+    </message>
+    <message>
+        <source>Верно</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Оценка</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>не закончена</source>
+        <translation>not finished</translation>
+    </message>
+    <message>
+        <source>не проверено</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>время вышло</source>
+        <translation>time ran out</translation>
+    </message>
+    <message>
+        <source>%1, время вышло</source>
+        <translation>%1, time ran out</translation>
+    </message>
+    <message>
+        <source>%1; время вышло</source>
+        <translation>%1; time ran out</translation>
+    </message>
 </context>
 <context>
     <name>Version</name>
@@ -1815,10 +1855,6 @@ More: --help
         <translation>SQLite database %1</translation>
     </message>
     <message>
-        <source>не закончена</source>
-        <translation>not finished</translation>
-    </message>
-    <message>
         <source>не создать временный файл: %1</source>
         <translation>cannot create a temporary file: %1</translation>
     </message>
@@ -1831,36 +1867,8 @@ More: --help
         <translation>When</translation>
     </message>
     <message>
-        <source>Ученик</source>
-        <translation>Pupil</translation>
-    </message>
-    <message>
-        <source>Компьютер</source>
-        <translation>Computer</translation>
-    </message>
-    <message>
-        <source>Задано</source>
-        <translation>Asked</translation>
-    </message>
-    <message>
-        <source>Верно</source>
-        <translation>Right</translation>
-    </message>
-    <message>
-        <source>Оценка</source>
-        <translation>Mark</translation>
-    </message>
-    <message>
-        <source>, время вышло</source>
-        <translation>, time ran out</translation>
-    </message>
-    <message>
         <source>  условия: </source>
         <translation>  conditions: </translation>
-    </message>
-    <message>
-        <source>не проверено</source>
-        <translation>not checked</translation>
     </message>
     <message>
         <source>Попыток: %1
@@ -2220,10 +2228,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>Start</translation>
     </message>
     <message>
-        <source>Ученик</source>
-        <translation>Pupil</translation>
-    </message>
-    <message>
         <source>Класс</source>
         <translation>Class</translation>
     </message>
@@ -2232,32 +2236,12 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>Account</translation>
     </message>
     <message>
-        <source>Компьютер</source>
-        <translation>Computer</translation>
-    </message>
-    <message>
         <source>Тест</source>
         <translation>Test</translation>
     </message>
     <message>
-        <source>Задано</source>
-        <translation>Asked</translation>
-    </message>
-    <message>
-        <source>Верно</source>
-        <translation>Right</translation>
-    </message>
-    <message>
-        <source>Оценка</source>
-        <translation>Mark</translation>
-    </message>
-    <message>
         <source>Проверено</source>
         <translation>Checked</translation>
-    </message>
-    <message>
-        <source>не закончена</source>
-        <translation>not finished</translation>
     </message>
     <message>
         <source>Эту попытку записала программа ученика, а не служба проверки: её баллы никто не проверил.</source>
@@ -2272,20 +2256,8 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>cannot read %1: %2</translation>
     </message>
     <message>
-        <source>не проверено</source>
-        <translation>not checked</translation>
-    </message>
-    <message>
         <source>Условия</source>
         <translation>Conditions</translation>
-    </message>
-    <message>
-        <source>время вышло</source>
-        <translation>time ran out</translation>
-    </message>
-    <message>
-        <source>%1; время вышло</source>
-        <translation>%1; time ran out</translation>
     </message>
 </context>
 <context>

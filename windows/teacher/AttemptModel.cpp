@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/teacher/AttemptModel.h"
 
+#include "core/results/AttemptWords.h"
+
 #include <algorithm>
 
 namespace teacher {
@@ -160,21 +162,21 @@ QString AttemptModel::columnTitle(int column)
     case Started:
         return tr("Начало");
     case Pupil:
-        return tr("Ученик");
+        return results::attemptWord(results::AttemptWord::Pupil);
     case Group:
         return tr("Класс");
     case Login:
         return tr("Учётная запись");
     case Host:
-        return tr("Компьютер");
+        return results::attemptWord(results::AttemptWord::Computer);
     case Test:
         return tr("Тест");
     case Asked:
-        return tr("Задано");
+        return results::attemptWord(results::AttemptWord::Asked);
     case Right:
-        return tr("Верно");
+        return results::attemptWord(results::AttemptWord::Right);
     case Mark:
-        return tr("Оценка");
+        return results::attemptWord(results::AttemptWord::Mark);
     case Checked:
         return tr("Проверено");
     case Conditions:
@@ -211,14 +213,10 @@ QVariant AttemptModel::value(int row, int column) const
         // record is one whose figures no one checked.
         if (r.judged)
             return safeText(all.text(r.recordedBy));
-        return marksUnchecked() ? tr("не проверено") : QString();
-    case Conditions: {
+        return marksUnchecked() ? results::attemptWord(results::AttemptWord::Unchecked) : QString();
+    case Conditions:
         // As `quiz-results list` says them: the options, and the end by time after them.
-        const QString& options = all.text(r.options);
-        if (!r.endedByTime)
-            return options;
-        return options.isEmpty() ? tr("время вышло") : tr("%1; время вышло").arg(options);
-    }
+        return results::conditionsWord(all.text(r.options), r.endedByTime);
     }
     return {};
 }
@@ -232,7 +230,7 @@ QVariant AttemptModel::data(const QModelIndex& index, int role) const
         if (index.column() == Started)
             return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         if (index.column() == Mark && !v.isValid())
-            return shown(index.row()).finished ? QStringLiteral("—") : tr("не закончена");
+            return results::markWord(shown(index.row()).finished, std::nullopt);
         return v;
     }
     if (role == Qt::TextAlignmentRole &&

@@ -2,6 +2,8 @@
 #include "windows/teacher/ResultsExport.h"
 
 #include "core/questions/ReplacingWriter.h"
+#include "core/results/AttemptWords.h"
+#include "core/results/Csv.h"
 #include "core/results/XlsxSheet.h"
 #include "core/runtime/Failures.h"
 
@@ -14,18 +16,6 @@
 namespace teacher {
 namespace {
 
-QString csvCell(QString v)
-{
-    // A cell a spreadsheet would take for a formula is kept as text.
-    if (!v.isEmpty() && QStringLiteral("=+-@\t\r").contains(v.front()))
-        v.prepend(u'\'');
-    // Quoted whenever it holds a separator any spreadsheet may use, so no cell shifts its column.
-    if (v.contains(u';') || v.contains(u',') || v.contains(u'\t') || v.contains(u'"') || v.contains(u'\n') ||
-        v.contains(u'\r'))
-        v = u'"' + v.replace(u'"', QStringLiteral("\"\"")) + u'"';
-    return v;
-}
-
 QString cellText(const AttemptModel& model, int row, int column)
 {
     const QVariant v = model.value(row, column);
@@ -34,9 +24,7 @@ QString cellText(const AttemptModel& model, int row, int column)
     if (column == AttemptModel::Test)
         return model.rows().text(model.shown(row).test); // the whole fingerprint: a spreadsheet has the room
     if (column == AttemptModel::Mark && !v.isValid())
-        return model.shown(row).finished
-                   ? QString()
-                   : QCoreApplication::translate("teacher::AttemptModel", "не закончена");
+        return model.shown(row).finished ? QString() : results::attemptWord(results::AttemptWord::Unfinished);
     return v.toString();
 }
 
@@ -61,19 +49,20 @@ std::vector<int> columns(const AttemptModel& model)
 
 void writeCsv(const AttemptModel& model, const QString& path)
 {
-    QString text;
+    QByteArray bytes;
+    results::CsvWriter csv(';', [&](QByteArrayView block) { bytes.append(block); });
+    // Each cell in QString's own UTF-8, as the page writes its texts: a lone surrogate as "?".
     const std::vector<int> shown = columns(model);
-    QStringList head;
     for (const int c : shown)
-        head << csvCell(AttemptModel::columnTitle(c));
-    text += head.join(u';') + QStringLiteral("\r\n");
+        csv.utf8(AttemptModel::columnTitle(c).toUtf8());
+    csv.endRow();
     for (int r = 0; r < model.shownCount(); ++r) {
-        QStringList cells;
         for (const int c : shown)
-            cells << csvCell(cellText(model, r, c));
-        text += cells.join(u';') + QStringLiteral("\r\n");
+            csv.utf8(cellText(model, r, c).toUtf8());
+        csv.endRow();
     }
-    replace(path, "\xEF\xBB\xBF" + text.toUtf8());
+    csv.flush();
+    replace(path, bytes);
 }
 
 void writeXlsx(const AttemptModel& model, const QString& path)

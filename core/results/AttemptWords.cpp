@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/results/AttemptWords.h"
+
+#include <QCoreApplication>
+
+namespace results {
+
+QString attemptWord(AttemptWord word)
+{
+    switch (word) {
+    case AttemptWord::Pupil:
+        return QCoreApplication::translate("Results", "Ученик");
+    case AttemptWord::Computer:
+        return QCoreApplication::translate("Results", "Компьютер");
+    case AttemptWord::Asked:
+        return QCoreApplication::translate("Results", "Задано");
+    case AttemptWord::Right:
+        return QCoreApplication::translate("Results", "Верно");
+    case AttemptWord::Mark:
+        return QCoreApplication::translate("Results", "Оценка");
+    case AttemptWord::Unfinished:
+        return QCoreApplication::translate("Results", "не закончена");
+    case AttemptWord::Unchecked:
+        return QCoreApplication::translate("Results", "не проверено");
+    case AttemptWord::TimeUp:
+        return QCoreApplication::translate("Results", "время вышло");
+    }
+    return {};
+}
+
+QString markWord(bool finished, const std::optional<int>& mark)
+{
+    if (!finished)
+        return attemptWord(AttemptWord::Unfinished);
+    return mark ? QString::number(*mark) : QStringLiteral("—");
+}
+
+QString markTimeUp(const QString& mark)
+{
+    return QCoreApplication::translate("Results", "%1, время вышло").arg(mark);
+}
+
+QString conditionsWord(const QString& options, bool endedByTime)
+{
+    if (!endedByTime)
+        return options;
+    return options.isEmpty() ? attemptWord(AttemptWord::TimeUp)
+                             : QCoreApplication::translate("Results", "%1; время вышло").arg(options);
+}
+
+} // namespace results
