@@ -6,6 +6,7 @@
 
 #include "app/ResultsSetup.h"
 #include "app/SessionEnd.h"
+#include "core/judge/SourceChoice.h"
 #include "core/questions/FileAdvice.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
@@ -41,6 +42,7 @@ void createWindows()
     MainForm->winId(); // the main window's own window exists from the start, still hidden
     DataForm = new TDataForm;
     AnsForm = new TAnsForm;
+    AnsForm->setSourceChooser(judge::chooseSource);
     PassDlg = new TPassDlg;
     // The others are the main window's own: one task bar entry for the program.
     for (TForm* w : std::initializer_list<TForm*>{DataForm, AnsForm, PassDlg})

@@ -51,11 +51,11 @@ public:
     int timeMinutes() const override { return m_options.timeMinutes; }
     std::vector<Origin> unread() const override;
     const ExamOptions& options() const { return m_options; }
+    QString describedOptions() const override { return m_options.described(); }
     // The attempt ended before its plan did (its time limit): the next one draws afresh.
-    void dropPlan() { m_plan.reset(); }
-
-    // Whether this source still holds an attempt's plan (shown again, it keeps it).
-    bool holdsPlan() const { return m_plan.has_value(); }
+    void attemptEnded() override { m_plan.reset(); }
+    // Shown again within an attempt, it keeps its plan.
+    bool keepsAttempt() const override { return m_plan.has_value(); }
     const QString& name() const { return m_name; }
 
 private:

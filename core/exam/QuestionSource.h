@@ -14,6 +14,12 @@
 
 namespace exam {
 
+// The name and class a pupil typed at an attempt's start.
+struct TypedName
+{
+    QString name, group;
+};
+
 struct Verdict
 {
     bool right = false;
@@ -70,6 +76,13 @@ public:
     // For an idle window: whether the attempt the source keeps still runs; false when it ended
     // meanwhile, and the next "Вопрос" then gets its end step.
     virtual bool stillRunning() { return true; }
+    // Whether the source holds a running attempt's plan or place, so that the window shown
+    // again keeps it rather than a new source.
+    virtual bool keepsAttempt() const { return false; }
+    // The exam options the attempt runs under, as the results keep them; empty when none.
+    virtual QString describedOptions() const { return {}; }
+    // The attempt ended before its plan did (its time limit): the next one begins afresh.
+    virtual void attemptEnded() {}
 };
 
 // The file itself, through the window's own slot.

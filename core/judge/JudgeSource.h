@@ -20,10 +20,7 @@ QString unavailableText();
 class JudgeSource final : public exam::QuestionSource
 {
 public:
-    struct TypedName
-    {
-        QString name, group;
-    };
+    using TypedName = exam::TypedName;
 
     explicit JudgeSource(QString socketPath, int timeoutMs = 5000);
     ~JudgeSource() override;
@@ -47,6 +44,7 @@ public:
     // Asks the judge where the attempt stands, for an idle window: false when it has ended
     // (the next step gets its End).
     bool stillRunning() override;
+    bool keepsAttempt() const override { return m_inAttempt; }
 
     const QString& socketPath() const { return m_path; }
 

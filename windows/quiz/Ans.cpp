@@ -5,12 +5,8 @@
 
 #include "core/exam/Grading.h"
 #include "core/exam/MemorySource.h"
-#include "core/exam/PlannedSource.h"
 #include "core/exam/ShownText.h"
-#include "core/judge/ExamSettings.h"
-#include "core/judge/JudgeSource.h"
 #include "core/questions/QuestionsFolder.h"
-#include "core/runtime/Installation.h"
 #include "toolkit/Guard.h"
 
 #include <QFileInfo>
@@ -120,38 +116,13 @@ void TAnsForm::chooseSource()
 {
     if (m_fixedSource)
         return;
-    // A running attempt stays with the judge it began with, which keys it to the connection; the
-    // file itself is named afresh at each show.
-    auto* current = dynamic_cast<judge::JudgeSource*>(m_source.get());
-    if (m_attemptRunning && current)
+    if (!m_choose) {
+        m_source = std::make_unique<exam::SlotSource>(QuestionFile, questions::questionsFileName());
         return;
-    const QString judgePath = judge::readExamSettings(runtime::installationSettingsPath()).judge;
-    if (judgePath.isEmpty()) {
-        // Under exam options an attempt keeps the plan it began with when shown again.
-        auto* planned = dynamic_cast<exam::PlannedSource*>(m_source.get());
-        const QString name = questions::questionsFileName();
-        if (m_attemptRunning && planned && planned->holdsPlan() && planned->name() == name)
-            return;
-        exam::ExamOptions options = exam::readExamOptions(
-            QFileInfo(name).absoluteFilePath(), runtime::installationSettingsPath(), runtime::isTestBuild());
-        for (const QString& warning : options.warnings)
-            qWarning("%s", qPrintable(warning));
-        if (options.anyOn())
-            m_source = std::make_unique<exam::PlannedSource>(QuestionFile, name, std::move(options));
-        else
-            m_source = std::make_unique<exam::SlotSource>(QuestionFile, name);
-    } else if (!current || current->socketPath() != judgePath) {
-        auto made = std::make_unique<judge::JudgeSource>(judgePath);
-        made->setNameAsker([this]() -> std::optional<judge::JudgeSource::TypedName> {
-            if (!m_askName)
-                return judge::JudgeSource::TypedName{}; // the installation asks no name
-            const std::optional<TypedName> typed = m_askName();
-            if (!typed)
-                return std::nullopt; // declined: no attempt begins
-            return judge::JudgeSource::TypedName{typed->name, typed->group};
-        });
-        m_source = std::move(made);
     }
+    if (std::unique_ptr<exam::QuestionSource> made =
+            m_choose(QuestionFile, m_source.get(), m_attemptRunning, m_askName))
+        m_source = std::move(made);
 }
 
 exam::QuestionSource& TAnsForm::source()
@@ -181,8 +152,8 @@ void TAnsForm::Button1Click()
             m_attemptRunning = false;
             return;
         }
-        if (auto* planned = dynamic_cast<exam::PlannedSource*>(m_source.get()); planned && observer())
-            observer()->attemptOptions(planned->options().described());
+        if (const QString options = m_source->describedOptions(); observer() && !options.isEmpty())
+            observer()->attemptOptions(options);
         startClock();
     }
     if (const std::optional<exam::Totals> kept = source().counters(); more && kept) {
@@ -305,8 +276,7 @@ void TAnsForm::timeUpStep()
         }
         if (observer())
             observer()->attemptTimedOut();
-        if (auto* planned = dynamic_cast<exam::PlannedSource*>(m_source.get()))
-            planned->dropPlan();
+        m_source->attemptEnded();
     }
     endStep();
     Label2->setText(QStringLiteral("Время вышло."));

@@ -51,11 +51,14 @@ public:
     // In a protected exam, asks the pupil's name and class for the judge at each attempt's start
     // (when the installation asks for them); none: no attempt begins. The pupil's own program
     // then records nothing.
-    struct TypedName
-    {
-        QString name, group;
-    };
+    using TypedName = exam::TypedName;
     void setNameAsker(std::function<std::optional<TypedName>()> ask) { m_askName = std::move(ask); }
+    // Chooses the source of each show's questions (the program's composition root gives it):
+    // none to go on with `current`. Without one, the questions file itself.
+    using SourceChooser = std::function<std::unique_ptr<exam::QuestionSource>(
+        QuestionSlot& slot, exam::QuestionSource* current, bool attemptRunning,
+        std::function<std::optional<TypedName>()> askName)>;
+    void setSourceChooser(SourceChooser choose) { m_choose = std::move(choose); }
     // Where this showing's questions come from.
     exam::QuestionSource& source();
     // Questions from `fixed` at every showing, whatever the installation names (the teacher's
@@ -95,6 +98,7 @@ private:
     std::array<TButton*, kAnswerCount> m_answerButtons{};
     exam::AttemptObserver* m_observer = nullptr;
     std::function<std::optional<TypedName>()> m_askName;
+    SourceChooser m_choose;
     std::unique_ptr<exam::QuestionSource> m_source;
     bool m_fixedSource = false;
     // An attempt runs from the first "Вопрос" press on a fresh quiz to the end step, across
