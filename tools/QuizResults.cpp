@@ -11,7 +11,7 @@
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/results/Report.h"
-#include "core/results/ServerStore.h"
+#include "core/results/ServerReader.h"
 #include "core/results/Settings.h"
 #include "core/results/SqlRows.h"
 #include "core/results/XlsxSheet.h"
@@ -306,7 +306,7 @@ results::Settings settingsFor(const Args& a)
 struct Loaded
 {
     std::unique_ptr<results::LocalStore> local;
-    std::unique_ptr<results::ServerStore> server;
+    std::unique_ptr<results::ServerReader> server;
     std::unique_ptr<results::AttemptSource> stored;
     std::unique_ptr<results::FilteredSource> attempts;
     QString source;
@@ -392,7 +392,7 @@ Loaded load(const Args& a)
             print(stderr, QCoreApplication::translate(
                               "quiz-results", "quiz-results: пароль в строке подключения не используется; "
                                               "храните его в ~/.pgpass\n"));
-        l.server = std::make_unique<results::ServerStore>(conninfo);
+        l.server = std::make_unique<results::ServerReader>(conninfo);
         l.stored = l.server->attemptSource();
         l.source = QCoreApplication::translate("quiz-results", "сервер PostgreSQL (%1)").arg(conninfo);
     } else {
@@ -1090,7 +1090,7 @@ int showStatus(const QStringList& list)
         // Said from a real connection, not from the settings alone.
         if (!s.connection.isEmpty()) {
             try {
-                results::ServerStore probe(s.connection);
+                results::ServerReader probe(s.connection);
                 print(stdout,
                       QCoreApplication::translate("quiz-results", "Сервер отвечает: подключение есть.\n"));
             } catch (const results::ServerRefused& e) {

@@ -7,11 +7,12 @@
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/results/Recorder.h"
-#include "core/results/ServerStore.h"
+#include "core/results/ServerReader.h"
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
 #include "support/PgState.h"
 #include "support/QtPrint.h"
+#include "support/ServerSend.h"
 
 #include <QFile>
 #include <QProcess>
@@ -217,13 +218,10 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     a.fingerprint = sequenceHash(a.questions);
     a.testSha256 = QString(64, u'c');
     a.mark = 2; // 1 of 3
-    {
-        ServerStore store(pupil);
-        store.send(a);
-        store.send(a); // a copy already there is left alone: no error, no second row
-    }
+    sendToServer(pupil, a);
+    sendToServer(pupil, a); // a copy already there is left alone: no error, no second row
     EXPECT_EQ(countOnServer(a.id), 1);
-    ServerStore reader(teacher);
+    ServerReader reader(teacher);
     const std::vector<Attempt> all = reader.attempts();
     const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
     ASSERT_NE(it, all.end());
@@ -253,7 +251,7 @@ TEST_F(Server, PupilsCanOnlyAdd)
     Attempt a = attemptWith({1});
     a.fingerprint = sequenceHash(a.questions);
     a.mark = 5;
-    ServerStore(pupil).send(a);
+    sendToServer(pupil, a);
     const QString id = a.id.toString(QUuid::WithoutBraces);
     const QString refused = QStringLiteral("permission denied");
     const QString statements[] = {
@@ -308,7 +306,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
 
     Recorder recorder(s, who);
     takeQuiz(recorder);
-    std::vector<Attempt> sent = ServerStore(teacher).attempts();
+    std::vector<Attempt> sent = ServerReader(teacher).attempts();
     const size_t before = sent.size();
     EXPECT_EQ(pendingIn(s.localFile), 0) << "sent at once while the server is up";
 
@@ -326,7 +324,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         ASSERT_EQ(waiting.size(), 1u);
         // The program was stopped after the server took it but before it was forgotten here: it
         // is sent again, and kept once.
-        ServerStore(pupil).send(waiting[0]);
+        sendToServer(pupil, waiting[0]);
     }
     // The next start sends what is pending.
     {
@@ -335,14 +333,14 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         nextRun.waitForSending();
     }
     EXPECT_EQ(pendingIn(s.localFile), 0);
-    sent = ServerStore(teacher).attempts();
+    sent = ServerReader(teacher).attempts();
     EXPECT_EQ(sent.size(), before + 1);
     {
         Recorder again(s, who);
         again.sendPending();
         again.waitForSending();
     }
-    EXPECT_EQ(ServerStore(teacher).attempts().size(), before + 1) << "sent exactly once";
+    EXPECT_EQ(ServerReader(teacher).attempts().size(), before + 1) << "sent exactly once";
 }
 
 TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
@@ -400,7 +398,7 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     a.login = QStringLiteral("server-pupil");
     a.fingerprint = sequenceHash(a.questions);
     a.mark = 5;
-    ServerStore(pupil).send(a);
+    sendToServer(pupil, a);
     QProcess p;
     p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
             {QStringLiteral("list"), QStringLiteral("--settings"), ini, QStringLiteral("--server"), teacher,
@@ -472,7 +470,7 @@ TEST_F(Server, OnlyAttemptsWhoseFiguresAgreeWithTheirAnswersAreTaken)
         c.change(a);
         QString error;
         try {
-            ServerStore(judge).send(a);
+            sendToServer(judge, a);
         } catch (const Exception& e) {
             error = e.message();
         }
@@ -487,10 +485,10 @@ TEST_F(Server, OnlyAttemptsWhoseFiguresAgreeWithTheirAnswersAreTaken)
     // The pupils' role of installations without a judge still adds attempts that agree, and is
     // held to the same check.
     Attempt own = base();
-    EXPECT_NO_THROW(ServerStore(pupil).send(own));
+    EXPECT_NO_THROW(sendToServer(pupil, own));
     Attempt changed = base();
     changed.mark = 5;
-    EXPECT_THROW(ServerStore(pupil).send(changed), Exception);
+    EXPECT_THROW(sendToServer(pupil, changed), Exception);
 }
 
 TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUnchecked)
@@ -526,7 +524,7 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     forged.mark = 5;
     forged.started = forged.started.addSecs(600);
     forged.ended = forged.started.addSecs(60);
-    ServerStore(pupil).send(forged);
+    sendToServer(pupil, forged);
 
     QProcess p;
     p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
@@ -696,8 +694,8 @@ TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)
     a.questions[0].firstLine = QString(10'000, u'y');
     a.fingerprint = sequenceHash(a.questions);
     a.mark = 5;
-    ServerStore(pupil).send(a);
-    const std::vector<Attempt> all = ServerStore(teacher).attempts();
+    sendToServer(pupil, a);
+    const std::vector<Attempt> all = ServerReader(teacher).attempts();
     const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
     ASSERT_NE(it, all.end());
     EXPECT_EQ(it->login, QString(kMaxNameLength - 1, u'x') + QChar(0x2026));
@@ -784,8 +782,8 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     byJudge.started = byJudge.started.addSecs(600);
     byJudge.ended = byJudge.started.addSecs(60);
     byJudge.testSha256 = QString(64, u'e');
-    ServerStore(as("pupil1")).send(byPupil);
-    ServerStore(as("judge1")).send(byJudge);
+    sendToServer(as("pupil1"), byPupil);
+    sendToServer(as("judge1"), byJudge);
 
     // A server left at version 3 with these attempts in it: brought forward, they ran under no
     // options and did not end by time, and attempts that did say so.
@@ -804,8 +802,8 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     timed.mark = 2;
     timed.examOptions = QStringLiteral("draw=2 time=1");
     timed.endedByTime = true;
-    ServerStore(as("pupil1")).send(timed);
-    ServerStore(as("judge1")).send([&] {
+    sendToServer(as("pupil1"), timed);
+    sendToServer(as("judge1"), [&] {
         Attempt t = timed;
         t.id = QUuid::createUuid();
         t.started = t.started.addSecs(600);
@@ -1051,9 +1049,9 @@ TEST_F(Server, SetupServerBringsAnOldDatabaseForwardKeepingItsResults)
     now.login = QStringLiteral("petrov");
     now.fingerprint = sequenceHash(now.questions);
     now.mark = 5;
-    ServerStore(
-        QStringLiteral("host=127.0.0.1 port=%1 dbname=quiz_old user=pupil1 passfile=%2").arg(port, passfile))
-        .send(now);
+    sendToServer(
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=quiz_old user=pupil1 passfile=%2").arg(port, passfile),
+        now);
     QProcess list;
     list.start(QStringLiteral(QUIZ_RESULTS_TOOL),
                {QStringLiteral("list"), QStringLiteral("--server"), teacherConnection});
@@ -1063,7 +1061,7 @@ TEST_F(Server, SetupServerBringsAnOldDatabaseForwardKeepingItsResults)
     EXPECT_TRUE(listed.contains(QStringLiteral("Иванова Мария"))) << listed.toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral("7Б"))) << listed.toStdString();
     EXPECT_TRUE(listed.endsWith(QStringLiteral("Попыток: 2\n"))) << listed.toStdString();
-    const std::vector<Attempt> read = ServerStore(teacherConnection).attempts();
+    const std::vector<Attempt> read = ServerReader(teacherConnection).attempts();
     const auto old = std::find_if(read.begin(), read.end(),
                                   [](const Attempt& a) { return a.login == QStringLiteral("ivanova"); });
     ASSERT_NE(old, read.end());
