@@ -8,8 +8,10 @@
 #include "core/results/Outbox.h"
 #include "core/results/Recorder.h"
 #include "core/results/ServerReader.h"
+#include "core/results/ServerWriter.h"
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
+#include "support/Bounded.h"
 #include "support/PgState.h"
 #include "support/QtPrint.h"
 #include "support/ServerSend.h"
@@ -38,6 +40,14 @@ int pendingIn(const QString& localFile)
 
 namespace {
 
+// The administrator's statements wait this long at most for a lock (a trigger made or dropped
+// waits for every session using the table), then fail, so that a session left holding one fails
+// the test in seconds instead of hanging it.
+const char* const kAdminLockBound = "SET lock_timeout = '5s';\n";
+
+// A send round to the test server takes well under a second: one still going after this hangs.
+constexpr std::chrono::seconds kRoundBound{10};
+
 bool server(const char* command)
 {
     return QProcess::execute(QStringLiteral("bash"),
@@ -53,7 +63,7 @@ void adminSql(const QString& sql)
     p.start(QStringLiteral("bash"),
             {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
     ASSERT_TRUE(p.waitForStarted());
-    p.write(sql.toUtf8());
+    p.write(kAdminLockBound + sql.toUtf8());
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -67,7 +77,7 @@ QStringList adminRows(const QString& sql, const QString& database)
             {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE), database});
     if (!p.waitForStarted())
         return {QStringLiteral("(psql did not start)")};
-    p.write(sql.toUtf8());
+    p.write(kAdminLockBound + sql.toUtf8());
     p.closeWriteChannel();
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {QStringLiteral("(failed) ") + QString::fromUtf8(p.readAllStandardError())};
@@ -140,7 +150,7 @@ bool asAdmin(const QString& sql)
     QProcess p;
     p.start(QStringLiteral("bash"),
             {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
-    p.write(sql.toUtf8());
+    p.write(kAdminLockBound + sql.toUtf8());
     p.closeWriteChannel();
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -301,7 +311,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         r.questionRead(1, 1, record);
         r.questionAnswered(1, true);
         r.attemptFinished(1, 1, 5);
-        r.waitForSending();
+        waitWithin(kRoundBound, "the recorder's sending", [&] { r.waitForSending(); });
     };
 
     Recorder recorder(s, who);
@@ -330,7 +340,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     {
         Recorder nextRun(s, who);
         nextRun.sendPending();
-        nextRun.waitForSending();
+        waitWithin(kRoundBound, "the next run's sending", [&] { nextRun.waitForSending(); });
     }
     EXPECT_EQ(pendingIn(s.localFile), 0);
     sent = ServerReader(teacher).attempts();
@@ -338,7 +348,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     {
         Recorder again(s, who);
         again.sendPending();
-        again.waitForSending();
+        waitWithin(kRoundBound, "the third run's sending", [&] { again.waitForSending(); });
     }
     EXPECT_EQ(ServerReader(teacher).attempts().size(), before + 1) << "sent exactly once";
 }
@@ -384,6 +394,46 @@ TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
     EXPECT_EQ(outbox.pendingCount(), 0);
     EXPECT_EQ(countOnServer(bad.id), 1);
     EXPECT_EQ(countOnServer(good.id), 1);
+}
+
+// The server fails as a whole in the middle of a round, not for what an attempt holds (here a
+// serialization failure at its second row, which a busy server may give any transaction): it
+// rolls the round back, so both attempts stay pending here, neither is set aside, and both
+// arrive once the server takes them again.
+TEST_F(Server, ARoundTheServerRollsBackMidwayStaysPendingWhole)
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("results.sqlite")));
+    Outbox outbox(store);
+    std::vector<Attempt> round;
+    for (const char* login : {"rolled-back-first", "rolled-back-second"}) {
+        Attempt a = attemptWith({1, 2}, {}, static_cast<int>(round.size()));
+        a.login = QString::fromLatin1(login);
+        a.fingerprint = sequenceHash(a.questions);
+        a.mark = exam::markFor(1, 2);
+        outbox.add(a);
+        round.push_back(a);
+    }
+    adminSql(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION quiz.test_conflict() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.login = 'rolled-back-second' THEN RAISE EXCEPTION 'could not serialize access' "
+        "USING ERRCODE = '40001'; END IF; RETURN NEW; END $$;\n"
+        "CREATE OR REPLACE TRIGGER test_conflict BEFORE INSERT ON quiz.attempts FOR EACH ROW "
+        "EXECUTE FUNCTION quiz.test_conflict();\n"));
+    const int failuresBefore = store.failures().count;
+    EXPECT_THROW(outbox.send(pupil), Unreachable);
+    EXPECT_EQ(outbox.pendingCount(), 2) << "nothing of the round is forgotten here";
+    EXPECT_EQ(outbox.quarantineCount(), 0) << "the server's failure is no refusal of an attempt";
+    EXPECT_EQ(store.failures().count, failuresBefore + 1);
+    for (const Attempt& a : round)
+        EXPECT_EQ(countOnServer(a.id), 0) << qPrintable(a.login) << ": the server rolled the round back";
+
+    adminSql(
+        QStringLiteral("DROP TRIGGER test_conflict ON quiz.attempts; DROP FUNCTION quiz.test_conflict();\n"));
+    EXPECT_EQ(outbox.send(pupil).sent, 2);
+    EXPECT_EQ(outbox.pendingCount(), 0);
+    for (const Attempt& a : round)
+        EXPECT_EQ(countOnServer(a.id), 1) << qPrintable(a.login);
 }
 
 TEST_F(Server, TheTeachersCommandReadsTheServer)
@@ -504,7 +554,7 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     {
         judge::StoreKeeper keeper(judgeStore, stateValue("judge"));
         keeper.record(judged);
-        keeper.waitForSending();
+        waitWithin(kRoundBound, "the judge's sending", [&] { keeper.waitForSending(); });
         EXPECT_EQ(results::Outbox(keeper.store()).pendingCount(), 0);
         ASSERT_EQ(keeper.store().kept().size(), 1u) << "sent, and still in the judge's own store";
         EXPECT_EQ(keeper.taken(judged.login, judged.testSha256), 1) << "still counted for the attempts limit";
@@ -630,7 +680,7 @@ TEST_F(Server, AnAttemptTheLocalStoreDoesNotTakeIsSentStraightToTheServer)
     r.questionRead(1, 1, QByteArray(640, '\1'));
     r.questionAnswered(1, true);
     r.attemptFinished(1, 1, 5);
-    r.waitForSending();
+    waitWithin(kRoundBound, "the recorder's sending", [&] { r.waitForSending(); });
     EXPECT_EQ(countOf(teacher, QStringLiteral("homeless")), 1);
     EXPECT_GE(r.failures(), 1);
 }
