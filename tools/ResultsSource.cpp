@@ -86,7 +86,7 @@ Loaded loadAttempts(const ResultsArgs& a)
             print(stderr, QCoreApplication::translate(
                               "quiz-results", "quiz-results: пароль в строке подключения не используется; "
                                               "храните его в ~/.pgpass\n"));
-        l.server = std::make_unique<results::ServerStore>(conninfo);
+        l.server = std::make_unique<results::ServerReader>(conninfo);
         l.stored = l.server->attemptSource();
         l.source = QCoreApplication::translate("quiz-results", "сервер PostgreSQL (%1)").arg(conninfo);
     } else {

@@ -6,7 +6,7 @@
 
 #include "core/results/Attempt.h"
 #include "core/results/LocalStore.h"
-#include "core/results/ServerStore.h"
+#include "core/results/ServerReader.h"
 #include "core/results/SqlRows.h"
 #include "tools/ResultsOptions.h"
 
@@ -19,7 +19,7 @@ namespace tools {
 struct Loaded
 {
     std::unique_ptr<results::LocalStore> local;
-    std::unique_ptr<results::ServerStore> server;
+    std::unique_ptr<results::ServerReader> server;
     std::unique_ptr<results::AttemptSource> stored;
     std::unique_ptr<results::FilteredSource> attempts;
     QString source;

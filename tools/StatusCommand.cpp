@@ -3,7 +3,7 @@
 
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
-#include "core/results/ServerStore.h"
+#include "core/results/ServerReader.h"
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 #include "tools/Cells.h"
@@ -52,7 +52,7 @@ int showStatus(const QStringList& list)
         // Said from a real connection, not from the settings alone.
         if (!s.connection.isEmpty()) {
             try {
-                results::ServerStore probe(s.connection);
+                results::ServerReader probe(s.connection);
                 print(stdout,
                       QCoreApplication::translate("quiz-results", "Сервер отвечает: подключение есть.\n"));
             } catch (const results::ServerRefused& e) {

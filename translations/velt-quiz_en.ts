@@ -887,10 +887,6 @@ More: --help
         <translation>cannot reach the results server: %1</translation>
     </message>
     <message>
-        <source>сервер результатов не принял попытку: %1</source>
-        <translation>the results server refused the attempt: %1</translation>
-    </message>
-    <message>
         <source>не сосчитать попытки на сервере результатов</source>
         <translation>cannot count the attempts on the results server</translation>
     </message>

@@ -2,7 +2,7 @@
 #include "core/results/Outbox.h"
 
 #include "core/results/LocalStore.h"
-#include "core/results/ServerLink.h"
+#include "core/results/ServerWriter.h"
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
@@ -53,7 +53,7 @@ SendSummary Outbox::send(const QString& conninfo, const SendStop* stop)
         const std::vector<Attempt> waiting = pending();
         if (waiting.empty())
             return {};
-        ServerLink server(conninfo, stop);
+        ServerWriter server(conninfo, stop);
         // Were the program stopped between the server's commit and the local one, the attempts
         // would be sent again next time, and the server would keep its first copies.
         const RoundResult round = server.send(waiting);

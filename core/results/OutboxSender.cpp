@@ -3,6 +3,7 @@
 
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
+#include "core/results/ServerWriter.h"
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
@@ -176,7 +177,7 @@ void OutboxSender::round(bool serverToo)
     if (!held.empty() && !m_conninfo.isEmpty() && serverToo) {
         // Straight to the server, since the local store does not take them.
         try {
-            const RoundResult round = ServerLink(m_conninfo, &m_stop).send(held);
+            const RoundResult round = ServerWriter(m_conninfo, &m_stop).send(held);
             const QSet<QUuid> sent(round.sent.begin(), round.sent.end());
             held.erase(std::remove_if(held.begin(), held.end(),
                                       [&](const Attempt& a) { return sent.contains(a.id); }),

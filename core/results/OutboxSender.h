@@ -7,7 +7,7 @@
 // they are kept or the program ends.
 
 #include "core/results/Attempt.h"
-#include "core/results/ServerLink.h"
+#include "core/results/SendStop.h"
 
 #include <QString>
 #include <QStringList>

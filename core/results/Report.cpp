@@ -1,129 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/Report.h"
 
-#include <QLocale>
-#include <QTimeZone>
+#include "core/results/ReportCharts.h"
+#include "core/results/ReportFigures.h"
+#include "core/results/ReportWords.h"
+
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 namespace results {
+
+using namespace reportparts;
+
 namespace {
-
-// The mark colours of the quiz window, darkened where white text or a white page needs it.
-const char* const kMarkColour[6] = {"#9e9e9e", "#9e9e9e", "#d32f2f", "#1e4fd8", "#e0b000", "#2e7d32"};
-const char* const kRightColour = "#2e7d32";
-const char* const kFlagColour = "#d32f2f";
-const QChar kNbsp(0x00a0);
-
-// Escaped for HTML, without the direction marks and controls a typed name could carry: the page
-// is left to right, and a pupil's U+202E must not turn the names after it round.
-QString esc(const QString& s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (const QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == 0x200e || u == 0x200f || u == 0x061c || (u >= 0x202a && u <= 0x202e) ||
-            (u >= 0x2066 && u <= 0x2069))
-            continue;
-        out += c.category() == QChar::Other_Control ? QChar(u' ') : c;
-    }
-    return out.toHtmlEscaped();
-}
-
-QString num(double v, int decimals = 2)
-{
-    return russianNumber(v, decimals);
-}
-
-QString percent(double share)
-{
-    return num(share * 100, 0) + kNbsp + u'%';
-}
-
-QString maybe(const std::optional<double>& v, int decimals = 2)
-{
-    return v ? num(*v, decimals) : QStringLiteral("—");
-}
-
-QString day(const QDateTime& t)
-{
-    return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-QString localTime(const QDateTime& t)
-{
-    return t.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
-}
-
-QString days(const QDateTime& from, const QDateTime& to)
-{
-    if (!from.isValid())
-        return QString();
-    const QString a = day(from), b = day(to);
-    return a == b ? a : a + QStringLiteral("–") + b;
-}
-
-// The first words of a text, whole, up to about `room` characters.
-QString firstWords(const QString& text, int room)
-{
-    const QString t = text.simplified();
-    if (t.size() <= room)
-        return t;
-    QString out;
-    for (const QString& w : t.split(u' ')) {
-        if (!out.isEmpty() && out.size() + 1 + w.size() > room)
-            break;
-        out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + w;
-    }
-    if (out.size() > room)
-        out = out.left(room);
-    return out + QStringLiteral("…");
-}
-
-QString testName(const Summary& s)
-{
-    if (s.testSha256.isEmpty())
-        return QStringLiteral("тест не опознан");
-    if (!s.firstQuestion.trimmed().isEmpty())
-        return QStringLiteral("«%1»").arg(firstWords(s.firstQuestion, 60));
-    return s.folder.isEmpty() ? QStringLiteral("тест %1").arg(s.testSha256.left(12)) : s.folder;
-}
-
-QString verdictWord(Verdict v)
-{
-    switch (v) {
-    case Verdict::Good:
-        return QStringLiteral("хорошо");
-    case Verdict::Acceptable:
-        return QStringLiteral("приемлемо");
-    case Verdict::Weak:
-        return QStringLiteral("слабо");
-    case Verdict::CheckKey:
-        return QStringLiteral("проверьте ответ");
-    case Verdict::None:
-        break;
-    }
-    return QStringLiteral("—");
-}
-
-QString verdictClass(Verdict v)
-{
-    switch (v) {
-    case Verdict::Good:
-        return QStringLiteral("good");
-    case Verdict::Acceptable:
-        return QStringLiteral("fair");
-    case Verdict::Weak:
-        return QStringLiteral("weak");
-    case Verdict::CheckKey:
-        return QStringLiteral("check");
-    case Verdict::None:
-        break;
-    }
-    return QStringLiteral("none");
-}
 
 // `unchecked`: no judge recorded it where judges record; its figures are the pupil's program's.
 // `exam`: the options it ran under and whether its time ran out, told after the mark.
@@ -158,10 +47,6 @@ QString answerLabel(const QuestionStats& q, int c)
                           : QStringLiteral("%1 «%2»").arg(c).arg(esc(firstWords(text, 40)));
 }
 
-// The printed choice bar's width (the print style's .cb, 200 px on screen): a count is written in
-// its segment when it fits there.
-constexpr int kChoicesPrinted = 150;
-
 class Page
 {
 public:
@@ -172,13 +57,8 @@ public:
 
 private:
     void section(const Summary& s, int n);
-    void figures(const Summary& s);
-    void marksChart(const Summary& s);
-    void facilityChart(const Summary& s);
-    void facilityPart(const Summary& s, int first, int end);
     void questionsTable(const Summary& s);
     void answersTable(const Summary& s);
-    void choicesBar(const QuestionStats& q);
     void classesTable(const Summary& s);
     void pupilsTable(const Summary& s);
     void grid(const Summary& s);
@@ -250,53 +130,6 @@ const char* const kStyle =
     "th{white-space:nowrap}td.qt{min-width:16em}}"
     "@media print{.note{font-size:10px}}"
     "@media (max-width:600px){body{margin:8px}h1{font-size:19px}}";
-
-} // namespace
-
-QString russianNumber(double value, int decimals)
-{
-    static const QLocale russian(QLocale::Russian);
-    QString s = russian.toString(value, 'f', decimals);
-    if (s.startsWith(u'-'))
-        s.replace(0, 1, QChar(0x2212)); // the minus sign, not a hyphen
-    return s;
-}
-
-QString plural(int n, const QString& one, const QString& few, const QString& many)
-{
-    const int tens = n % 100, units = n % 10;
-    if (tens >= 11 && tens <= 14)
-        return many;
-    if (units == 1)
-        return one;
-    if (units >= 2 && units <= 4)
-        return few;
-    return many;
-}
-
-namespace {
-
-QString attemptsCount(int n)
-{
-    return QStringLiteral("%1 %2").arg(n).arg(
-        plural(n, QStringLiteral("попытка"), QStringLiteral("попытки"), QStringLiteral("попыток")));
-}
-
-// «по 21 попытке», «по 5 попыткам»
-QString overAttempts(int n)
-{
-    return QStringLiteral("по %1 %2")
-        .arg(n)
-        .arg(plural(n, QStringLiteral("попытке"), QStringLiteral("попыткам"), QStringLiteral("попыткам")));
-}
-
-// «закончена» agrees with its count: «1 закончена», «21 закончена», «12 закончены».
-QString finishedCount(int n, bool finished)
-{
-    return QStringLiteral("%1 %2%3").arg(n).arg(
-        finished ? QString() : QStringLiteral("не "),
-        plural(n, QStringLiteral("закончена"), QStringLiteral("закончены"), QStringLiteral("закончены")));
-}
 
 } // namespace
 
@@ -389,9 +222,9 @@ void Page::section(const Summary& s, int n)
                                 "надёжнее от %2).</p>")
                      .arg(finishedCount(s.finished, true))
                      .arg(kEnoughAttempts);
-    figures(s);
+    writeFigures(m_out, s);
     m_out += QStringLiteral("<h3>Оценки</h3>");
-    marksChart(s);
+    writeMarksChart(m_out, s);
     if (!s.gotTwo.empty()) {
         // A line per class when there are several, so a long list stays readable.
         QStringList lines;
@@ -410,203 +243,13 @@ void Page::section(const Summary& s, int n)
     if (s.questions.empty()) {
         m_out += QStringLiteral("<p>Нет законченных попыток с вопросами.</p>");
     } else {
-        facilityChart(s);
+        writeFacilityChart(m_out, s);
         questionsTable(s);
         answersTable(s);
     }
     pupilsTable(s);
     grid(s);
     m_out += QStringLiteral("</section>");
-}
-
-void Page::figures(const Summary& s)
-{
-    const int unfinished = s.attempts - s.finished;
-    m_out += QStringLiteral("<p class=\"figures\">%1: %2, %3.</p>")
-                 .arg(attemptsCount(s.attempts), finishedCount(s.finished, true),
-                      finishedCount(unfinished, false));
-    m_out += QStringLiteral("<p class=\"figures\">Оценка: средняя %1, медиана %2, стандартное отклонение %3 "
-                            "(насколько оценки расходятся от средней).</p>")
-                 .arg(maybe(s.meanMark),
-                      maybe(s.medianMark, s.medianMark && std::floor(*s.medianMark) != *s.medianMark ? 1 : 0),
-                      maybe(s.sdMark));
-    QString sentence;
-    if (s.kr20) {
-        QString band;
-        switch (s.reliability) {
-        case Reliability::Good:
-            band = QStringLiteral("хорошо: оценки мало зависят от случая");
-            break;
-        case Reliability::Acceptable:
-            band = QStringLiteral("приемлемо для контрольной в классе");
-            break;
-        default:
-            band = QStringLiteral("низко: оценки заметно зависят от случая; добавьте вопросов или замените "
-                                  "вопросы со «слабо» и «проверьте ответ»");
-            break;
-        }
-        sentence = QStringLiteral("Надёжность теста (KR-20) %1 %2 — %3.")
-                       .arg(num(*s.kr20), overAttempts(s.kr20Attempts), band);
-    } else {
-        QString why;
-        switch (s.noKr20) {
-        case NoKr20::DifferentSets:
-            why =
-                QStringLiteral("ученики получили разные наборы вопросов (вопросы выбирались из файла), и их "
-                               "итоги не сравнить между собой");
-            break;
-        case NoKr20::NoSpread:
-            why = QStringLiteral("у всех закончивших одинаковое число верных ответов");
-            break;
-        default:
-            why = QStringLiteral("нужно не меньше двух вопросов и двух законченных попыток");
-            break;
-        }
-        sentence = QStringLiteral("Надёжность теста (KR-20): — (%1).").arg(why);
-    }
-    m_out += QStringLiteral("<p class=\"figures reliability\">%1</p>").arg(sentence);
-    m_out +=
-        QStringLiteral("<p class=\"note\">KR-20 (формула Кудера — Ричардсона) показывает, насколько "
-                       "согласованно вопросы теста измеряют одно и то же: от 0 до 1, чем больше, тем меньше "
-                       "оценка ученика зависит от случая. Для контрольной в классе достаточно %1 и больше, "
-                       "%2 и больше — хорошо.</p>")
-            .arg(num(kFairReliability, 1), num(kGoodReliability, 1));
-}
-
-void Page::marksChart(const Summary& s)
-{
-    struct Bar
-    {
-        QString label;
-        int count;
-        const char* colour;
-    };
-    std::vector<Bar> bars;
-    for (int m = 2; m <= 5; ++m)
-        bars.push_back({QString::number(m), s.marks[static_cast<size_t>(m)], kMarkColour[m]});
-    bars.push_back({QStringLiteral("не закончена"), s.attempts - s.finished, kMarkColour[0]});
-    const int most = std::max(1, std::max_element(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) {
-                                     return a.count < b.count;
-                                 })->count);
-    const int width = 440, height = 220, top = 20, bottom = 40, barWidth = 64, gap = 20;
-    const int plot = height - top - bottom;
-    m_out += QStringLiteral("<svg class=\"chart marks\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
-                            "role=\"img\" aria-label=\"Распределение оценок\">")
-                 .arg(width)
-                 .arg(height);
-    m_out += QStringLiteral("<line x1=\"10\" y1=\"%1\" x2=\"%2\" y2=\"%1\" stroke=\"#444\"/>")
-                 .arg(top + plot)
-                 .arg(width - 10);
-    for (size_t i = 0; i < bars.size(); ++i) {
-        const Bar& b = bars[i];
-        const int x = 20 + static_cast<int>(i) * (barWidth + gap);
-        const int h = b.count * plot / most;
-        m_out +=
-            QStringLiteral("<rect class=\"bar\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\">"
-                           "<title>%6: %7</title></rect>")
-                .arg(x)
-                .arg(top + plot - h)
-                .arg(barWidth)
-                .arg(h)
-                .arg(QLatin1StringView(b.colour), esc(b.label))
-                .arg(b.count);
-        m_out += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"middle\">%3</text>")
-                     .arg(x + barWidth / 2)
-                     .arg(top + plot - h - 4)
-                     .arg(b.count);
-        m_out += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"middle\">%3</text>")
-                     .arg(x + barWidth / 2)
-                     .arg(top + plot + 18)
-                     .arg(esc(b.label));
-    }
-    m_out += QStringLiteral("</svg>");
-}
-
-// Drawn in pictures of at most this many questions, each with its axis: a picture is never split
-// over printed pages, and a long test's one picture would be shrunk to fit a page.
-constexpr int kChartRows = 25;
-
-void Page::facilityChart(const Summary& s)
-{
-    const int all = static_cast<int>(s.questions.size());
-    for (int first = 0; first < all; first += kChartRows)
-        facilityPart(s, first, std::min(all, first + kChartRows));
-    m_out += QStringLiteral("<p class=\"note\">Полоса — доля учеников, ответивших на вопрос верно. ⚠ и "
-                            "красный цвет: вопрос отмечен (см. таблицу).</p>");
-}
-
-void Page::facilityPart(const Summary& s, int first, int end)
-{
-    const int rowHeight = 20, label = 190, barMax = 220, width = label + barMax + 72;
-    const int rows = end - first;
-    const int plotBottom = 6 + rowHeight * rows;
-    const int height = plotBottom + 24;
-    m_out += QStringLiteral("<svg class=\"chart facility\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\" "
-                            "role=\"img\" aria-label=\"Доля правильных ответов по вопросам\">")
-                 .arg(width)
-                 .arg(height);
-    for (int tick = 0; tick <= 100; tick += 50) {
-        const int x = label + barMax * tick / 100;
-        m_out += QStringLiteral("<line x1=\"%1\" y1=\"2\" x2=\"%1\" y2=\"%2\" stroke=\"%3\"%4/>"
-                                "<text x=\"%1\" y=\"%5\" text-anchor=\"middle\">%6%7%</text>")
-                     .arg(x)
-                     .arg(plotBottom)
-                     .arg(tick == 0 ? QStringLiteral("#444") : QStringLiteral("#999"),
-                          tick == 50 ? QStringLiteral(" stroke-dasharray=\"4 3\"") : QString())
-                     .arg(plotBottom + 16)
-                     .arg(tick)
-                     .arg(kNbsp);
-    }
-    for (int i = 0; i < rows; ++i) {
-        const QuestionStats& q = s.questions[static_cast<size_t>(first + i)];
-        const int y = 6 + i * rowHeight;
-        const int w = static_cast<int>(q.facility * barMax + 0.5);
-        const QString name = QStringLiteral("%1. %2").arg(q.recordNo).arg(firstWords(q.firstLine, 24));
-        m_out += QStringLiteral("<text x=\"%1\" y=\"%2\" text-anchor=\"end\">%3</text>")
-                     .arg(label - 6)
-                     .arg(y + 12)
-                     .arg(esc(name));
-        m_out +=
-            QStringLiteral("<rect class=\"bar\" x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\">"
-                           "<title>%6</title></rect>")
-                .arg(label)
-                .arg(y)
-                .arg(w)
-                .arg(rowHeight - 6)
-                .arg(QLatin1StringView(q.flagged() ? kFlagColour : kRightColour), esc(q.firstLine));
-        m_out += QStringLiteral("<text x=\"%1\" y=\"%2\"%3>%4%5</text>")
-                     .arg(label + w + 4)
-                     .arg(y + 12)
-                     .arg(q.flagged() ? QStringLiteral(" class=\"flag\" font-weight=\"bold\"") : QString(),
-                          percent(q.facility), q.flagged() ? QStringLiteral(" ⚠") : QString());
-    }
-    m_out += QStringLiteral("</svg>");
-}
-
-// One bar split by how often each answer was chosen, each share's count written on it: boxes
-// in the cell, not a picture, so the numbers keep their size however narrow the column gets.
-// The right answer solid green, each wrong one in a pattern of its own, no answer light grey.
-void Page::choicesBar(const QuestionStats& q)
-{
-    m_out += QStringLiteral("<div class=\"cb\" role=\"img\" aria-label=\"Выбор ответов\">");
-    const int total = std::max(1, q.asked);
-    for (int option = 1; option <= 6; ++option) {
-        const int c = option == 6 ? 0 : option;
-        const int n = q.choices[static_cast<size_t>(c)];
-        if (n == 0)
-            continue;
-        const double share = static_cast<double>(n) / total;
-        const QString count = QString::number(n);
-        const bool fits = share * kChoicesPrinted >= 7.0 * static_cast<double>(count.size()) + 5;
-        m_out += QStringLiteral("<span class=\"%1\" style=\"width:%2%\" title=\"%3: %4\">%5</span>")
-                     .arg(c == 0               ? QStringLiteral("a0")
-                          : c == q.rightAnswer ? QStringLiteral("a-ok")
-                                               : QStringLiteral("a%1").arg(c))
-                     .arg(share * 100, 0, 'f', 2)
-                     .arg(c == 0 ? QStringLiteral("без ответа") : QStringLiteral("ответ %1").arg(c), count,
-                          fits ? QStringLiteral("<b>%1</b>").arg(count) : QString());
-    }
-    m_out += QStringLiteral("</div>");
 }
 
 void Page::questionsTable(const Summary& s)
@@ -650,19 +293,12 @@ void Page::questionsTable(const Summary& s)
                      .arg(q.asked)
                      .arg(percent(q.facility), maybe(q.discrimination), verdictClass(q.verdict),
                           verdictWord(q.verdict), maybe(q.efficiency));
-        choicesBar(q);
+        writeChoicesBar(m_out, q);
         m_out += QStringLiteral("</td><td>%1</td><td>%2</td></tr>")
                      .arg(wrong, esc(flags.join(QStringLiteral("; "))));
     }
     m_out += QStringLiteral("</tbody></table></div>");
-    // The legend, drawn as the bars are.
-    m_out +=
-        QStringLiteral("<p class=\"note\">Выбор ответов: <span class=\"key\"><i class=\"a-ok\"></i>верный "
-                       "ответ</span>");
-    for (int c = 1; c <= 5; ++c)
-        m_out += QStringLiteral("<span class=\"key\"><i class=\"a%1\"></i>%1</span>").arg(c);
-    m_out += QStringLiteral("<span class=\"key\"><i class=\"a0\"></i>без ответа</span><br>Числа на полосе — "
-                            "сколько учеников выбрали ответ (все числа — в таблице ответов ниже).</p>");
+    writeChoicesLegend(m_out);
 }
 
 void Page::answersTable(const Summary& s)

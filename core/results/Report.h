@@ -5,8 +5,11 @@
 // holds its figures with their verdicts in words, the marks' distribution, each question's
 // facility, discrimination and answers, the pupils and their answers question by question. It
 // only formats: every figure comes from results::summariseByTest (core/results/Statistics.h).
+// The page and its tables are made here, with the figures' sentences, the charts and the words
+// of ReportFigures.h, ReportCharts.h and ReportWords.h.
 
 #include "core/results/Attempt.h"
+#include "core/results/ReportWords.h" // russianNumber and plural, for the teacher's window too
 #include "core/results/Statistics.h"
 
 #include <QByteArray>
@@ -35,10 +38,5 @@ void writeHtmlReport(const std::vector<Summary>& sections, const ReportInfo& inf
 // Summarises the attempts by test first.
 QByteArray htmlReport(const std::vector<Attempt>& attempts, const ReportInfo& info,
                       const SummaryOptions& options = {});
-
-// Numbers and words as the page writes them (also for the teacher's window).
-QString russianNumber(double value, int decimals);
-// The form of a Russian noun after `n`: «1 попытка», «3 попытки», «5 попыток».
-QString plural(int n, const QString& one, const QString& few, const QString& many);
 
 } // namespace results

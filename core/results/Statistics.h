@@ -44,15 +44,6 @@ constexpr double kGoodReliability = 0.8;
 constexpr int kGridPupils = 500;
 
 double facility(int right, int asked);
-// Correlation of 0/1 scores with a score, population form; none when either does not vary.
-std::optional<double> pointBiserial(const std::vector<int>& item, const std::vector<double>& score);
-// Items 0 or 1: their covariance with the scores over the largest the same values could have
-// (both sorted alike); none when that is 0.
-std::optional<double> discriminativeEfficiency(const std::vector<int>& item,
-                                               const std::vector<double>& score);
-// rows: attempts, columns: questions, values 0 or 1; none below two questions or two attempts,
-// or when the totals do not vary.
-std::optional<double> kr20(const std::vector<std::vector<int>>& scores);
 std::optional<double> median(std::vector<double> values);
 // The sample standard deviation (n - 1); none below two values.
 std::optional<double> standardDeviation(const std::vector<double>& values);

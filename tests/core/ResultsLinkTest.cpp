@@ -5,7 +5,7 @@
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/results/Recorder.h"
-#include "core/results/ServerLink.h"
+#include "core/results/ServerOptions.h"
 #include "core/runtime/Failures.h"
 #include "support/QtPrint.h"
 
@@ -25,7 +25,7 @@
 using namespace results;
 using Clock = std::chrono::steady_clock;
 
-TEST(ServerLink, EveryConnectionWaitsABoundedTime)
+TEST(ServerOptions, EveryConnectionWaitsABoundedTime)
 {
     struct Case
     {
@@ -107,7 +107,7 @@ private:
 
 // The server takes the connection and never answers: the program still ends within seconds of
 // its last window, and the attempt stays pending.
-TEST(ServerLink, TheProgramEndsWithinSecondsWhenTheServerNeverAnswers)
+TEST(ServerWriter, TheProgramEndsWithinSecondsWhenTheServerNeverAnswers)
 {
     SilentServer silent(std::chrono::seconds(30));
     ASSERT_NE(silent.port(), 0);

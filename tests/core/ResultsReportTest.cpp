@@ -314,6 +314,32 @@ TEST(Report, VerdictsNumbersAndWordsInRussian)
               QStringLiteral("тестов"));
 }
 
+// The marks' figures as a teacher reads them, written out by hand: a median between two marks
+// keeps its half, a whole one shows none.
+TEST(Report, TheMarksFiguresKeepTheirDecimals)
+{
+    const struct
+    {
+        std::vector<int> marks;
+        const char* figures;
+    } cases[] = {
+        {{3, 3, 4, 4}, "Оценка: средняя 3,50, медиана 3,5, стандартное отклонение 0,58"},
+        {{2, 4, 5}, "Оценка: средняя 3,67, медиана 4, стандартное отклонение 1,53"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.figures);
+        std::vector<Attempt> attempts;
+        for (const int mark : c.marks) {
+            Attempt a = attemptWith({1, 2});
+            a.mark = mark;
+            attempts.push_back(a);
+        }
+        const QString html = QString::fromUtf8(htmlReport(attempts, kInfo));
+        EXPECT_TRUE(html.contains(QString::fromUtf8(c.figures)))
+            << html.mid(html.indexOf(QStringLiteral("Оценка: ")), 80).toStdString();
+    }
+}
+
 TEST(Report, TheGridStopsAtFiveHundredPupilsAndSaysSo)
 {
     for (const int pupils : {500, 501}) {

@@ -7,11 +7,14 @@
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/results/Recorder.h"
-#include "core/results/ServerStore.h"
+#include "core/results/ServerReader.h"
+#include "core/results/ServerWriter.h"
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
+#include "support/Bounded.h"
 #include "support/PgState.h"
 #include "support/QtPrint.h"
+#include "support/ServerSend.h"
 
 #include <QFile>
 #include <QProcess>
@@ -37,6 +40,14 @@ int pendingIn(const QString& localFile)
 
 namespace {
 
+// The administrator's statements wait this long at most for a lock (a trigger made or dropped
+// waits for every session using the table), then fail, so that a session left holding one fails
+// the test in seconds instead of hanging it.
+const char* const kAdminLockBound = "SET lock_timeout = '5s';\n";
+
+// A send round to the test server takes well under a second: one still going after this hangs.
+constexpr std::chrono::seconds kRoundBound{10};
+
 bool server(const char* command)
 {
     return QProcess::execute(QStringLiteral("bash"),
@@ -52,7 +63,7 @@ void adminSql(const QString& sql)
     p.start(QStringLiteral("bash"),
             {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
     ASSERT_TRUE(p.waitForStarted());
-    p.write(sql.toUtf8());
+    p.write(kAdminLockBound + sql.toUtf8());
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(30000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
@@ -66,7 +77,7 @@ QStringList adminRows(const QString& sql, const QString& database)
             {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE), database});
     if (!p.waitForStarted())
         return {QStringLiteral("(psql did not start)")};
-    p.write(sql.toUtf8());
+    p.write(kAdminLockBound + sql.toUtf8());
     p.closeWriteChannel();
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return {QStringLiteral("(failed) ") + QString::fromUtf8(p.readAllStandardError())};
@@ -139,7 +150,7 @@ bool asAdmin(const QString& sql)
     QProcess p;
     p.start(QStringLiteral("bash"),
             {QStringLiteral(QUIZ_PG_SCRIPT), QStringLiteral("sql"), QStringLiteral(QUIZ_PG_STATE)});
-    p.write(sql.toUtf8());
+    p.write(kAdminLockBound + sql.toUtf8());
     p.closeWriteChannel();
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
@@ -217,13 +228,10 @@ TEST_F(Server, AttemptsArriveWholeAndOnceEvenWhenSentTwice)
     a.fingerprint = sequenceHash(a.questions);
     a.testSha256 = QString(64, u'c');
     a.mark = 2; // 1 of 3
-    {
-        ServerStore store(pupil);
-        store.send(a);
-        store.send(a); // a copy already there is left alone: no error, no second row
-    }
+    sendToServer(pupil, a);
+    sendToServer(pupil, a); // a copy already there is left alone: no error, no second row
     EXPECT_EQ(countOnServer(a.id), 1);
-    ServerStore reader(teacher);
+    ServerReader reader(teacher);
     const std::vector<Attempt> all = reader.attempts();
     const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
     ASSERT_NE(it, all.end());
@@ -253,7 +261,7 @@ TEST_F(Server, PupilsCanOnlyAdd)
     Attempt a = attemptWith({1});
     a.fingerprint = sequenceHash(a.questions);
     a.mark = 5;
-    ServerStore(pupil).send(a);
+    sendToServer(pupil, a);
     const QString id = a.id.toString(QUuid::WithoutBraces);
     const QString refused = QStringLiteral("permission denied");
     const QString statements[] = {
@@ -303,12 +311,12 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         r.questionRead(1, 1, record);
         r.questionAnswered(1, true);
         r.attemptFinished(1, 1, 5);
-        r.waitForSending();
+        waitWithin(kRoundBound, "the recorder's sending", [&] { r.waitForSending(); });
     };
 
     Recorder recorder(s, who);
     takeQuiz(recorder);
-    std::vector<Attempt> sent = ServerStore(teacher).attempts();
+    std::vector<Attempt> sent = ServerReader(teacher).attempts();
     const size_t before = sent.size();
     EXPECT_EQ(pendingIn(s.localFile), 0) << "sent at once while the server is up";
 
@@ -326,23 +334,23 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         ASSERT_EQ(waiting.size(), 1u);
         // The program was stopped after the server took it but before it was forgotten here: it
         // is sent again, and kept once.
-        ServerStore(pupil).send(waiting[0]);
+        sendToServer(pupil, waiting[0]);
     }
     // The next start sends what is pending.
     {
         Recorder nextRun(s, who);
         nextRun.sendPending();
-        nextRun.waitForSending();
+        waitWithin(kRoundBound, "the next run's sending", [&] { nextRun.waitForSending(); });
     }
     EXPECT_EQ(pendingIn(s.localFile), 0);
-    sent = ServerStore(teacher).attempts();
+    sent = ServerReader(teacher).attempts();
     EXPECT_EQ(sent.size(), before + 1);
     {
         Recorder again(s, who);
         again.sendPending();
-        again.waitForSending();
+        waitWithin(kRoundBound, "the third run's sending", [&] { again.waitForSending(); });
     }
-    EXPECT_EQ(ServerStore(teacher).attempts().size(), before + 1) << "sent exactly once";
+    EXPECT_EQ(ServerReader(teacher).attempts().size(), before + 1) << "sent exactly once";
 }
 
 TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
@@ -388,6 +396,46 @@ TEST_F(Server, APendingAttemptIsForgottenOnlyOnceTheServerHasCommittedIt)
     EXPECT_EQ(countOnServer(good.id), 1);
 }
 
+// The server fails as a whole in the middle of a round, not for what an attempt holds (here a
+// serialization failure at its second row, which a busy server may give any transaction): it
+// rolls the round back, so both attempts stay pending here, neither is set aside, and both
+// arrive once the server takes them again.
+TEST_F(Server, ARoundTheServerRollsBackMidwayStaysPendingWhole)
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("results.sqlite")));
+    Outbox outbox(store);
+    std::vector<Attempt> round;
+    for (const char* login : {"rolled-back-first", "rolled-back-second"}) {
+        Attempt a = attemptWith({1, 2}, {}, static_cast<int>(round.size()));
+        a.login = QString::fromLatin1(login);
+        a.fingerprint = sequenceHash(a.questions);
+        a.mark = exam::markFor(1, 2);
+        outbox.add(a);
+        round.push_back(a);
+    }
+    adminSql(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION quiz.test_conflict() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.login = 'rolled-back-second' THEN RAISE EXCEPTION 'could not serialize access' "
+        "USING ERRCODE = '40001'; END IF; RETURN NEW; END $$;\n"
+        "CREATE OR REPLACE TRIGGER test_conflict BEFORE INSERT ON quiz.attempts FOR EACH ROW "
+        "EXECUTE FUNCTION quiz.test_conflict();\n"));
+    const int failuresBefore = store.failures().count;
+    EXPECT_THROW(outbox.send(pupil), Unreachable);
+    EXPECT_EQ(outbox.pendingCount(), 2) << "nothing of the round is forgotten here";
+    EXPECT_EQ(outbox.quarantineCount(), 0) << "the server's failure is no refusal of an attempt";
+    EXPECT_EQ(store.failures().count, failuresBefore + 1);
+    for (const Attempt& a : round)
+        EXPECT_EQ(countOnServer(a.id), 0) << qPrintable(a.login) << ": the server rolled the round back";
+
+    adminSql(
+        QStringLiteral("DROP TRIGGER test_conflict ON quiz.attempts; DROP FUNCTION quiz.test_conflict();\n"));
+    EXPECT_EQ(outbox.send(pupil).sent, 2);
+    EXPECT_EQ(outbox.pendingCount(), 0);
+    for (const Attempt& a : round)
+        EXPECT_EQ(countOnServer(a.id), 1) << qPrintable(a.login);
+}
+
 TEST_F(Server, TheTeachersCommandReadsTheServer)
 {
     QTemporaryDir dir;
@@ -400,7 +448,7 @@ TEST_F(Server, TheTeachersCommandReadsTheServer)
     a.login = QStringLiteral("server-pupil");
     a.fingerprint = sequenceHash(a.questions);
     a.mark = 5;
-    ServerStore(pupil).send(a);
+    sendToServer(pupil, a);
     QProcess p;
     p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
             {QStringLiteral("list"), QStringLiteral("--settings"), ini, QStringLiteral("--server"), teacher,
@@ -472,7 +520,7 @@ TEST_F(Server, OnlyAttemptsWhoseFiguresAgreeWithTheirAnswersAreTaken)
         c.change(a);
         QString error;
         try {
-            ServerStore(judge).send(a);
+            sendToServer(judge, a);
         } catch (const Exception& e) {
             error = e.message();
         }
@@ -487,10 +535,10 @@ TEST_F(Server, OnlyAttemptsWhoseFiguresAgreeWithTheirAnswersAreTaken)
     // The pupils' role of installations without a judge still adds attempts that agree, and is
     // held to the same check.
     Attempt own = base();
-    EXPECT_NO_THROW(ServerStore(pupil).send(own));
+    EXPECT_NO_THROW(sendToServer(pupil, own));
     Attempt changed = base();
     changed.mark = 5;
-    EXPECT_THROW(ServerStore(pupil).send(changed), Exception);
+    EXPECT_THROW(sendToServer(pupil, changed), Exception);
 }
 
 TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUnchecked)
@@ -506,7 +554,7 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     {
         judge::StoreKeeper keeper(judgeStore, stateValue("judge"));
         keeper.finish(judged);
-        keeper.waitForSending();
+        waitWithin(kRoundBound, "the judge's sending", [&] { keeper.waitForSending(); });
         EXPECT_EQ(results::Outbox(keeper.store()).pendingCount(), 0);
         ASSERT_EQ(keeper.store().kept().size(), 1u) << "sent, and still in the judge's own store";
         EXPECT_EQ(keeper.taken(judged.login, judged.testSha256), 1) << "still counted for the attempts limit";
@@ -526,7 +574,7 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     forged.mark = 5;
     forged.started = forged.started.addSecs(600);
     forged.ended = forged.started.addSecs(60);
-    ServerStore(pupil).send(forged);
+    sendToServer(pupil, forged);
 
     QProcess p;
     p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
@@ -632,7 +680,7 @@ TEST_F(Server, AnAttemptTheLocalStoreDoesNotTakeIsSentStraightToTheServer)
     r.questionRead(1, 1, QByteArray(640, '\1'));
     r.questionAnswered(1, true);
     r.attemptFinished(1, 1, 5);
-    r.waitForSending();
+    waitWithin(kRoundBound, "the recorder's sending", [&] { r.waitForSending(); });
     EXPECT_EQ(countOf(teacher, QStringLiteral("homeless")), 1);
     EXPECT_GE(r.failures(), 1);
 }
@@ -696,8 +744,8 @@ TEST_F(Server, AbsurdTextsAreCutBeforeSendingAndRefusedByTheServer)
     a.questions[0].firstLine = QString(10'000, u'y');
     a.fingerprint = sequenceHash(a.questions);
     a.mark = 5;
-    ServerStore(pupil).send(a);
-    const std::vector<Attempt> all = ServerStore(teacher).attempts();
+    sendToServer(pupil, a);
+    const std::vector<Attempt> all = ServerReader(teacher).attempts();
     const auto it = std::find_if(all.begin(), all.end(), [&](const Attempt& x) { return x.id == a.id; });
     ASSERT_NE(it, all.end());
     EXPECT_EQ(it->login, QString(kMaxNameLength - 1, u'x') + QChar(0x2026));
@@ -784,8 +832,8 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     byJudge.started = byJudge.started.addSecs(600);
     byJudge.ended = byJudge.started.addSecs(60);
     byJudge.testSha256 = QString(64, u'e');
-    ServerStore(as("pupil1")).send(byPupil);
-    ServerStore(as("judge1")).send(byJudge);
+    sendToServer(as("pupil1"), byPupil);
+    sendToServer(as("judge1"), byJudge);
 
     // A server left at version 3 with these attempts in it: brought forward, they ran under no
     // options and did not end by time, and attempts that did say so.
@@ -804,8 +852,8 @@ TEST_F(Server, SetupServerMakesADatabaseEveryRoleCanUse)
     timed.mark = 2;
     timed.examOptions = QStringLiteral("draw=2 time=1");
     timed.endedByTime = true;
-    ServerStore(as("pupil1")).send(timed);
-    ServerStore(as("judge1")).send([&] {
+    sendToServer(as("pupil1"), timed);
+    sendToServer(as("judge1"), [&] {
         Attempt t = timed;
         t.id = QUuid::createUuid();
         t.started = t.started.addSecs(600);
@@ -1051,9 +1099,9 @@ TEST_F(Server, SetupServerBringsAnOldDatabaseForwardKeepingItsResults)
     now.login = QStringLiteral("petrov");
     now.fingerprint = sequenceHash(now.questions);
     now.mark = 5;
-    ServerStore(
-        QStringLiteral("host=127.0.0.1 port=%1 dbname=quiz_old user=pupil1 passfile=%2").arg(port, passfile))
-        .send(now);
+    sendToServer(
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=quiz_old user=pupil1 passfile=%2").arg(port, passfile),
+        now);
     QProcess list;
     list.start(QStringLiteral(QUIZ_RESULTS_TOOL),
                {QStringLiteral("list"), QStringLiteral("--server"), teacherConnection});
@@ -1063,7 +1111,7 @@ TEST_F(Server, SetupServerBringsAnOldDatabaseForwardKeepingItsResults)
     EXPECT_TRUE(listed.contains(QStringLiteral("Иванова Мария"))) << listed.toStdString();
     EXPECT_TRUE(listed.contains(QStringLiteral("7Б"))) << listed.toStdString();
     EXPECT_TRUE(listed.endsWith(QStringLiteral("Попыток: 2\n"))) << listed.toStdString();
-    const std::vector<Attempt> read = ServerStore(teacherConnection).attempts();
+    const std::vector<Attempt> read = ServerReader(teacherConnection).attempts();
     const auto old = std::find_if(read.begin(), read.end(),
                                   [](const Attempt& a) { return a.login == QStringLiteral("ivanova"); });
     ASSERT_NE(old, read.end());

@@ -2,6 +2,7 @@
 #include "core/results/Statistics.h"
 #include "support/Attempts.h"
 #include "support/ChildProcess.h"
+#include "support/ReferenceFigures.h"
 
 #include <algorithm>
 #include <fstream>
@@ -97,7 +98,7 @@ TEST(Statistics, MarksMedianSpreadAndEfficiencyWorkedByHand)
     EXPECT_NEAR(*s.questions[0].efficiency, 1.0, 1e-12);
     EXPECT_NEAR(*s.questions[1].efficiency, 0.375, 1e-12);
     EXPECT_NEAR(*s.questions[2].efficiency, 0.375, 1e-12);
-    EXPECT_FALSE(discriminativeEfficiency({1, 1, 1}, {0, 1, 2})) << "everyone right";
+    EXPECT_FALSE(reference::discriminativeEfficiency({1, 1, 1}, {0, 1, 2})) << "everyone right";
 
     // Q1 .53 good, Q2 and Q3 .33 good; five pupils are few.
     EXPECT_EQ(s.questions[0].verdict, Verdict::Good);
@@ -162,11 +163,11 @@ TEST(Statistics, OnlyAClearlyNegativeFigureOverEnoughPupilsIsCalledReversed)
 
 TEST(Statistics, UndefinedFiguresAreNone)
 {
-    EXPECT_FALSE(pointBiserial({1, 1, 1}, {1, 2, 3})) << "everyone right";
-    EXPECT_FALSE(pointBiserial({1, 0, 1}, {2, 2, 2})) << "scores do not vary";
-    EXPECT_FALSE(kr20({{1, 0}})) << "one attempt";
-    EXPECT_FALSE(kr20({{1}, {0}})) << "one question";
-    EXPECT_FALSE(kr20({{1, 1}, {1, 1}})) << "totals do not vary";
+    EXPECT_FALSE(reference::pointBiserial({1, 1, 1}, {1, 2, 3})) << "everyone right";
+    EXPECT_FALSE(reference::pointBiserial({1, 0, 1}, {2, 2, 2})) << "scores do not vary";
+    EXPECT_FALSE(reference::kr20({{1, 0}})) << "one attempt";
+    EXPECT_FALSE(reference::kr20({{1}, {0}})) << "one question";
+    EXPECT_FALSE(reference::kr20({{1, 1}, {1, 1}})) << "totals do not vary";
     EXPECT_EQ(facility(0, 0), 0.0);
 }
 
@@ -329,7 +330,7 @@ Summary byMatrix(const std::vector<Attempt>& attempts)
     }
     if (sameSet) {
         s.kr20Attempts = static_cast<int>(complete.size());
-        s.kr20 = kr20(complete);
+        s.kr20 = reference::kr20(complete);
     }
     for (size_t j = 0; j < hashes.size(); ++j) {
         std::vector<int> item;
@@ -343,7 +344,8 @@ Summary byMatrix(const std::vector<Attempt>& attempts)
             item.push_back(row[j]);
             rest.push_back(total - row[j]);
         }
-        s.questions[j].discrimination = pointBiserial(item, rest);
+        s.questions[j].discrimination = reference::pointBiserial(item, rest);
+        s.questions[j].efficiency = reference::discriminativeEfficiency(item, rest);
     }
     return s;
 }
@@ -405,6 +407,10 @@ TEST(Statistics, SparseScoresAgreeWithTheMatrixOverManyDistinctQuestions)
             ASSERT_EQ(g->discrimination.has_value(), w.discrimination.has_value());
             if (w.discrimination) {
                 EXPECT_NEAR(*g->discrimination, *w.discrimination, 1e-9);
+            }
+            ASSERT_EQ(g->efficiency.has_value(), w.efficiency.has_value());
+            if (w.efficiency) {
+                EXPECT_NEAR(*g->efficiency, *w.efficiency, 1e-9);
             }
         }
     }

@@ -5,10 +5,10 @@
 
 #include "core/exam/Grading.h"
 #include "core/results/LocalStore.h"
-#include "core/results/ServerStore.h"
 #include "support/Attempts.h"
 #include "support/Modal.h"
 #include "support/PgState.h"
+#include "support/ServerSend.h"
 #include "support/Ui.h"
 #include "windows/teacher/ResultsPage.h"
 
@@ -83,11 +83,8 @@ TEST(ResultsPageServer, ShowsTheSameRowsAndFiguresAsOverALocalStore)
     const QString test = QString::fromLatin1(
         QCryptographicHash::hash(QUuid::createUuid().toByteArray(), QCryptographicHash::Sha256).toHex());
     const std::vector<Attempt> attempts = fixture(test);
-    {
-        results::ServerStore sender(pupil);
-        for (const Attempt& a : attempts)
-            sender.send(a);
-    }
+    for (const Attempt& a : attempts)
+        sendToServer(pupil, a);
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("results.sqlite"));
     results::LocalStore(database).keep(attempts);

@@ -4,7 +4,7 @@
 #include "core/judge/ExamSettings.h"
 #include "core/results/AnswerTexts.h"
 #include "core/results/LocalStore.h"
-#include "core/results/ServerStore.h"
+#include "core/results/ServerReader.h"
 #include "core/results/Settings.h"
 #include "core/runtime/Failures.h"
 
@@ -30,7 +30,7 @@ public:
             s.localFile = database;
         if (database.isEmpty() && s.store == results::StoreKind::Postgresql && !s.connection.isEmpty()) {
             // readSettings has already dropped any password from the string.
-            m_server = std::make_unique<results::ServerStore>(s.connection);
+            m_server = std::make_unique<results::ServerReader>(s.connection);
             m_words = QCoreApplication::translate("teacher::AttemptSource", "сервер PostgreSQL (%1)")
                           .arg(s.connection);
             return;
@@ -67,7 +67,7 @@ public:
 
 private:
     std::unique_ptr<results::LocalStore> m_local;
-    std::unique_ptr<results::ServerStore> m_server;
+    std::unique_ptr<results::ServerReader> m_server;
     QString m_words;
 };
 

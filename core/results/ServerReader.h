@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The school's PostgreSQL database (schema and roles in sql/). Pupils' computers only add
-// attempts; an attempt sent twice is kept once, since its id is the key and the insert skips a
-// conflict, which needs no right to read. Teachers read them back.
+// What reads the attempts back from the school's PostgreSQL database (schema and roles in sql/),
+// for the teachers. Pupils' computers only add attempts, through ServerWriter.
 
 #include "core/results/Attempt.h"
 
@@ -13,18 +12,16 @@
 
 namespace results {
 
-class ServerStore
+class ServerReader
 {
 public:
     // Connects with a libpq connection string; throws an Exception when the server cannot be
     // reached or refuses. A string without connect_timeout waits 5 seconds at most.
-    explicit ServerStore(const QString& conninfo);
-    ~ServerStore();
-    ServerStore(const ServerStore&) = delete;
-    ServerStore& operator=(const ServerStore&) = delete;
+    explicit ServerReader(const QString& conninfo);
+    ~ServerReader();
+    ServerReader(const ServerReader&) = delete;
+    ServerReader& operator=(const ServerReader&) = delete;
 
-    // One transaction, on a connection of its own; a copy already there is left as it is.
-    void send(const Attempt& attempt);
     // Needs the teachers' role.
     std::vector<Attempt> attempts();
     // The same, by start, read as it is gone over; the source must not outlive the store.
@@ -35,7 +32,6 @@ public:
     std::optional<Attempt> attempt(const QUuid& id);
 
 private:
-    QString m_conninfo;
     QString m_connection;
 };
 

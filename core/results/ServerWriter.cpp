@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/results/ServerLink.h"
+#include "core/results/ServerWriter.h"
+
+#include "core/results/AttemptParams.h"
+#include "core/results/ServerOptions.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -8,8 +11,6 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace results {
 namespace {
@@ -35,18 +36,6 @@ constexpr auto kAnswerWait = 30s;
 const char* const kSessionSettings =
     "SELECT set_config('statement_timeout', '20000', false), set_config('enable_seqscan', 'off', false)";
 
-const char* const kAttemptStatement =
-    "INSERT INTO quiz.attempts (id, login, full_name, host, pupil_name, pupil_class, started_at, ended_at, "
-    "questions_folder, fingerprint, asked, right_count, mark, finished, test_sha256, exam_options, "
-    "ended_by_time) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) ON CONFLICT DO "
-    "NOTHING";
-// All of an attempt's answers in one statement, as arrays.
-const char* const kAnswersStatement =
-    "INSERT INTO quiz.answers (attempt_id, seq, record_no, record_hash, first_line, right_answer, answer, "
-    "is_right) SELECT $1::uuid, * FROM unnest($2::int[], $3::int[], $4::text[], $5::text[], $6::int[], "
-    "$7::int[], $8::bool[]) ON CONFLICT DO NOTHING";
-
 // What the server says about the attempt itself (its data, its constraints, a trigger's
 // refusal), as against the server, the connection or the schema failing for every attempt.
 bool refusesTheAttempt(const QByteArray& sqlstate)
@@ -54,188 +43,9 @@ bool refusesTheAttempt(const QByteArray& sqlstate)
     return sqlstate.startsWith("22") || sqlstate.startsWith("23") || sqlstate == "P0001";
 }
 
-using Param = std::optional<QByteArray>;
-
-Param text(const QString& s)
-{
-    return s.toUtf8();
-}
-
-Param textOrNull(const QString& s)
-{
-    return s.isEmpty() ? Param() : text(s);
-}
-
-QByteArray arrayElement(const QString& s)
-{
-    const QByteArray utf8 = s.toUtf8();
-    QByteArray e;
-    e.reserve(utf8.size() + 2);
-    e += '"';
-    for (const char c : utf8) {
-        if (c == '\\' || c == '"')
-            e += '\\';
-        e += c;
-    }
-    e += '"';
-    return e;
-}
-
-template <typename Cell> Param array(const std::vector<AskedQuestion>& questions, Cell cell)
-{
-    QByteArray out = "{";
-    for (size_t i = 0; i < questions.size(); ++i) {
-        if (i)
-            out += ',';
-        out += cell(questions[i]);
-    }
-    return out + '}';
-}
-
-// libpq passes text values as C strings, so a NUL would cut the value short without a word.
-QString unsendable(const Attempt& a)
-{
-    const QChar nul(0);
-    const std::pair<const char*, const QString*> fields[] = {
-        {"login", &a.login},
-        {"full_name", &a.fullName},
-        {"host", &a.host},
-        {"pupil_name", &a.pupilName},
-        {"pupil_class", &a.pupilClass},
-        {"questions_folder", &a.questionsFolder},
-        {"fingerprint", &a.fingerprint},
-        {"exam_options", &a.examOptions},
-    };
-    for (const auto& [name, value] : fields)
-        if (value->contains(nul))
-            return QCoreApplication::translate("Results",
-                                               "в поле попытки %1 знак NUL, его сервер не сохранит")
-                .arg(QLatin1StringView(name));
-    for (const AskedQuestion& q : a.questions)
-        if (q.firstLine.contains(nul) || q.recordHash.contains(nul))
-            return QCoreApplication::translate("Results",
-                                               "в вопросе %1 попытки знак NUL, его сервер не сохранит")
-                .arg(q.seq);
-    return QString();
-}
-
-std::vector<Param> attemptParams(const Attempt& a)
-{
-    return {a.id.toString(QUuid::WithoutBraces).toLatin1(),
-            text(a.login),
-            text(a.fullName),
-            text(a.host),
-            textOrNull(a.pupilName),
-            textOrNull(a.pupilClass),
-            text(isoTime(a.started)),
-            text(isoTime(a.ended)),
-            text(a.questionsFolder),
-            text(a.fingerprint),
-            QByteArray::number(a.asked),
-            QByteArray::number(a.right),
-            a.mark ? Param(QByteArray::number(*a.mark)) : Param(),
-            QByteArray(a.finished ? "t" : "f"),
-            textOrNull(a.testSha256),
-            text(a.examOptions),
-            QByteArray(a.endedByTime ? "t" : "f")};
-}
-
-std::vector<Param> answerParams(const Attempt& a)
-{
-    const auto& qs = a.questions;
-    return {a.id.toString(QUuid::WithoutBraces).toLatin1(),
-            array(qs, [](const AskedQuestion& q) { return QByteArray::number(q.seq); }),
-            array(qs, [](const AskedQuestion& q) { return QByteArray::number(q.recordNo); }),
-            array(qs, [](const AskedQuestion& q) { return arrayElement(q.recordHash); }),
-            array(qs, [](const AskedQuestion& q) { return arrayElement(q.firstLine); }),
-            array(qs, [](const AskedQuestion& q) { return QByteArray::number(q.rightAnswer); }),
-            array(qs,
-                  [](const AskedQuestion& q) {
-                      return q.answer ? QByteArray::number(q.answer) : QByteArray("NULL");
-                  }),
-            array(qs, [](const AskedQuestion& q) { return QByteArray(q.right ? "t" : "f"); })};
-}
-
-QByteArray quotedValue(const QByteArray& v)
-{
-    QByteArray out = v;
-    out.replace('\\', "\\\\").replace('\'', "\\'");
-    return '\'' + out + '\'';
-}
-
 } // namespace
 
-SendStop::SendStop() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-{
-    if (m_fd < 0)
-        throw Exception(QCoreApplication::translate("Results", "не создать сигнал остановки отправителя: %1")
-                            .arg(QString::fromLocal8Bit(std::strerror(errno))));
-}
-
-SendStop::~SendStop()
-{
-    ::close(m_fd);
-}
-
-void SendStop::request() noexcept
-{
-    Clock::rep unset = 0;
-    m_at.compare_exchange_strong(unset, Clock::now().time_since_epoch().count());
-    m_requested.store(true);
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
-}
-
-Clock::time_point SendStop::requestedAt() const noexcept
-{
-    return Clock::time_point(Clock::duration(m_at.load()));
-}
-
-std::vector<std::pair<QByteArray, QByteArray>> connectionOptions(const QString& conninfo)
-{
-    char* error = nullptr;
-    PQconninfoOption* parsed = PQconninfoParse(conninfo.toUtf8().constData(), &error);
-    if (!parsed) {
-        const QString why = error ? QString::fromUtf8(error).trimmed()
-                                  : QCoreApplication::translate("Results", "не хватает памяти");
-        if (error)
-            PQfreemem(error);
-        throw Exception(
-            QCoreApplication::translate("Results", "строку подключения не прочитать: %1").arg(why));
-    }
-    std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption*)> guard(parsed, PQconninfoFree);
-    std::vector<std::pair<QByteArray, QByteArray>> options;
-    for (const PQconninfoOption* o = parsed; o->keyword; ++o)
-        if (o->val)
-            options.emplace_back(o->keyword, o->val);
-    auto byDefault = [&](const char* key, const char* value) {
-        if (std::none_of(options.begin(), options.end(), [&](const auto& o) { return o.first == key; }))
-            options.emplace_back(key, value);
-    };
-    byDefault("connect_timeout", "5");
-    // A server that vanishes from the network is noticed within seconds, not hours.
-    byDefault("keepalives", "1");
-    byDefault("keepalives_idle", "5");
-    byDefault("keepalives_interval", "2");
-    byDefault("keepalives_count", "3");
-    // Data the server has not taken for a minute: it is gone. (Shorter would cut off a busy
-    // server that is only slow to read a long round.)
-    byDefault("tcp_user_timeout", "60000");
-    return options;
-}
-
-QString connectionString(const QString& conninfo)
-{
-    QByteArray out;
-    for (const auto& [key, value] : connectionOptions(conninfo)) {
-        if (!out.isEmpty())
-            out += ' ';
-        out += key + '=' + quotedValue(value);
-    }
-    return QString::fromUtf8(out);
-}
-
-struct ServerLink::Result
+struct ServerWriter::Result
 {
     std::unique_ptr<PGresult, void (*)(PGresult*)> result{nullptr, PQclear};
     ExecStatusType status = PGRES_FATAL_ERROR;
@@ -258,7 +68,7 @@ struct ServerLink::Result
     }
 };
 
-ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
+ServerWriter::ServerWriter(const QString& conninfo, const SendStop* stop)
     : m_stop(stop), m_answerWait(kAnswerWait)
 {
     const std::vector<std::pair<QByteArray, QByteArray>> options = connectionOptions(conninfo);
@@ -290,8 +100,8 @@ ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
         if (PQsetnonblocking(m_conn, 1) != 0 || PQenterPipelineMode(m_conn) != 1)
             lost(QCoreApplication::translate("Results", "подключение к серверу результатов"));
         queue(kSessionSettings);
-        if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, 17, nullptr) ||
-            !PQsendPrepare(m_conn, "answers", kAnswersStatement, 8, nullptr))
+        if (!PQsendPrepare(m_conn, "attempt", kAttemptStatement, kAttemptParams, nullptr) ||
+            !PQsendPrepare(m_conn, "answers", kAnswersStatement, kAnswersParams, nullptr))
             lost(QCoreApplication::translate("Results", "подготовка запросов"));
         sync();
         for (int i = 0; i < 3; ++i) {
@@ -308,18 +118,18 @@ ServerLink::ServerLink(const QString& conninfo, const SendStop* stop)
     }
 }
 
-ServerLink::~ServerLink()
+ServerWriter::~ServerWriter()
 {
     PQfinish(m_conn);
 }
 
-void ServerLink::lost(const QString& what)
+void ServerWriter::lost(const QString& what)
 {
     throw Unreachable(
         QStringLiteral("%1: %2").arg(what, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
 }
 
-short ServerLink::wait(short events, Clock::time_point deadline)
+short ServerWriter::wait(short events, Clock::time_point deadline)
 {
     for (;;) {
         Clock::time_point limit = deadline;
@@ -343,7 +153,7 @@ short ServerLink::wait(short events, Clock::time_point deadline)
     }
 }
 
-void ServerLink::flush()
+void ServerWriter::flush()
 {
     for (;;) {
         const int r = PQflush(m_conn);
@@ -358,12 +168,12 @@ void ServerLink::flush()
     }
 }
 
-void ServerLink::queue(const char* statement, const std::vector<std::optional<QByteArray>>& params,
-                       bool prepared)
+void ServerWriter::queue(const char* statement, const std::vector<std::optional<QByteArray>>& params,
+                         bool prepared)
 {
     std::vector<const char*> values;
     values.reserve(params.size());
-    for (const Param& p : params)
+    for (const ServerParam& p : params)
         values.push_back(p ? p->constData() : nullptr);
     const int n = static_cast<int>(values.size());
     const int queued =
@@ -373,14 +183,14 @@ void ServerLink::queue(const char* statement, const std::vector<std::optional<QB
         lost(QCoreApplication::translate("Results", "отправка на сервер результатов"));
 }
 
-void ServerLink::sync()
+void ServerWriter::sync()
 {
     if (PQpipelineSync(m_conn) != 1)
         lost(QCoreApplication::translate("Results", "отправка на сервер результатов"));
     flush();
 }
 
-ServerLink::Result ServerLink::next()
+ServerWriter::Result ServerWriter::next()
 {
     // A query's results end with a null one; the sync's has none after it.
     for (int nulls = 0;;) {
@@ -401,7 +211,7 @@ ServerLink::Result ServerLink::next()
     }
 }
 
-void ServerLink::expectOk(const char* what)
+void ServerWriter::expectOk(const char* what)
 {
     const Result r = next();
     if (!r.ok())
@@ -409,13 +219,13 @@ void ServerLink::expectOk(const char* what)
                               .arg(QLatin1StringView(what), r.reason()));
 }
 
-void ServerLink::expectSync()
+void ServerWriter::expectSync()
 {
     if (next().status != PGRES_PIPELINE_SYNC)
         lost(QCoreApplication::translate("Results", "ответы сервера результатов сбились"));
 }
 
-void ServerLink::expectCommit()
+void ServerWriter::expectCommit()
 {
     const Result r = next();
     // COMMIT of a transaction that failed answers ROLLBACK, without an error.
@@ -424,7 +234,8 @@ void ServerLink::expectCommit()
                               .arg(r.reason()));
 }
 
-size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from, size_t to, RoundResult& out)
+size_t ServerWriter::sendWindow(const std::vector<Attempt>& attempts, size_t from, size_t to,
+                                RoundResult& out)
 {
     std::vector<std::pair<size_t, int>> plan;            // attempt, statements queued for it
     std::vector<std::pair<size_t, Refusal>> refusedHere; // before the server saw them
@@ -512,7 +323,7 @@ size_t ServerLink::sendWindow(const std::vector<Attempt>& attempts, size_t from,
     return *failedAt + 1;
 }
 
-RoundResult ServerLink::send(const std::vector<Attempt>& attempts)
+RoundResult ServerWriter::send(const std::vector<Attempt>& attempts)
 {
     RoundResult out;
     auto mayGoOn = [this] {

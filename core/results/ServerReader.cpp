@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/results/ServerStore.h"
+#include "core/results/ServerReader.h"
 
-#include "core/results/LocalStore.h"
-#include "core/results/ServerLink.h"
+#include "core/results/ServerOptions.h"
 #include "core/results/SqlRows.h"
 #include "core/runtime/Failures.h"
 
@@ -197,8 +196,7 @@ connectionFault(const std::vector<std::pair<QByteArray, QByteArray>>& options)
 
 } // namespace
 
-ServerStore::ServerStore(const QString& conninfo)
-    : m_conninfo(conninfo), m_connection(sqlrows::newConnectionName("server"))
+ServerReader::ServerReader(const QString& conninfo) : m_connection(sqlrows::newConnectionName("server"))
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connection);
     if (!db.isValid())
@@ -222,7 +220,7 @@ ServerStore::ServerStore(const QString& conninfo)
     }
 }
 
-ServerStore::~ServerStore()
+ServerReader::~ServerReader()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -231,29 +229,19 @@ ServerStore::~ServerStore()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void ServerStore::send(const Attempt& attempt)
-{
-    const RoundResult round = ServerLink(m_conninfo).send({attempt});
-    if (!round.failure.isEmpty())
-        throw Exception(round.failure);
-    if (!round.refused.empty())
-        throw Exception(QCoreApplication::translate("Results", "сервер результатов не принял попытку: %1")
-                            .arg(round.refused[0].reason));
-}
-
-std::vector<Attempt> ServerStore::attempts()
+std::vector<Attempt> ServerReader::attempts()
 {
     std::vector<Attempt> all;
     attemptSource()->visit(true, [&](const Attempt& a) { all.push_back(a); });
     return all;
 }
 
-std::unique_ptr<AttemptSource> ServerStore::attemptSource()
+std::unique_ptr<AttemptSource> ServerReader::attemptSource()
 {
     return std::make_unique<sqlrows::StoredAttempts>(m_connection, kDialect, sqlrows::Scan());
 }
 
-int ServerStore::attemptCount()
+int ServerReader::attemptCount()
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
@@ -265,7 +253,7 @@ int ServerStore::attemptCount()
     return q.value(0).toInt();
 }
 
-std::optional<Attempt> ServerStore::attempt(const QUuid& id)
+std::optional<Attempt> ServerReader::attempt(const QUuid& id)
 {
     // The id is written by QUuid, hex digits and dashes only: nothing of it is read as SQL. A
     // source of its own, since the server's cursors live in a transaction.
