@@ -33,8 +33,8 @@ std::unique_ptr<exam::QuestionSource> chooseSource(QuestionSlot& slot, exam::Que
     if (attemptRunning && current && current->recordsHere() && current->keepsAttempt() &&
         current->fileName() == name)
         return nullptr;
-    exam::ExamOptions options = exam::readExamOptions(QFileInfo(name).absoluteFilePath(),
-                                                      runtime::installationSettingsPath(), runtime::isTestBuild());
+    exam::ExamOptions options = exam::readExamOptions(
+        QFileInfo(name).absoluteFilePath(), runtime::installationSettingsPath(), runtime::isTestBuild());
     for (const QString& warning : options.warnings)
         qWarning("%s", qPrintable(warning));
     if (options.anyOn())
