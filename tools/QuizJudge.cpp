@@ -132,6 +132,9 @@ int main(int argc, char** argv)
         options.settingsFile = settingsFile;
         options.attemptsLimit = exam.attempts;
         options.resumeMs = qint64(exam.resumeMinutes) * 60'000;
+        // Only the tests' builds read the cgroup from a folder of their own.
+        options.cgroupRoot = runtime::isTestBuild() ? qEnvironmentVariable("QUIZ_TEST_CGROUP_ROOT")
+                                                    : QStringLiteral("/sys/fs/cgroup");
         options.host = QSysInfo::machineHostName();
         options.recordedBy = QStringLiteral("quiz-judge@") + options.host;
         const results::Settings resultsSettings = results::readSettings(settingsFile);

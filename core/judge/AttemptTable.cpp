@@ -25,9 +25,16 @@ QString nowhereToRecordText()
     return QStringLiteral("Результаты некуда записать. Позовите учителя.");
 }
 
+QString overloadedText()
+{
+    return QStringLiteral("Служба проверки ответов перегружена. Подождите минуту или позовите учителя.");
+}
+
 AttemptTable::AttemptTable(ExamOptions options, Keeper& keeper, const exam::Clock& clock)
     : m_options(std::move(options)), m_keeper(keeper), m_clock(clock)
 {
+    if (!m_options.cgroupRoot.isEmpty())
+        m_memory.emplace(m_options.cgroupRoot);
 }
 
 void AttemptTable::place(results::RunningAttempt kept)
@@ -72,6 +79,13 @@ LiveAttempt* AttemptTable::runningOf(const QString& login)
 LiveAttempt& AttemptTable::begin(const QString& login, const QString& fullName, const QString& typedName,
                                  const QString& typedClass, std::shared_ptr<const exam::TestBytes> test)
 {
+    // Near its memory limit the judge takes no new attempt rather than be killed with them all.
+    if (const std::optional<double> share = m_memory ? m_memory->share() : std::nullopt;
+        share && *share > m_options.memoryShare) {
+        qWarning("quiz-judge: %.0f%% of the memory limit in use: a new attempt of %s refused", *share * 100,
+                 qPrintable(login));
+        throw Exception(overloadedText());
+    }
     if (m_options.attemptsLimit > 0) {
         int taken = 0, granted = 0;
         try {

@@ -9,6 +9,7 @@
 
 #include "core/exam/AttemptEngine.h"
 #include "core/exam/ExamClock.h"
+#include "core/judge/MemoryWatch.h"
 #include "core/judge/TestFiles.h"
 #include "core/results/Attempt.h"
 #include "core/results/RunningAttempts.h"
@@ -58,6 +59,10 @@ struct ExamOptions
     // unfinished, and how long a silent holder keeps an attempt from another connection.
     qint64 resumeMs = 30 * 60'000;
     qint64 holdSilenceMs = 5 * 60'000;
+    // Above this share of the memory the unit may use, new attempts are refused.
+    double memoryShare = 0.75;
+    // The cgroup file system the memory is read from (/sys/fs/cgroup); empty: none is watched.
+    QString cgroupRoot;
 };
 
 struct LiveAttempt
@@ -126,6 +131,7 @@ private:
     Keeper& m_keeper;
     const exam::Clock& m_clock;
     TestFiles m_files;
+    std::optional<MemoryWatch> m_memory;
     std::map<QString, std::unique_ptr<LiveAttempt>> m_live; // by login
     std::map<QString, EndNotice> m_notices;
 };
@@ -134,5 +140,6 @@ private:
 QString attemptsUsedUpText();
 QString openElsewhereText();
 QString nowhereToRecordText();
+QString overloadedText();
 
 } // namespace judge

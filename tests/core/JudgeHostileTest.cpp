@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace judge;
 
@@ -353,4 +355,90 @@ TEST(JudgeHostile, AKilledWindowOrJudgeCostsThePupilNothing)
             EXPECT_EQ(kept[0].right, (k + 1) / 2 + 20 - k);
         }
     }
+}
+
+namespace {
+
+// The judge's peak memory so far, from the kernel.
+qint64 peakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// Four connections of one pupil flood the judge for a minute (frames it must answer and never
+// read, frames cut short, shows and closes by the thousand) while a classmate takes a test.
+TEST(JudgeHostile, AFloodingPupilNeitherGrowsTheJudgeNorHoldsAClassmate)
+{
+    JudgeProcess judge(test(30));
+    const qint64 startKiB = peakKiB(judge.pid());
+    std::atomic<bool> stop{false};
+    std::atomic<long> sent{0};
+    std::vector<std::thread> flood;
+    for (int kind = 0; kind < 4; ++kind)
+        flood.emplace_back([&, kind] {
+            const QByteArray next = encode([] {
+                Message m;
+                m.type = Type::Next;
+                return m;
+            }());
+            const QByteArray open = encode([] {
+                Message m;
+                m.type = Type::Open;
+                return m;
+            }());
+            const QByteArray close = encode([] {
+                Message m;
+                m.type = Type::Close;
+                return m;
+            }());
+            while (!stop) {
+                Client c(judge.socket());
+                QByteArray burst;
+                for (int i = 0; i < 200; ++i)
+                    burst += kind == 0 ? next : kind == 1 ? open + close : kind == 2 ? open + next : close;
+                if (kind == 3)
+                    burst += QByteArray::fromHex("00003ffc0285") + QByteArray(8000, 'x'); // never finished
+                // Written without waiting and never read: the judge stops reading, then drops it.
+                while (!stop && c.sendNow(burst))
+                    sent += 200;
+                if (kind == 3)
+                    while (!stop && !c.hungUp()) {
+                    }
+            }
+        });
+    const int code = runInChild([&] {
+        if (!dropToNobody())
+            return 90;
+        Pupil p(judge.socket());
+        if (p.open().code != 0)
+            return 91;
+        for (int i = 1; i <= 30; ++i) {
+            if (p.next().asked != i)
+                return 92;
+            if (p.answer(2).type != Type::Verdict)
+                return 93;
+            ::usleep(2'000'000); // the pupil thinks: the whole test takes a minute
+        }
+        return p.next().type == Type::End ? 0 : 94;
+    });
+    stop = true;
+    for (std::thread& t : flood)
+        t.join();
+    EXPECT_EQ(code, 0) << "the classmate's test was served throughout";
+    EXPECT_GT(sent.load(), 1000);
+    const qint64 grown = peakKiB(judge.pid()) - startKiB;
+    EXPECT_LT(grown, 64 * 1024) << "grew by " << grown << " KiB";
+    ASSERT_TRUE(judge.stop());
+    const auto kept = keptIn(judge.store());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].login, QStringLiteral("nobody"));
+    EXPECT_EQ(kept[0].right, 30);
 }

@@ -13,6 +13,7 @@
 #include "support/TempFolder.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -847,4 +848,39 @@ TEST_F(JudgeSession, AStoreOfTheEarlierSchemaGainsTheRunningAttempts)
     EXPECT_EQ(store.store().keptCount(), 2);
     third.reset();
     table.reset();
+}
+
+// Near the memory its unit may use, the judge takes no new attempt, and serves the running ones.
+TEST_F(JudgeSession, NearItsMemoryLimitTheJudgeRefusesNewAttemptsAndServesTheRunningOnes)
+{
+    writeQuestions(numberedQuestions(3, 1));
+    QFile self(QStringLiteral("/proc/self/cgroup"));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    QString group;
+    for (const QByteArray& line : self.readAll().split('\n'))
+        if (line.startsWith("0::"))
+            group = QString::fromUtf8(line.mid(3)).trimmed();
+    ASSERT_FALSE(group.isEmpty()) << "a cgroup v2 line in /proc/self/cgroup";
+    const QString cgroup = folder.file(QStringLiteral("cgroup")) + group;
+    ASSERT_TRUE(QDir().mkpath(cgroup));
+    auto use = [&](const char* current) {
+        QFile max(cgroup + QStringLiteral("/memory.max")), now(cgroup + QStringLiteral("/memory.current"));
+        ASSERT_TRUE(max.open(QIODevice::WriteOnly) && now.open(QIODevice::WriteOnly));
+        max.write("1000\n");
+        now.write(current);
+    };
+    options.cgroupRoot = folder.file(QStringLiteral("cgroup"));
+    restart();
+    use("700\n");
+    auto running = window();
+    running->open();
+    ASSERT_EQ(running->next().type, Type::Question);
+    use("760\n");
+    auto late = window(Pupil{1001, QStringLiteral("pupil2"), {}});
+    late->open();
+    const Message refused = late->next();
+    EXPECT_EQ(refused.type, Type::Refused);
+    EXPECT_EQ(refused.notice, overloadedText());
+    EXPECT_TRUE(running->answer(1).right) << "the running attempt goes on";
+    EXPECT_EQ(running->next().asked, 2);
 }

@@ -42,6 +42,12 @@ public:
             ::close(m_fd);
     }
     bool connected() const { return m_fd >= 0; }
+    // Writes what the socket takes now without waiting; false once it takes nothing or is gone.
+    bool sendNow(const QByteArray& bytes)
+    {
+        return ::send(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()),
+                      MSG_DONTWAIT | MSG_NOSIGNAL) > 0;
+    }
     bool send(const QByteArray& bytes)
     {
         return ::write(m_fd, bytes.constData(), bytes.size()) == bytes.size();
