@@ -154,6 +154,26 @@ Message ExamSession::open()
     return success();
 }
 
+bool ExamSession::mustReadTest(const Message& request)
+{
+    const State state = m_takenOver ? State::Gone : m_open ? State::Shown : State::Closed;
+    return request.type == Type::Open && accepts(state, Type::Open) &&
+           m_attempts.files().mustRead(m_attempts.options().questionsFile);
+}
+
+Message ExamSession::openWith(const TestFiles::Read& read)
+{
+    if (m_open || m_takenOver)
+        return outOfSequence();
+    try {
+        m_file = m_attempts.files().keep(m_attempts.options().questionsFile, read);
+    } catch (const EInOutError& e) {
+        return status(e.code());
+    }
+    m_open = true;
+    return success();
+}
+
 Message ExamSession::close()
 {
     if (!m_open)

@@ -9,6 +9,7 @@
 #include "core/exam/AttemptEngine.h"
 #include "core/judge/AttemptTable.h"
 #include "core/judge/Protocol.h"
+#include "core/judge/TestFiles.h"
 
 #include <QString>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     Message handle(const Message& request);
     // The window has gone: the attempt it held waits for the account's next connection.
     void disconnected() noexcept;
+    // For a judge that reads a changed test off its event loop: whether `request` is a show
+    // that must read the file first; then openWith() gives the reply once it has been read.
+    bool mustReadTest(const Message& request);
+    Message openWith(const TestFiles::Read& read);
 
     const Pupil& pupil() const { return m_pupil; }
     // Holding the file open for a shown window, or an attempt: a pupil may think for long.

@@ -20,7 +20,8 @@ struct Server::Connection
     qint64 lastFrame = 0; // on the server's clock
     FrameReader reader;
     std::unique_ptr<ExamSession> session;
-    bool queued = false; // another turn of the loop will serve its next frame
+    bool queued = false;  // another turn of the loop will serve its next frame
+    bool waiting = false; // its show waits for the test to be read
 };
 
 namespace {
@@ -66,6 +67,8 @@ Server::Server(ExamOptions options, Keeper& keeper, ServerLimits limits, const e
 
 Server::~Server()
 {
+    if (m_reader.joinable())
+        m_reader.join();
     for (auto& c : m_connections) {
         c->session->disconnected();
         c->session.reset();
@@ -185,7 +188,7 @@ void Server::serveLater(Connection& c)
 void Server::readFrom(Connection& c)
 {
     QLocalSocket* socket = c.socket;
-    if (c.session->takenOver())
+    if (c.session->takenOver() || c.waiting)
         return;
     char chunk[4096];
     while (socket->state() == QLocalSocket::ConnectedState) {
@@ -209,6 +212,10 @@ void Server::readFrom(Connection& c)
         }
         if (r == FrameReader::Result::Got) {
             c.lastFrame = m_clock.elapsed();
+            if (c.session->mustReadTest(request)) {
+                readTestOffLoop(c);
+                return;
+            }
             const Message reply = c.session->handle(request);
             if (LiveAttempt* live = m_attempts.runningOf(c.session->pupil().login);
                 live && live->holder == c.session.get())
@@ -228,6 +235,43 @@ void Server::readFrom(Connection& c)
     }
 }
 
+void Server::readTestOffLoop(Connection& c)
+{
+    c.waiting = true;
+    m_waitingForTest.push_back(c.socket);
+    if (m_reading)
+        return; // the read under way answers this show too
+    m_reading = true;
+    if (m_reader.joinable())
+        m_reader.join();
+    m_reader = std::thread([this, name = m_attempts.options().questionsFile] {
+        const TestFiles::Read read = TestFiles::readWhole(name);
+        QMetaObject::invokeMethod(
+            this, [this, read] { testRead(read); }, Qt::QueuedConnection);
+    });
+}
+
+void Server::testRead(const TestFiles::Read& read)
+{
+    m_reading = false;
+    std::vector<QLocalSocket*> waiting;
+    waiting.swap(m_waitingForTest);
+    for (QLocalSocket* socket : waiting)
+        for (auto& c : m_connections)
+            if (c->socket == socket && c->waiting) {
+                c->waiting = false;
+                const Message reply = c->session->openWith(read);
+                if (reply.type == Type::Error) {
+                    hangUp(*c, reply.fault);
+                    break;
+                }
+                socket->write(encode(reply));
+                if (socket->bytesAvailable() > 0)
+                    serveLater(*c);
+                break;
+            }
+}
+
 void Server::drop(QLocalSocket* socket)
 {
     const auto it =
@@ -239,6 +283,8 @@ void Server::drop(QLocalSocket* socket)
     m_connections.erase(it);
     c->session->disconnected();
     c->session.reset();
+    m_waitingForTest.erase(std::remove(m_waitingForTest.begin(), m_waitingForTest.end(), socket),
+                           m_waitingForTest.end());
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -262,7 +308,8 @@ void Server::sweepIdle()
     std::vector<QLocalSocket*> idle;
     m_attempts.sweep(); // an attempt ends on time whether or not its window asks
     for (const auto& c : m_connections)
-        if (now - c->lastFrame >= m_limits.idleMs && !c->session->inExam() && !requestWaiting(c->socket))
+        if (now - c->lastFrame >= m_limits.idleMs && !c->session->inExam() && !c->waiting &&
+            !requestWaiting(c->socket))
             idle.push_back(c->socket);
     for (QLocalSocket* s : idle)
         drop(s);

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <list>
 #include <memory>
+#include <thread>
+#include <vector>
 
 class QLocalSocket;
 
@@ -54,6 +56,10 @@ private:
     struct Connection;
     void accept();
     void readFrom(Connection& c);
+    // A show of a changed test: the file is read and hashed on a thread of its own, and every
+    // show waiting for it is answered when it is done.
+    void readTestOffLoop(Connection& c);
+    void testRead(const TestFiles::Read& read);
     void serveLater(Connection& c);
     void hangUp(Connection& c, Fault fault);
     void drop(QLocalSocket* socket);
@@ -69,6 +75,9 @@ private:
     QTimer m_sweep;
     QElapsedTimer m_clock;
     std::list<std::unique_ptr<Connection>> m_connections;
+    std::vector<QLocalSocket*> m_waitingForTest;
+    std::thread m_reader;
+    bool m_reading = false;
 };
 
 } // namespace judge

@@ -97,29 +97,36 @@ bool TestFiles::Stamp::operator==(const Stamp& o) const
            sameTime(changed, o.changed);
 }
 
-std::shared_ptr<const exam::TestBytes> TestFiles::test(const QString& name)
+namespace {
+
+// Opens the test as the window's slot would, with its writers' lock looked at.
+int openTest(const QString& name, struct stat& st)
 {
-    struct stat st
-    {
-    };
-    Fd file;
-    file.fd = openPlain(name, st, false);
-    if (questions::heldWithoutSharing(file.fd))
+    const int fd = openPlain(name, st, false);
+    if (questions::heldWithoutSharing(fd)) {
+        ::close(fd);
         throw EInOutError(IoCode::SharingViolation);
-    Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    return fd;
+}
+
+// Whether the file was last written more than two seconds ago: a write in them may not have
+// moved its time yet (a file system keeping whole seconds, or coarser).
+bool settled(const struct stat& st)
+{
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    // A write in the same two seconds as this look may not have moved the times yet.
-    const bool settled = now.tv_sec - st.st_mtim.tv_sec > 2 && now.tv_sec - st.st_ctim.tv_sec > 2;
-    m_lastCached = m_cached && settled && name == m_name && stamp == m_stamp;
-    if (m_lastCached)
-        return m_cached;
+    return now.tv_sec - st.st_mtim.tv_sec > 2;
+}
+
+std::shared_ptr<exam::TestBytes> readAll(int fd, const struct stat& st)
+{
     auto bytes = std::make_shared<exam::TestBytes>();
     bytes->bytes.resize(static_cast<qsizetype>(st.st_size));
     qsizetype got = 0;
     while (got < bytes->bytes.size()) {
         const ssize_t n =
-            ::read(file.fd, bytes->bytes.data() + got, static_cast<size_t>(bytes->bytes.size() - got));
+            ::read(fd, bytes->bytes.data() + got, static_cast<size_t>(bytes->bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -131,13 +138,69 @@ std::shared_ptr<const exam::TestBytes> TestFiles::test(const QString& name)
     bytes->bytes.truncate(got);
     bytes->sha256 =
         QString::fromLatin1(QCryptographicHash::hash(bytes->bytes, QCryptographicHash::Sha256).toHex());
+    return bytes;
+}
+
+} // namespace
+
+std::shared_ptr<const exam::TestBytes> TestFiles::test(const QString& name)
+{
+    struct stat st
+    {
+    };
+    Fd file;
+    file.fd = openTest(name, st);
+    const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    m_lastCached = m_cached && settled(st) && name == m_name && stamp == m_stamp;
+    if (m_lastCached)
+        return m_cached;
+    Read read;
+    read.bytes = readAll(file.fd, st);
+    read.st = st;
+    return keep(name, read);
+}
+
+bool TestFiles::mustRead(const QString& name)
+{
+    struct stat st
+    {
+    };
+    try {
+        Fd file;
+        file.fd = openTest(name, st);
+    } catch (const EInOutError&) {
+        return false;
+    }
+    const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return !(m_cached && settled(st) && name == m_name && stamp == m_stamp);
+}
+
+TestFiles::Read TestFiles::readWhole(const QString& name)
+{
+    Read read;
+    try {
+        Fd file;
+        file.fd = openTest(name, read.st);
+        read.bytes = readAll(file.fd, read.st);
+    } catch (const EInOutError& e) {
+        read.code = static_cast<int>(e.code());
+    }
+    return read;
+}
+
+std::shared_ptr<const exam::TestBytes> TestFiles::keep(const QString& name, const Read& read)
+{
+    if (read.code != 0)
+        throw EInOutError(static_cast<IoCode>(read.code));
+    std::shared_ptr<const exam::TestBytes> bytes = read.bytes;
     // An attempt already running over the same bytes keeps sharing them.
     if (m_cached && m_cached->sha256 == bytes->sha256)
-        bytes = std::const_pointer_cast<exam::TestBytes>(m_cached);
+        bytes = m_cached;
     m_name = name;
-    m_stamp = stamp;
-    m_cached = std::move(bytes);
-    return m_cached;
+    m_stamp = Stamp{read.st.st_dev, read.st.st_ino, read.st.st_size, read.st.st_mtim, read.st.st_ctim};
+    m_cached = bytes;
+    m_lastCached = false;
+    return bytes;
 }
 
 exam::ExamOptions TestFiles::options(const QString& questionsFile, const QString& settingsFile,

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace judge {
@@ -25,6 +26,24 @@ public:
     std::shared_ptr<const exam::TestBytes> test(const QString& name);
     // Whether the last test() found the file as it was cached (tests, benchmarks).
     bool lastWasCached() const { return m_lastCached; }
+
+    // For a judge that reads a changed test off its event loop: whether test() would have to read
+    // the file (it is not as cached); false too when opening it fails, which test() then tells.
+    bool mustRead(const QString& name);
+    // The whole file read where it may take its time (another thread): the bytes, or the I/O
+    // code it failed with. Touches nothing of this object's.
+    struct Read
+    {
+        std::shared_ptr<const exam::TestBytes> bytes;
+        int code = 0;
+        struct stat st
+        {
+        };
+    };
+    static Read readWhole(const QString& name);
+    // Keeps what readWhole gave, and returns the bytes to use (shared with the cached ones when
+    // the same), or throws its failure.
+    std::shared_ptr<const exam::TestBytes> keep(const QString& name, const Read& read);
 
     // The exam options of the test `questionsFile` under the installation's `settingsFile`;
     // throws EInOutError(5) when the options file is there but not a regular file.
