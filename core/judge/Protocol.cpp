@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/judge/Protocol.h"
 
+#include "core/runtime/TypedText.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <stdexcept>
@@ -84,7 +86,7 @@ public:
         QStringDecoder decoder(QStringDecoder::Utf8,
                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         QString out = decoder.decode(bytes);
-        if (decoder.hasError() || !plainText(out))
+        if (decoder.hasError() || !runtime::showsAsTyped(out))
             m_ok = false;
         return out;
     }
@@ -112,21 +114,6 @@ bool knownType(std::uint8_t t)
 }
 
 } // namespace
-
-bool plainText(const QString& text)
-{
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        switch (c.category()) {
-        case QChar::Other_Control:
-        case QChar::Other_Format: // U+200B to U+200F, U+202A to U+202E, U+2066 to U+2069, U+FEFF...
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return true;
-        default:
-            return false;
-        }
-    });
-}
 
 bool fromWindow(Type type)
 {

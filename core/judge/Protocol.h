@@ -43,9 +43,6 @@ enum class Type : std::uint8_t
 };
 
 bool fromWindow(Type type);
-// Whether a typed text shows as it was typed: no control characters, direction marks or
-// overrides, zero-width signs, line or paragraph separators.
-bool plainText(const QString& text);
 
 // Why a frame was refused (sent back in Error).
 enum class Fault : std::uint8_t

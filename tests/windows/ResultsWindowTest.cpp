@@ -332,6 +332,12 @@ TEST_F(RecordedQuiz, TheNameDialogIsWideExplainsItselfAndGivesTheKeyboardBack)
         const QString longName = QStringLiteral("Щукина-Дробышевская Анастасия");
         EXPECT_LT(name->fontMetrics().horizontalAdvance(longName), name->contentsRect().width() - 8)
             << "the long name shows whole, without scrolling";
+        // What would not show as typed is not taken: a right-to-left override, a zero-width space.
+        for (const QString& hidden : {QStringLiteral("Петров\u202eав"), QStringLiteral("Пет\u200bров")}) {
+            name->clear();
+            name->insert(hidden);
+            EXPECT_EQ(name->text(), QString()) << "refused: " << hidden.toStdString();
+        }
         typeText(name, longName);
         QTest::keyClick(name, Qt::Key_Return);
         // The window manager hands the activation to a window of its choosing as the box goes.

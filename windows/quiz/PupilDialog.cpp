@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/quiz/PupilDialog.h"
 
+#include "core/runtime/TypedText.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ModalReturn.h"
 #include "toolkit/Resources.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace quiz {
@@ -16,6 +18,18 @@ namespace quiz {
 namespace {
 // Room for a long double-barrelled name with a first name ("Щукина-Дробышевская Анастасия").
 constexpr int kFieldWidth = 320;
+
+// Takes only what shows as it is typed: a name with a direction override or an invisible sign
+// could read in the results as a classmate's.
+class ShownAsTyped final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return runtime::showsAsTyped(input) ? Acceptable : Invalid;
+    }
+};
 } // namespace
 
 PupilDialog::PupilDialog(QWidget* parent) : QDialog(parent)
@@ -35,6 +49,8 @@ PupilDialog::PupilDialog(QWidget* parent) : QDialog(parent)
     m_class->setObjectName(QStringLiteral("PupilClass"));
     m_class->setMaxLength(20);
     m_class->setMinimumWidth(kFieldWidth);
+    for (QLineEdit* field : {m_name, m_class})
+        field->setValidator(new ShownAsTyped(field));
     m_start = new QPushButton(QStringLiteral("Начать"), this);
     m_start->setObjectName(QStringLiteral("StartButton"));
     m_start->setDefault(true);
