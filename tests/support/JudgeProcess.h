@@ -119,8 +119,8 @@ class JudgeProcess
 {
 public:
     explicit JudgeProcess(const QByteArray& questions, const QStringList& extra = {},
-                          const QByteArray& exam = "attempts=0")
-        : m_extra(extra)
+                          const QByteArray& exam = "attempts=0", const QStringList& environment = {})
+        : m_extra(extra), m_environment(environment)
     {
         ::chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
         QDir(m_dir.path()).mkdir(QStringLiteral("class"));
@@ -145,6 +145,8 @@ public:
         m_process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), m_settings);
+        for (const QString& e : m_environment)
+            env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
         m_process->setProcessEnvironment(env);
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->start(
@@ -179,6 +181,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QStringList m_extra;
+    QStringList m_environment;
     QString m_settings;
     std::unique_ptr<QProcess> m_process;
 };
