@@ -10,6 +10,7 @@
 #include "core/results/ServerStore.h"
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
+#include "support/Deadline.h"
 #include "support/PgState.h"
 #include "support/QtPrint.h"
 
@@ -303,7 +304,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         r.questionRead(1, 1, record);
         r.questionAnswered(1, true);
         r.attemptFinished(1, 1, 5);
-        r.waitForSending();
+        within("the attempts sent", [&] { r.waitForSending(); });
     };
 
     Recorder recorder(s, who);
@@ -332,7 +333,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     {
         Recorder nextRun(s, who);
         nextRun.sendPending();
-        nextRun.waitForSending();
+        within("the attempts sent", [&] { nextRun.waitForSending(); });
     }
     EXPECT_EQ(pendingIn(s.localFile), 0);
     sent = ServerStore(teacher).attempts();
@@ -340,7 +341,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     {
         Recorder again(s, who);
         again.sendPending();
-        again.waitForSending();
+        within("the attempts sent", [&] { again.waitForSending(); });
     }
     EXPECT_EQ(ServerStore(teacher).attempts().size(), before + 1) << "sent exactly once";
 }
@@ -506,7 +507,7 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     {
         judge::StoreKeeper keeper(judgeStore, stateValue("judge"));
         keeper.record(judged);
-        keeper.waitForSending();
+        within("the attempts sent", [&] { keeper.waitForSending(); });
         EXPECT_EQ(results::Outbox(keeper.store()).pendingCount(), 0);
         ASSERT_EQ(keeper.store().kept().size(), 1u) << "sent, and still in the judge's own store";
         EXPECT_EQ(keeper.taken(judged.login, judged.testSha256), 1) << "still counted for the attempts limit";
@@ -632,7 +633,7 @@ TEST_F(Server, AnAttemptTheLocalStoreDoesNotTakeIsSentStraightToTheServer)
     r.questionRead(1, 1, QByteArray(640, '\1'));
     r.questionAnswered(1, true);
     r.attemptFinished(1, 1, 5);
-    r.waitForSending();
+    within("the attempts sent", [&] { r.waitForSending(); });
     EXPECT_EQ(countOf(teacher, QStringLiteral("homeless")), 1);
     EXPECT_GE(r.failures(), 1);
 }
