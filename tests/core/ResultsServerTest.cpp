@@ -677,7 +677,18 @@ TEST_F(Server, TheProgramEndsWithinSecondsWhenTheServerStopsAnswering)
             r.attemptStarted(QStringLiteral("/srv/q/tovi.rec"));
             r.questionRead(1, 1, record);
             r.attemptFinished(1, 0, 2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the send is under way
+            // The window closes while the send is under way: the server sleeps in a row of it.
+            const auto underWay = [] {
+                return adminRows(QStringLiteral("SELECT count(*) > 0 FROM pg_stat_activity "
+                                                "WHERE usename = 'pupil1' AND wait_event = 'PgSleep'"),
+                                 QStringLiteral("quiz")) == QStringList{QStringLiteral("t")};
+            };
+            bool sending = underWay();
+            for (int tries = 0; tries < 200 && !sending; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                sending = underWay();
+            }
+            EXPECT_TRUE(sending);
             closed = Clock::now();
             r.finishUnfinished();
         }
