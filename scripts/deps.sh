@@ -7,6 +7,7 @@ packages=(
     cmake g++ make pkg-config clang-format git
     qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev libjpeg62-turbo-dev libsodium-dev
     xvfb xauth xdotool imagemagick strace acl libxcb1-dev openbox time
+    stress-ng
     fonts-paratype fonts-liberation2 fonts-dejavu-core
     python3-pil
     debhelper dpkg-dev fakeroot lintian groff-base appstream desktop-file-utils shared-mime-info libglib2.0-bin librsvg2-bin x11-utils file

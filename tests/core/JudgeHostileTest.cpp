@@ -414,21 +414,23 @@ TEST(JudgeHostile, AFloodingPupilNeitherGrowsTheJudgeNorHoldsAClassmate)
                     }
             }
         });
-    const int code = runInChild([&] {
-        if (!dropToNobody())
-            return 90;
-        Pupil p(judge.socket());
-        if (p.open().code != 0)
-            return 91;
-        for (int i = 1; i <= 30; ++i) {
-            if (p.next().asked != i)
-                return 92;
-            if (p.answer(2).type != Type::Verdict)
-                return 93;
-            ::usleep(2'000'000); // the pupil thinks: the whole test takes a minute
-        }
-        return p.next().type == Type::End ? 0 : 94;
-    });
+    const int code = runInChild(
+        [&] {
+            if (!dropToNobody())
+                return 90;
+            Pupil p(judge.socket());
+            if (p.open().code != 0)
+                return 91;
+            for (int i = 1; i <= 30; ++i) {
+                if (p.next().asked != i)
+                    return 92;
+                if (p.answer(2).type != Type::Verdict)
+                    return 93;
+                ::usleep(2'000'000); // the pupil thinks: the whole test takes a minute
+            }
+            return p.next().type == Type::End ? 0 : 94;
+        },
+        std::chrono::seconds(90));
     stop = true;
     for (std::thread& t : flood)
         t.join();

@@ -9,6 +9,7 @@
 #include "core/results/Settings.h"
 #include "support/ChildProcess.h"
 #include "support/QtPrint.h"
+#include "support/RunnableCopy.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
@@ -123,6 +124,7 @@ TEST(LayeredSettings, AFileThatCannotBeReadIsToldOfAndTheRestAreRead)
         << lines[2].toStdString();
 
     // A command says it on its standard error, even one that keeps Qt's own notes back.
+    const QByteArray tool = QFile::encodeName(runnableByOthers(QStringLiteral(QUIZ_QUESTIONS_TOOL)));
     int err[2];
     ASSERT_EQ(::pipe(err), 0);
     const int commandCode = runInChild([&] {
@@ -131,7 +133,7 @@ TEST(LayeredSettings, AFileThatCannotBeReadIsToldOfAndTheRestAreRead)
             return 10;
         ::setenv("QUIZ_TEST_SETTINGS_FILE", QFile::encodeName(ini).constData(), 1);
         ::setenv("LC_ALL", "C.UTF-8", 1);
-        ::execl(QUIZ_QUESTIONS_TOOL, QUIZ_QUESTIONS_TOOL, "backups", static_cast<char*>(nullptr));
+        ::execl(tool.constData(), tool.constData(), "backups", static_cast<char*>(nullptr));
         return 11;
     });
     ::close(err[1]);

@@ -5,6 +5,7 @@
 #include "core/questions/QuestionTable.h"
 #include "core/questions/Backups.h"
 #include "support/ChildProcess.h"
+#include "support/FileTimes.h"
 #include "support/Records.h"
 #include "support/TempFolder.h"
 
@@ -110,7 +111,10 @@ TEST(QuestionTable, AChangeOnDiskAfterOpeningIsFoundAndNothingIsOverwritten)
         std::function<void()> change;
     } cases[] = {
         {"rewritten in place, same size",
-         [&] { folder.write(QStringLiteral("tovi.rec"), numberedQuestions(2, 3)); }},
+         [&] {
+             folder.write(QStringLiteral("tovi.rec"), numberedQuestions(2, 3));
+             ASSERT_TRUE(timeMovedOn(path));
+         }},
         {"replaced by another file",
          [&] {
              folder.write(QStringLiteral("other"), numberedQuestions(5));
@@ -126,7 +130,6 @@ TEST(QuestionTable, AChangeOnDiskAfterOpeningIsFoundAndNothingIsOverwritten)
         folder.write(QStringLiteral("tovi.rec"), numberedQuestions(2));
         FileStamp stamp;
         const QuestionTable table = QuestionTable::read(path, &stamp);
-        ::usleep(10000); // a later time stamp, also on a coarse clock
         c.change();
         const QByteArray before = folder.read(QStringLiteral("tovi.rec"));
         EXPECT_THROW(saveTable(path, table, stamp), ChangedOnDisk);

@@ -8,14 +8,13 @@
 #include "support/ClassFolder.h"
 #include "support/QtPrint.h"
 #include "support/Records.h"
+#include "support/RunnableCopy.h"
 #include "support/Settings.h"
 #include "support/TempFolder.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,20 +46,6 @@ struct Options
     uid_t teacher = 0;    // else run as this member of the teachers' group (kTeachers), umask 022
 };
 
-// A copy of the command that `nobody` may run: the build folder may lie below one that only its
-// owner can enter (a checkout in a folder of mktemp -d).
-QString runnableByNobody(const QString& tool)
-{
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/quiz-tool-XXXXXX"));
-    const QString copy = dir.filePath(QFileInfo(tool).fileName());
-    if (!QFile::exists(copy)) {
-        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
-        QFile::copy(tool, copy);
-        ::chmod(QFile::encodeName(copy).constData(), 0755);
-    }
-    return copy;
-}
-
 CommandRun questionsTool(const QStringList& args, const Options& options = {})
 {
     QProcess p;
@@ -84,7 +69,7 @@ CommandRun questionsTool(const QStringList& args, const Options& options = {})
         }
     });
     const QString tool = QStringLiteral(QUIZ_QUESTIONS_TOOL);
-    p.start(options.asNobody || options.teacher ? runnableByNobody(tool) : tool, args);
+    p.start(options.asNobody || options.teacher ? runnableByOthers(tool) : tool, args);
     p.waitForFinished(30000);
     return {p.exitCode(), p.exitStatus() != QProcess::NormalExit,
             QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};

@@ -80,8 +80,10 @@ public:
             std::vector<int> taken;
             while (!m_done && Clock::now() < end) {
                 pollfd p{m_listener, POLLIN, 0};
-                if (::poll(&p, 1, 50) == 1)
+                if (::poll(&p, 1, 50) == 1) {
                     taken.push_back(::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC));
+                    ++m_taken;
+                }
             }
             for (const int fd : taken)
                 ::close(fd);
@@ -95,11 +97,23 @@ public:
         ::close(m_listener);
     }
     int port() const { return m_port; }
+    // Until a client has connected, up to `bound`.
+    bool waitForClient(std::chrono::milliseconds bound) const
+    {
+        const auto end = Clock::now() + bound;
+        while (m_taken == 0) {
+            if (Clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
 
 private:
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_done{false};
+    std::atomic<int> m_taken{0};
     std::thread m_thread;
 };
 
@@ -122,7 +136,8 @@ TEST(ServerWriter, TheProgramEndsWithinSecondsWhenTheServerNeverAnswers)
         Recorder r(s, {QStringLiteral("pupil"), QString(), QStringLiteral("pc1")});
         r.attemptStarted(QStringLiteral("/q/tovi.rec"));
         r.attemptFinished(0, 0, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The window closes while the program waits for the server's answer.
+        EXPECT_TRUE(silent.waitForClient(std::chrono::seconds(10)));
         closed = Clock::now();
         r.finishUnfinished();
     }

@@ -11,7 +11,7 @@
 #include "core/results/ServerWriter.h"
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
-#include "support/Bounded.h"
+#include "support/Deadline.h"
 #include "support/PgState.h"
 #include "support/QtPrint.h"
 #include "support/ServerSend.h"
@@ -44,9 +44,6 @@ namespace {
 // waits for every session using the table), then fail, so that a session left holding one fails
 // the test in seconds instead of hanging it.
 const char* const kAdminLockBound = "SET lock_timeout = '5s';\n";
-
-// A send round to the test server takes well under a second: one still going after this hangs.
-constexpr std::chrono::seconds kRoundBound{10};
 
 bool server(const char* command)
 {
@@ -311,7 +308,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         r.questionRead(1, 1, record);
         r.questionAnswered(1, true);
         r.attemptFinished(1, 1, 5);
-        waitWithin(kRoundBound, "the recorder's sending", [&] { r.waitForSending(); });
+        within("the recorder's sending", [&] { r.waitForSending(); });
     };
 
     Recorder recorder(s, who);
@@ -340,7 +337,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     {
         Recorder nextRun(s, who);
         nextRun.sendPending();
-        waitWithin(kRoundBound, "the next run's sending", [&] { nextRun.waitForSending(); });
+        within("the next run's sending", [&] { nextRun.waitForSending(); });
     }
     EXPECT_EQ(pendingIn(s.localFile), 0);
     sent = ServerReader(teacher).attempts();
@@ -348,7 +345,7 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
     {
         Recorder again(s, who);
         again.sendPending();
-        waitWithin(kRoundBound, "the third run's sending", [&] { again.waitForSending(); });
+        within("the third run's sending", [&] { again.waitForSending(); });
     }
     EXPECT_EQ(ServerReader(teacher).attempts().size(), before + 1) << "sent exactly once";
 }
@@ -554,7 +551,7 @@ TEST_F(Server, AJudgesAttemptsArriveFromItsOutboxAndThePupilsOwnAreMarkedUncheck
     {
         judge::StoreKeeper keeper(judgeStore, stateValue("judge"));
         keeper.finish(judged);
-        waitWithin(kRoundBound, "the judge's sending", [&] { keeper.waitForSending(); });
+        within("the judge's sending", [&] { keeper.waitForSending(); });
         EXPECT_EQ(results::Outbox(keeper.store()).pendingCount(), 0);
         ASSERT_EQ(keeper.store().kept().size(), 1u) << "sent, and still in the judge's own store";
         EXPECT_EQ(keeper.taken(judged.login, judged.testSha256), 1) << "still counted for the attempts limit";
@@ -680,7 +677,7 @@ TEST_F(Server, AnAttemptTheLocalStoreDoesNotTakeIsSentStraightToTheServer)
     r.questionRead(1, 1, QByteArray(640, '\1'));
     r.questionAnswered(1, true);
     r.attemptFinished(1, 1, 5);
-    waitWithin(kRoundBound, "the recorder's sending", [&] { r.waitForSending(); });
+    within("the recorder's sending", [&] { r.waitForSending(); });
     EXPECT_EQ(countOf(teacher, QStringLiteral("homeless")), 1);
     EXPECT_GE(r.failures(), 1);
 }
@@ -724,7 +721,18 @@ TEST_F(Server, TheProgramEndsWithinSecondsWhenTheServerStopsAnswering)
             r.attemptStarted(QStringLiteral("/srv/q/tovi.rec"));
             r.questionRead(1, 1, record);
             r.attemptFinished(1, 0, 2);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the send is under way
+            // The window closes while the send is under way: the server sleeps in a row of it.
+            const auto underWay = [] {
+                return adminRows(QStringLiteral("SELECT count(*) > 0 FROM pg_stat_activity "
+                                                "WHERE usename = 'pupil1' AND wait_event = 'PgSleep'"),
+                                 QStringLiteral("quiz")) == QStringList{QStringLiteral("t")};
+            };
+            bool sending = underWay();
+            for (int tries = 0; tries < 200 && !sending; ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                sending = underWay();
+            }
+            EXPECT_TRUE(sending);
             closed = Clock::now();
             r.finishUnfinished();
         }

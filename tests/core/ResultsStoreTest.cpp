@@ -5,6 +5,9 @@
 #include "core/results/Settings.h"
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
+#include "support/ChildProcess.h"
+#include "support/Deadline.h"
+#include "support/LogWatch.h"
 #include "support/QtPrint.h"
 
 #include <QCryptographicHash>
@@ -369,6 +372,7 @@ TEST(LocalStore, AKillDuringAWriteLosesNoEarlierAttempt)
     const QString file = dir.filePath(QStringLiteral("r.sqlite"));
     const QString journal = file + QStringLiteral("-journal");
     std::vector<QString> reported;
+    QSet<QString> known; // reported, or found in the file after an earlier round
     bool killedMidWrite = false;
     for (int round = 0; round < 300 && !killedMidWrite; ++round) {
         int pipeFd[2];
@@ -389,8 +393,11 @@ TEST(LocalStore, AKillDuringAWriteLosesNoEarlierAttempt)
         ::close(pipeFd[1]);
         const int wanted = 5 + round % 7;
         char id[36];
-        for (int k = 0; k < wanted && ::read(pipeFd[0], id, 36) == 36; ++k)
-            reported.push_back(QString::fromLatin1(id, 36));
+        {
+            Deadline deadline("the child's writes");
+            for (int k = 0; k < wanted && ::read(pipeFd[0], id, 36) == 36; ++k)
+                reported.push_back(QString::fromLatin1(id, 36));
+        }
         // Spread the moment of the kill over the length of a write.
         ::usleep(static_cast<useconds_t>(round * 137 % 3000));
         ::kill(pid, SIGKILL);
@@ -409,9 +416,14 @@ TEST(LocalStore, AKillDuringAWriteLosesNoEarlierAttempt)
             ids.insert(a.id.toString(QUuid::WithoutBraces));
             ASSERT_EQ(a.questions.size(), 50u) << "an attempt is whole or absent";
         }
-        for (const QString& r : reported)
+        for (const QString& r : reported) {
+            known.insert(r);
             ASSERT_TRUE(ids.contains(r)) << "round " << round << ": lost " << r.toStdString();
-        EXPECT_LE(kept.size(), reported.size() + 1);
+        }
+        // The kill may land after a commit and before the child reported it: one attempt a round
+        // may be kept unreported, never more.
+        EXPECT_LE((ids - known).size(), 1) << "round " << round;
+        known += ids;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
@@ -673,7 +685,7 @@ TEST(Recorder, ADamagedDatabaseIsMovedAsideAndTheAttemptKeptInAFreshOne)
         {
             Recorder r(localSettings(file), {});
             takeQuiz(r);
-            r.waitForSending();
+            within("the damaged file moved aside and the attempt kept", [&] { r.waitForSending(); });
             EXPECT_GE(r.failures(), 1);
         }
         const QStringList aside = LocalStore::damagedCopies(file);
@@ -697,6 +709,7 @@ TEST(Recorder, AnAttemptFindingTheFileLockedIsKeptOnceItIsFree)
     const QString file = dir.filePath(QStringLiteral("r.sqlite"));
     LocalStore{file};
     {
+        LogWatch log;
         QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
         other.setDatabaseName(file);
         ASSERT_TRUE(other.open());
@@ -704,10 +717,13 @@ TEST(Recorder, AnAttemptFindingTheFileLockedIsKeptOnceItIsFree)
         Recorder r(localSettings(file), {});
         takeQuiz(r);
         EXPECT_EQ(r.failures(), 1);
-        // Longer than any wait for a lock.
-        std::this_thread::sleep_for(std::chrono::milliseconds(6000));
+        // Held longer than any wait for the lock: the thread's own write, which waits longer than
+        // the window's, has found the file locked too.
+        const bool threadWaitedInVain =
+            log.waitFor(QStringLiteral("the attempts wait in memory"), kWaitBound);
         ASSERT_TRUE(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
-        r.waitForSending();
+        EXPECT_TRUE(threadWaitedInVain);
+        within("the held attempt kept once the file is free", [&] { r.waitForSending(); });
         other.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
@@ -725,7 +741,7 @@ TEST(Recorder, AttemptsThatFindNoRoomAreKeptWhenThereIsRoomAndEveryFailureIsCoun
     const QString file = dir.filePath(QStringLiteral("r.sqlite"));
     LocalStore{file};
     const rlim_t full = static_cast<rlim_t>(QFileInfo(file).size());
-    constexpr int kAttempts = 10;
+    constexpr int kAttempts = 10, kNeverTriedInVain = 255;
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
@@ -733,21 +749,25 @@ TEST(Recorder, AttemptsThatFindNoRoomAreKeptWhenThereIsRoomAndEveryFailureIsCoun
         ::setrlimit(RLIMIT_FSIZE, &limit);
         int failures = 0;
         {
+            LogWatch log;
             Recorder r(localSettings(file), {});
             for (int k = 0; k < kAttempts; ++k)
                 takeQuiz(r, 40);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The thread has tried while the file was full.
+            if (!log.waitFor(QStringLiteral("the attempts wait in memory"), kWaitBound))
+                ::_exit(kNeverTriedInVain);
             limit.rlim_cur = RLIM_INFINITY; // room again
             ::setrlimit(RLIMIT_FSIZE, &limit);
-            r.waitForSending();
+            within("the held attempts kept once there is room", [&] { r.waitForSending(); });
             failures = r.failures();
         }
         ::_exit(failures);
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(reapWithin(pid, &status));
     ASSERT_TRUE(WIFEXITED(status));
     const int failures = WEXITSTATUS(status);
+    ASSERT_NE(failures, kNeverTriedInVain) << "the thread never found the file full";
     EXPECT_GE(failures, kAttempts);
     LocalStore store(file);
     EXPECT_EQ(store.kept().size(), static_cast<size_t>(kAttempts)) << "none lost";
@@ -799,7 +819,13 @@ TEST(Recorder, ManyProgramsSharingOneFileLoseNoAttempt)
         }
         children.push_back(pid);
     }
-    for (const pid_t pid : children)
-        ::waitpid(pid, nullptr, 0);
+    // Each program gives what it holds ten seconds at its end; longer is a fault.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (const pid_t pid : children) {
+        using std::chrono::milliseconds;
+        int status = 0;
+        EXPECT_TRUE(reapWithin(
+            pid, &status, std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now())));
+    }
     EXPECT_EQ(LocalStore(file).keptCount(), kPrograms * kAttempts);
 }

@@ -2,20 +2,51 @@
 #pragma once
 // Runs a piece of a test in a forked child, for what a test must really undergo: a refused
 // permission (the tests run as root, so the child drops to an unprivileged user) or a file-size
-// limit. The child's exit code is the piece's result.
+// limit. The child's exit code is the piece's result. Every wait on a child is bounded
+// (support/Deadline.h): a child stuck on a lock is killed and the test fails within seconds.
 
+#include "support/Deadline.h"
+
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <grp.h>
 #include <initializer_list>
+#include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 constexpr uid_t kNobody = 65534;
 
-// Returns the child's exit code, or -1 when it did not exit normally.
-inline int runInChild(const std::function<int()>& body)
+// Reaps `pid` into `status`; a child still running after `bound` is killed first, said on
+// standard error, and false returned.
+inline bool reapWithin(pid_t pid, int* status, std::chrono::milliseconds bound = kWaitBound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const pid_t got = ::waitpid(pid, status, WNOHANG);
+        if (got == pid)
+            return true;
+        if (got < 0 && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::fprintf(stderr, "the child %d did not end within %lld ms: killed\n", static_cast<int>(pid),
+                 static_cast<long long>(bound.count()));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, status, 0);
+    return false;
+}
+
+// Returns the child's exit code, or -1 when it did not exit normally or within the bound (a
+// child that plays for a minute on purpose says so).
+inline int runInChild(const std::function<int()>& body, std::chrono::milliseconds bound = kWaitBound)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -28,7 +59,7 @@ inline int runInChild(const std::function<int()>& body)
         ::_exit(code);
     }
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+    if (pid < 0 || !reapWithin(pid, &status, bound))
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -62,7 +93,8 @@ inline bool dropToPupil()
 }
 
 // A forked child that does `setUp` (taking locks, opening files...) and then waits until it is
-// killed, when this goes: for another process that holds something while the test works.
+// killed, when this goes: for another process that holds something while the test works. A
+// `setUp` that has not answered within the bound counts as failed.
 class WaitingChild
 {
 public:
@@ -82,7 +114,15 @@ public:
         }
         ::close(ready[1]);
         char c = 0;
-        m_ready = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+        pollfd answer{ready[0], POLLIN, 0};
+        const int bound = static_cast<int>(std::chrono::milliseconds(kWaitBound).count());
+        int polled = 0;
+        while (m_pid > 0 && (polled = ::poll(&answer, 1, bound)) < 0 && errno == EINTR) {
+        }
+        if (m_pid > 0 && polled != 1)
+            std::fprintf(stderr, "the waiting child's set-up did not answer within %d ms\n", bound);
+        else
+            m_ready = m_pid > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
         ::close(ready[0]);
     }
     WaitingChild(const WaitingChild&) = delete;

@@ -3,7 +3,8 @@
 """Every include of the project points down the layers, and no files or folders include each
 other in a circle. A folder of a layer may include its own files and those of lower layers only;
 two folders of one layer stand beside each other and include neither. A folder not listed here
-fails the check, so that a new one is placed on purpose."""
+fails the check, so that a new one is placed on purpose. No file of the programs is longer than
+MAX_LINES lines: one that grows past it holds more than one concern, and is split."""
 import re
 import subprocess
 import sys
@@ -35,6 +36,10 @@ CORE_FORBIDDEN = re.compile(r"#include\s*<(Qt(Gui|Widgets|Charts)/|Q(Widget|Appl
 # The text forms read platforms' HTML and Markdown with Qt Gui's text document, which needs a face
 # with a size but no display; they are a library of their own that the quiz and the judge do not link.
 FORMATS_FORBIDDEN = re.compile(r"#include\s*<(Qt(Gui|Widgets|Charts)/|Q(Widget|Application|GuiApplication|Painter|Image|Pixmap|Icon|Color|Window)\b)")
+# The programs' own sources; the tests, benchmarks and fuzzers, with their tables of cases, are
+# not held to the length, nor is anything the build generates (it is not in the checkout).
+PROGRAM_FOLDERS = ("core", "toolkit", "windows", "app", "tools")
+MAX_LINES = 500
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 
@@ -60,6 +65,9 @@ def main():
             bad.append(f"{f}: its folder has no layer (add it to tests/support/check-layers.py)")
             continue
         text = (root / f).read_text(encoding="utf-8", errors="replace")
+        lines = text.count("\n") + (0 if text.endswith("\n") or not text else 1)
+        if f.split("/", 1)[0] in PROGRAM_FOLDERS and lines > MAX_LINES:
+            bad.append(f"{f}: {lines} lines, over the {MAX_LINES} a file of the programs may have; split it")
         forbidden = FORMATS_FORBIDDEN if here == "core/questions/formats" else CORE_FORBIDDEN
         if here.startswith("core/") and forbidden.search(text):
             bad.append(f"{f}: the display-free core includes a display library")

@@ -26,10 +26,11 @@ printf '[exam]\njudge=/nonexistent/judge.sock\n' >/etc/xdg/velt/quiz.ini.d/50-sc
 echo 'not a hash' >/etc/xdg/velt/editor-password
 # The developer's own settings are not the test's to change: an empty folder in their place.
 mount -t tmpfs tmpfs "${SETTINGS%/*}"
-snapshot() { find /etc/xdg | sort; stat -c '%n %s atime %.9X mtime %.9Y' /etc/xdg/velt/quiz.ini \
-    /etc/xdg/velt/quiz.ini.d/50-school.ini /etc/xdg/velt/editor-password; }
+sentinels=(/etc/xdg/velt/quiz.ini /etc/xdg/velt/quiz.ini.d/50-school.ini /etc/xdg/velt/editor-password)
+# Times long past: a read during the run, however soon after this, sets another.
+touch -d '2001-01-01 00:00:00' "${sentinels[@]}"
+snapshot() { find /etc/xdg | sort; stat -c '%n %s atime %.9X mtime %.9Y' "${sentinels[@]}"; }
 before=$(snapshot)
-sleep 0.05
 export HOME=$SCRATCH/home QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$SCRATCH/runtime
 mkdir -m 0700 -p "$HOME" "$XDG_RUNTIME_DIR"
 cd "$SCRATCH"

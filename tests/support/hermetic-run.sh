@@ -48,7 +48,8 @@ if [ "$MODE" = installed ]; then
     mkdir -m 2775 /var/lib/velt-quiz/questions
     cp "$scratch/quiz.ini" /etc/xdg/velt/quiz.ini
     cp "$scratch/tovi.rec" /var/lib/velt-quiz/questions/tovi.rec
-    # Times in nanoseconds: a read in the same second as the set-up still shows.
+    # Times long past, and read in nanoseconds: a read however soon after the set-up shows.
+    touch -d '2001-01-01 00:00:00' /etc/xdg/velt/quiz.ini /var/lib/velt-quiz/questions/tovi.rec
     snapshot() { stat -c '%n %a %u:%g %s atime %.9X mtime %.9Y ctime %.9Z' "${watched[@]}"; }
     entries() { find /etc/xdg/velt /var/lib/velt-quiz | sort; }
     # Listing a folder is a read of it: the entries first, then the times.

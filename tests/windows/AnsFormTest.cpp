@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/exam/ShownText.h"
+#include "support/Deferred.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/QtPrint.h"
@@ -272,7 +273,9 @@ TEST_F(QuizWindow, AfterTheBoxOfAFailedShowingTheQuizWindowHasTheKeyboard)
     BoxCatcher catcher;
     QTest::keyClick(control(MainForm, "BitBtn1"), Qt::Key_Space);
     ASSERT_EQ(catcher.count(), 1);
-    QTest::qWait(200); // past the box's own return of the keyboard to the main window
+    // The box gives the keyboard back to the main window, and tries again once the desktop has
+    // handled the box's going: the quiz window, shown since, must keep it after that too.
+    ASSERT_TRUE(waitForPutOffCalls());
     EXPECT_EQ(QApplication::activeWindow(), AnsForm) << "shown all the same, in front and active";
 }
 

@@ -194,9 +194,14 @@ TEST(LostDisplay, EndsTheProgramAndKeepsTheUnfinishedAttempt)
     const auto ans = shownWindow(display, quiz.processId(), QSize(435, 338));
     ASSERT_TRUE(ans) << quiz.readAllStandardError().toStdString();
     const QRect title(0, 0, 300, 60);
-    QByteArray before; // once the window has been painted: two looks alike
-    for (QByteArray last; before.isEmpty() || before != last; QThread::msleep(50))
+    QByteArray before, last; // once the window has been painted: two looks alike
+    const auto settled = [&] { return !before.isEmpty() && before == last; };
+    for (int tries = 0; tries < 100 && !settled(); ++tries) {
+        if (tries > 0)
+            QThread::msleep(50);
         last = std::exchange(before, shot(display, ans->first, title));
+    }
+    ASSERT_TRUE(settled()) << "the quiz window was never painted twice alike";
     clickAt(display, ans->second + QPoint(102, 292));
     bool shown = false;
     for (int tries = 0; tries < 100 && !shown; ++tries) {

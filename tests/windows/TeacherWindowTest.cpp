@@ -9,6 +9,7 @@
 #include "core/questions/QuestionTable.h"
 #include "core/questions/formats/Conversion.h"
 #include "support/ChildProcess.h"
+#include "support/FileTimes.h"
 #include "support/Records.h"
 #include "support/Settings.h"
 #include "support/TempFolder.h"
@@ -185,8 +186,8 @@ TEST_F(Workspace, ATestChangedOnDiskIsNeverOverwritten)
     selectRow(w.get(), 0);
     trigger(w.get(), "actionDelete");
     // Another teacher saves meanwhile.
-    QTest::qWait(20);
     folder.write(QStringLiteral("tovi.rec"), numberedQuestions(4));
+    ASSERT_TRUE(timeMovedOn(folder.file(QStringLiteral("tovi.rec"))));
     {
         Answer cancel(QStringLiteral("cancel"));
         trigger(w.get(), "actionSave");
