@@ -6,6 +6,7 @@
 #include "core/exam/PlannedSource.h"
 #include "core/passwords/PasswordCheck.h"
 #include "core/questions/ReplacingWriter.h"
+#include "core/questions/TestSaving.h"
 #include "core/questions/formats/Aiken.h"
 #include "core/questions/formats/Gift.h"
 #include "core/questions/formats/NativeText.h"

@@ -7,6 +7,7 @@
 
 #include "core/exam/ExamPlan.h"
 #include "core/questions/QuestionTable.h"
+#include "core/questions/TestAccess.h"
 #include "windows/teacher/QuestionForm.h"
 #include "windows/teacher/QuestionModel.h"
 
