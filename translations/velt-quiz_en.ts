@@ -2606,7 +2606,14 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     </message>
 </context>
 <context>
-    <name>teacher::ResultsPage</name>
+    <name>teacher::ResultsCells</name>
+    <message>
+        <source>нет ответа</source>
+        <translation>no answer</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::ResultsFigures</name>
     <message>
         <source>хорошо</source>
         <translation>good</translation>
@@ -2624,9 +2631,64 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>check the key</translation>
     </message>
     <message>
-        <source>нет ответа</source>
-        <translation>no answer</translation>
+        <source>Оценки</source>
+        <translation>Marks</translation>
     </message>
+    <message>
+        <source>Попыток</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Лёгкость вопросов, %</source>
+        <translation>Facility of the questions, %</translation>
+    </message>
+    <message>
+        <source>вопрос</source>
+        <translation>question</translation>
+    </message>
+    <message>
+        <source>отмечен ⚠</source>
+        <translation>flagged ⚠</translation>
+    </message>
+    <message>
+        <source>№ вопроса</source>
+        <translation>Question no.</translation>
+    </message>
+    <message>
+        <source>Попыток: %1, закончено: %2</source>
+        <translation>Attempts: %1, finished: %2</translation>
+    </message>
+    <message>
+        <source>Средняя оценка: %1; медиана: %2; разброс: %3</source>
+        <translation>Mean mark: %1; median: %2; spread: %3</translation>
+    </message>
+    <message>
+        <source>Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4</source>
+        <translation>Marks: &quot;5&quot; %1, &quot;4&quot; %2, &quot;3&quot; %3, &quot;2&quot; %4</translation>
+    </message>
+    <message>
+        <source>Надёжность (KR-20): %1</source>
+        <translation>Reliability (KR-20): %1</translation>
+    </message>
+    <message>
+        <source>Классы: %1</source>
+        <translation>Classes: %1</translation>
+    </message>
+    <message>
+        <source>Меньше %1 законченных попыток: все показатели приблизительны.</source>
+        <translation>Fewer than %1 finished attempts: every figure is rough.</translation>
+    </message>
+    <message>
+        <source>⚠ большинство ошиблось</source>
+        <translation>⚠ most got it wrong</translation>
+    </message>
+    <message>
+        <source>⚠ сильные ошибаются чаще слабых</source>
+        <translation>⚠ the strong get it wrong more often than the weak</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::ResultsPage</name>
     <message>
         <source>тест не опознан</source>
         <translation>test not recognised</translation>
@@ -2708,14 +2770,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>The summary&apos;s test</translation>
     </message>
     <message>
-        <source>Оценки</source>
-        <translation>Marks</translation>
-    </message>
-    <message>
-        <source>Попыток</source>
-        <translation>Attempts</translation>
-    </message>
-    <message>
         <source>Распределение оценок</source>
         <translation>Distribution of marks</translation>
     </message>
@@ -2758,22 +2812,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Отметка</source>
         <translation>Flag</translation>
-    </message>
-    <message>
-        <source>Лёгкость вопросов, %</source>
-        <translation>Facility of the questions, %</translation>
-    </message>
-    <message>
-        <source>вопрос</source>
-        <translation>question</translation>
-    </message>
-    <message>
-        <source>отмечен ⚠</source>
-        <translation>flagged ⚠</translation>
-    </message>
-    <message>
-        <source>№ вопроса</source>
-        <translation>Question no.</translation>
     </message>
     <message>
         <source>Лёгкость вопросов</source>
@@ -2846,38 +2884,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Попыток не выбрано.</source>
         <translation>No attempts chosen.</translation>
-    </message>
-    <message>
-        <source>Попыток: %1, закончено: %2</source>
-        <translation>Attempts: %1, finished: %2</translation>
-    </message>
-    <message>
-        <source>Средняя оценка: %1; медиана: %2; разброс: %3</source>
-        <translation>Mean mark: %1; median: %2; spread: %3</translation>
-    </message>
-    <message>
-        <source>Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4</source>
-        <translation>Marks: &quot;5&quot; %1, &quot;4&quot; %2, &quot;3&quot; %3, &quot;2&quot; %4</translation>
-    </message>
-    <message>
-        <source>Надёжность (KR-20): %1</source>
-        <translation>Reliability (KR-20): %1</translation>
-    </message>
-    <message>
-        <source>Классы: %1</source>
-        <translation>Classes: %1</translation>
-    </message>
-    <message>
-        <source>Меньше %1 законченных попыток: все показатели приблизительны.</source>
-        <translation>Fewer than %1 finished attempts: every figure is rough.</translation>
-    </message>
-    <message>
-        <source>⚠ большинство ошиблось</source>
-        <translation>⚠ most got it wrong</translation>
-    </message>
-    <message>
-        <source>⚠ сильные ошибаются чаще слабых</source>
-        <translation>⚠ the strong get it wrong more often than the weak</translation>
     </message>
     <message>
         <source>Записано попыток: %1 в %2</source>
