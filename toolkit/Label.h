@@ -27,7 +27,6 @@ public:
     void setFontColor(const QColor& colour);
     // A one-pixel outline of this colour around every glyph, for a text colour too close to the
     // background to be read on its own; an invalid colour draws none.
-    QColor outlineColor() const { return m_outline; }
     void setOutlineColor(const QColor& colour);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

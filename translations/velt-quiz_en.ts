@@ -2181,10 +2181,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>Attempt: %1</translation>
     </message>
     <message>
-        <source>не закончена</source>
-        <translation>not finished</translation>
-    </message>
-    <message>
         <source>%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8</source>
         <translation>%1%2, %3, %4 on %5. Right %6 of %7, mark: %8</translation>
     </message>
@@ -2473,6 +2469,37 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     </message>
 </context>
 <context>
+    <name>teacher::PasswordPrompt</name>
+    <message>
+        <source>Только просмотр: этот тест может менять любой пользователь компьютера, а пароль установки не задан (его задаёт администратор командой quiz-password).</source>
+        <translation>View only: any user of the computer may change this test, and no installation password is set (the administrator sets it with the command quiz-password).</translation>
+    </message>
+    <message>
+        <source>Учительская</source>
+        <translation>Teacher&apos;s room</translation>
+    </message>
+    <message>
+        <source>Этот тест может менять любой пользователь компьютера. Чтобы править его, введите пароль установки (тот же, что у редактора вопросов):</source>
+        <translation>Any user of the computer may change this test. To edit it, type the installation&apos;s password (the same as the question editor&apos;s):</translation>
+    </message>
+    <message>
+        <source>Войти</source>
+        <translation>Enter</translation>
+    </message>
+    <message>
+        <source>Только просмотр</source>
+        <translation>View only</translation>
+    </message>
+    <message>
+        <source>Только просмотр: пароль установки не введён.</source>
+        <translation>View only: the installation&apos;s password was not given.</translation>
+    </message>
+    <message>
+        <source>Пароль неверен.</source>
+        <translation>Wrong password.</translation>
+    </message>
+</context>
+<context>
     <name>teacher::QuestionForm</name>
     <message>
         <source>Строка %1 вопроса</source>
@@ -2563,6 +2590,21 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     </message>
 </context>
 <context>
+    <name>teacher::QuestionsView</name>
+    <message>
+        <source>Вопросы теста</source>
+        <translation>The test&apos;s questions</translation>
+    </message>
+    <message>
+        <source>новый вопрос</source>
+        <translation>new question</translation>
+    </message>
+    <message>
+        <source>копия вопросов</source>
+        <translation>copy of questions</translation>
+    </message>
+</context>
+<context>
     <name>teacher::QuizPreview</name>
     <message>
         <source>Так вопрос увидит ученик:</source>
@@ -2586,7 +2628,14 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     </message>
 </context>
 <context>
-    <name>teacher::ResultsPage</name>
+    <name>teacher::ResultsCells</name>
+    <message>
+        <source>нет ответа</source>
+        <translation>no answer</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::ResultsFigures</name>
     <message>
         <source>хорошо</source>
         <translation>good</translation>
@@ -2604,9 +2653,64 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>check the key</translation>
     </message>
     <message>
-        <source>нет ответа</source>
-        <translation>no answer</translation>
+        <source>Оценки</source>
+        <translation>Marks</translation>
     </message>
+    <message>
+        <source>Попыток</source>
+        <translation>Attempts</translation>
+    </message>
+    <message>
+        <source>Лёгкость вопросов, %</source>
+        <translation>Facility of the questions, %</translation>
+    </message>
+    <message>
+        <source>вопрос</source>
+        <translation>question</translation>
+    </message>
+    <message>
+        <source>отмечен ⚠</source>
+        <translation>flagged ⚠</translation>
+    </message>
+    <message>
+        <source>№ вопроса</source>
+        <translation>Question no.</translation>
+    </message>
+    <message>
+        <source>Попыток: %1, закончено: %2</source>
+        <translation>Attempts: %1, finished: %2</translation>
+    </message>
+    <message>
+        <source>Средняя оценка: %1; медиана: %2; разброс: %3</source>
+        <translation>Mean mark: %1; median: %2; spread: %3</translation>
+    </message>
+    <message>
+        <source>Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4</source>
+        <translation>Marks: &quot;5&quot; %1, &quot;4&quot; %2, &quot;3&quot; %3, &quot;2&quot; %4</translation>
+    </message>
+    <message>
+        <source>Надёжность (KR-20): %1</source>
+        <translation>Reliability (KR-20): %1</translation>
+    </message>
+    <message>
+        <source>Классы: %1</source>
+        <translation>Classes: %1</translation>
+    </message>
+    <message>
+        <source>Меньше %1 законченных попыток: все показатели приблизительны.</source>
+        <translation>Fewer than %1 finished attempts: every figure is rough.</translation>
+    </message>
+    <message>
+        <source>⚠ большинство ошиблось</source>
+        <translation>⚠ most got it wrong</translation>
+    </message>
+    <message>
+        <source>⚠ сильные ошибаются чаще слабых</source>
+        <translation>⚠ the strong get it wrong more often than the weak</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::ResultsPage</name>
     <message>
         <source>тест не опознан</source>
         <translation>test not recognised</translation>
@@ -2688,14 +2792,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>The summary&apos;s test</translation>
     </message>
     <message>
-        <source>Оценки</source>
-        <translation>Marks</translation>
-    </message>
-    <message>
-        <source>Попыток</source>
-        <translation>Attempts</translation>
-    </message>
-    <message>
         <source>Распределение оценок</source>
         <translation>Distribution of marks</translation>
     </message>
@@ -2738,22 +2834,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Отметка</source>
         <translation>Flag</translation>
-    </message>
-    <message>
-        <source>Лёгкость вопросов, %</source>
-        <translation>Facility of the questions, %</translation>
-    </message>
-    <message>
-        <source>вопрос</source>
-        <translation>question</translation>
-    </message>
-    <message>
-        <source>отмечен ⚠</source>
-        <translation>flagged ⚠</translation>
-    </message>
-    <message>
-        <source>№ вопроса</source>
-        <translation>Question no.</translation>
     </message>
     <message>
         <source>Лёгкость вопросов</source>
@@ -2828,38 +2908,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>No attempts chosen.</translation>
     </message>
     <message>
-        <source>Попыток: %1, закончено: %2</source>
-        <translation>Attempts: %1, finished: %2</translation>
-    </message>
-    <message>
-        <source>Средняя оценка: %1; медиана: %2; разброс: %3</source>
-        <translation>Mean mark: %1; median: %2; spread: %3</translation>
-    </message>
-    <message>
-        <source>Оценки: «5» — %1, «4» — %2, «3» — %3, «2» — %4</source>
-        <translation>Marks: &quot;5&quot; %1, &quot;4&quot; %2, &quot;3&quot; %3, &quot;2&quot; %4</translation>
-    </message>
-    <message>
-        <source>Надёжность (KR-20): %1</source>
-        <translation>Reliability (KR-20): %1</translation>
-    </message>
-    <message>
-        <source>Классы: %1</source>
-        <translation>Classes: %1</translation>
-    </message>
-    <message>
-        <source>Меньше %1 законченных попыток: все показатели приблизительны.</source>
-        <translation>Fewer than %1 finished attempts: every figure is rough.</translation>
-    </message>
-    <message>
-        <source>⚠ большинство ошиблось</source>
-        <translation>⚠ most got it wrong</translation>
-    </message>
-    <message>
-        <source>⚠ сильные ошибаются чаще слабых</source>
-        <translation>⚠ the strong get it wrong more often than the weak</translation>
-    </message>
-    <message>
         <source>Записано попыток: %1 в %2</source>
         <translation>Attempts written: %1 to %2</translation>
     </message>
@@ -2899,14 +2947,6 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
 <context>
     <name>teacher::TeacherWindow</name>
     <message>
-        <source>параметры экзамена</source>
-        <translation>exam options</translation>
-    </message>
-    <message>
-        <source>Вопросы теста</source>
-        <translation>The test&apos;s questions</translation>
-    </message>
-    <message>
         <source>Тест</source>
         <translation>Test</translation>
     </message>
@@ -2919,144 +2959,8 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
         <translation>&amp;Save</translation>
     </message>
     <message>
-        <source>&amp;Закрыть</source>
-        <translation>&amp;Close</translation>
-    </message>
-    <message>
-        <source>&amp;Импорт из текста…</source>
-        <translation>&amp;Import from text…</translation>
-    </message>
-    <message>
-        <source>&amp;Экспорт в текст…</source>
-        <translation>&amp;Export to text…</translation>
-    </message>
-    <message>
-        <source>&amp;Копии теста…</source>
-        <translation>Test &amp;copies…</translation>
-    </message>
-    <message>
-        <source>&amp;Отменить</source>
-        <translation>&amp;Undo</translation>
-    </message>
-    <message>
-        <source>&amp;Повторить</source>
-        <translation>&amp;Redo</translation>
-    </message>
-    <message>
-        <source>&amp;Новый вопрос в конце</source>
-        <translation>&amp;New question at the end</translation>
-    </message>
-    <message>
-        <source>&amp;Вставить вопрос перед выбранным</source>
-        <translation>&amp;Insert a question before the chosen one</translation>
-    </message>
-    <message>
-        <source>&amp;Дублировать</source>
-        <translation>D&amp;uplicate</translation>
-    </message>
-    <message>
-        <source>&amp;Удалить</source>
-        <translation>&amp;Delete</translation>
-    </message>
-    <message>
-        <source>В&amp;ыше</source>
-        <translation>U&amp;p</translation>
-    </message>
-    <message>
-        <source>Н&amp;иже</source>
-        <translation>Do&amp;wn</translation>
-    </message>
-    <message>
-        <source>&amp;Найти…</source>
-        <translation>&amp;Find…</translation>
-    </message>
-    <message>
-        <source>&amp;Попробовать</source>
-        <translation>&amp;Try out</translation>
-    </message>
-    <message>
-        <source>Пройти тест в окне опроса, как ученик, с несохранёнными правками; результат не записывается</source>
-        <translation>Take the test in the quiz window as a pupil would, with the unsaved edits; the result is not recorded</translation>
-    </message>
-    <message>
-        <source>Параметры &amp;экзамена…</source>
-        <translation>E&amp;xam options…</translation>
-    </message>
-    <message>
-        <source>Перемешивание вопросов и ответов, выбор части вопросов, время на тест</source>
-        <translation>Shuffling questions and answers, drawing part of the questions, time for the test</translation>
-    </message>
-    <message>
-        <source>Найти &amp;далее</source>
-        <translation>Find &amp;next</translation>
-    </message>
-    <message>
-        <source>&amp;Файл</source>
-        <translation>&amp;File</translation>
-    </message>
-    <message>
-        <source>&amp;Правка</source>
-        <translation>&amp;Edit</translation>
-    </message>
-    <message>
-        <source>&amp;Тест</source>
-        <translation>&amp;Test</translation>
-    </message>
-    <message>
-        <source>Вопросы</source>
-        <translation>Questions</translation>
-    </message>
-    <message>
-        <source>Найти в вопросах и ответах</source>
-        <translation>Find in questions and answers</translation>
-    </message>
-    <message>
-        <source>Найти</source>
-        <translation>Find</translation>
-    </message>
-    <message>
-        <source>В конце файла %1 байт — часть записи; при сохранении её не будет.</source>
-        <translation>%1 bytes at the end of the file are part of a record; saving drops them.</translation>
-    </message>
-    <message>
-        <source>Тест %1 не открыть: %2</source>
-        <translation>The test %1 cannot be opened: %2</translation>
-    </message>
-    <message>
-        <source>Только просмотр: этот тест может менять любой пользователь компьютера, а пароль установки не задан (его задаёт администратор командой quiz-password).</source>
-        <translation>View only: any user of the computer may change this test, and no installation password is set (the administrator sets it with the command quiz-password).</translation>
-    </message>
-    <message>
         <source>Учительская</source>
         <translation>Teacher&apos;s room</translation>
-    </message>
-    <message>
-        <source>Этот тест может менять любой пользователь компьютера. Чтобы править его, введите пароль установки (тот же, что у редактора вопросов):</source>
-        <translation>Any user of the computer may change this test. To edit it, type the installation&apos;s password (the same as the question editor&apos;s):</translation>
-    </message>
-    <message>
-        <source>Войти</source>
-        <translation>Enter</translation>
-    </message>
-    <message>
-        <source>Только просмотр</source>
-        <translation>View only</translation>
-    </message>
-    <message>
-        <source>Только просмотр: пароль установки не введён.</source>
-        <translation>View only: the installation&apos;s password was not given.</translation>
-    </message>
-    <message>
-        <source>Пароль неверен.</source>
-        <translation>Wrong password.</translation>
-    </message>
-    <message>
-        <source>новый вопрос</source>
-        <translation>new question</translation>
-    </message>
-    <message>
-        <source>копия вопросов</source>
-        <translation>copy of questions</translation>
     </message>
     <message>
         <source>«%1» не найдено</source>
@@ -3161,6 +3065,124 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>&amp;Не сохранять</source>
         <translation>Do&amp;n&apos;t save</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::TestDocument</name>
+    <message>
+        <source>параметры экзамена</source>
+        <translation>exam options</translation>
+    </message>
+    <message>
+        <source>В конце файла %1 байт — часть записи; при сохранении её не будет.</source>
+        <translation>%1 bytes at the end of the file are part of a record; saving drops them.</translation>
+    </message>
+    <message>
+        <source>Тест %1 не открыть: %2</source>
+        <translation>The test %1 cannot be opened: %2</translation>
+    </message>
+</context>
+<context>
+    <name>teacher::WorkspaceActions</name>
+    <message>
+        <source>&amp;Сохранить</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>&amp;Закрыть</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>&amp;Импорт из текста…</source>
+        <translation>&amp;Import from text…</translation>
+    </message>
+    <message>
+        <source>&amp;Экспорт в текст…</source>
+        <translation>&amp;Export to text…</translation>
+    </message>
+    <message>
+        <source>&amp;Копии теста…</source>
+        <translation>Test &amp;copies…</translation>
+    </message>
+    <message>
+        <source>&amp;Отменить</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>&amp;Повторить</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>&amp;Новый вопрос в конце</source>
+        <translation>&amp;New question at the end</translation>
+    </message>
+    <message>
+        <source>&amp;Вставить вопрос перед выбранным</source>
+        <translation>&amp;Insert a question before the chosen one</translation>
+    </message>
+    <message>
+        <source>&amp;Дублировать</source>
+        <translation>D&amp;uplicate</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Delete</translation>
+    </message>
+    <message>
+        <source>В&amp;ыше</source>
+        <translation>U&amp;p</translation>
+    </message>
+    <message>
+        <source>Н&amp;иже</source>
+        <translation>Do&amp;wn</translation>
+    </message>
+    <message>
+        <source>&amp;Найти…</source>
+        <translation>&amp;Find…</translation>
+    </message>
+    <message>
+        <source>&amp;Попробовать</source>
+        <translation>&amp;Try out</translation>
+    </message>
+    <message>
+        <source>Пройти тест в окне опроса, как ученик, с несохранёнными правками; результат не записывается</source>
+        <translation>Take the test in the quiz window as a pupil would, with the unsaved edits; the result is not recorded</translation>
+    </message>
+    <message>
+        <source>Параметры &amp;экзамена…</source>
+        <translation>E&amp;xam options…</translation>
+    </message>
+    <message>
+        <source>Перемешивание вопросов и ответов, выбор части вопросов, время на тест</source>
+        <translation>Shuffling questions and answers, drawing part of the questions, time for the test</translation>
+    </message>
+    <message>
+        <source>Найти &amp;далее</source>
+        <translation>Find &amp;next</translation>
+    </message>
+    <message>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Тест</source>
+        <translation>&amp;Test</translation>
+    </message>
+    <message>
+        <source>Вопросы</source>
+        <translation>Questions</translation>
+    </message>
+    <message>
+        <source>Найти в вопросах и ответах</source>
+        <translation>Find in questions and answers</translation>
+    </message>
+    <message>
+        <source>Найти</source>
+        <translation>Find</translation>
     </message>
 </context>
 </TS>

@@ -1,23 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/questions/QuestionTable.h"
 
-#include "core/questions/Backups.h"
 #include "core/questions/InputFile.h"
 #include "core/questions/RecordBlocks.h"
-#include "core/questions/ReplacingWriter.h"
 #include "core/runtime/CodePage.h"
-#include "core/runtime/OsErrors.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace questions {
 namespace {
@@ -88,21 +79,6 @@ TQuestionRec unpack(const QByteArray& b)
     return r;
 }
 
-qint64 nanoseconds(const timespec& t)
-{
-    return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-FileStamp stampOfStat(const struct stat& st)
-{
-    return {true,
-            static_cast<quint64>(st.st_dev),
-            static_cast<quint64>(st.st_ino),
-            static_cast<qint64>(st.st_size),
-            nanoseconds(st.st_mtim),
-            nanoseconds(st.st_ctim)};
-}
-
 QString fieldText(const Text70& field)
 {
     QString s;
@@ -114,25 +90,6 @@ QString fieldText(const Text70& field)
 }
 
 } // namespace
-
-FileStamp stampOf(const QString& path)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return stampOfStat(st);
-}
-
-ChangedOnDisk::ChangedOnDisk(const QString& path)
-    : Exception(QCoreApplication::translate(
-                    "QuestionFiles",
-                    "Тест %1 изменён на диске после того, как был открыт (другим учителем или "
-                    "импортом); ничего не записано.")
-                    .arg(path))
-{
-}
 
 QuestionTable::QuestionTable(const std::vector<TQuestionRec>& records)
 {
@@ -209,67 +166,6 @@ QByteArray QuestionTable::bytes() const
         out.append(reinterpret_cast<const char*>(&r), kRecordSize);
     }
     return out;
-}
-
-FileStamp saveTable(const QString& path, const QuestionTable& table, const FileStamp& opened)
-{
-    ReplacingWriter writer(path); // holds the writers' lock from here on
-    // The very file the writer will replace, as it opened it: compared and copied under the lock.
-    const int old = writer.oldFile();
-    struct stat st
-    {
-    };
-    const bool exists = old >= 0 && ::fstat(old, &st) == 0;
-    if (old < 0 && stampOf(writer.resolvedTarget()).exists)
-        throw EInOutError(runtime::IoCode::AccessDenied);
-    const FileStamp now = exists ? stampOfStat(st) : FileStamp{};
-    if (!(now == opened))
-        throw ChangedOnDisk(path);
-    writer.write(table.bytes());
-    writer.flush(); // a full disk refuses the new test before the copies move
-    if (exists)
-        keepBackup(writer.resolvedTarget(), old);
-    writer.commit();
-    return stampOf(path);
-}
-
-TestAccess accessTo(const QString& path)
-{
-    const QByteArray file = QFile::encodeName(path);
-    const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    // The effective account decides, as it does for open(2); a new version is made beside the
-    // file, so the folder must take it.
-    const bool exists = ::faccessat(AT_FDCWD, file.constData(), F_OK, AT_EACCESS) == 0;
-    if (exists && ::faccessat(AT_FDCWD, file.constData(), R_OK, AT_EACCESS) != 0)
-        return {TestAccess::None, QCoreApplication::translate("QuestionFiles", "Тест %1 нельзя прочесть: %2.")
-                                      .arg(path, runtime::systemCause(errno))};
-    if (!exists && ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return {TestAccess::None, QCoreApplication::translate(
-                                      "QuestionFiles", "Теста %1 нет, а создать его в этой папке нельзя: %2.")
-                                      .arg(path, runtime::systemCause(errno))};
-    if (exists && ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) != 0)
-        return {TestAccess::ReadOnly,
-                QCoreApplication::translate(
-                    "QuestionFiles",
-                    "Только просмотр: менять этот тест может его владелец или учитель из группы, "
-                    "которой он дан (%1).")
-                    .arg(runtime::systemCause(errno))};
-    if (::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return {TestAccess::ReadOnly,
-                QCoreApplication::translate(
-                    "QuestionFiles", "Только просмотр: в папку теста %1 нельзя записать новую версию (%2).")
-                    .arg(info.absolutePath(), runtime::systemCause(errno))};
-    TestAccess write{TestAccess::Write, {}};
-    struct stat st
-    {
-    };
-    if (exists && ::stat(file.constData(), &st) == 0 && (st.st_mode & S_IWOTH))
-        write.everyoneMayWrite = true;
-    // A folder open to all without the sticky bit lets anyone put another file in the test's place.
-    if (::stat(folder.constData(), &st) == 0 && (st.st_mode & S_IWOTH) && !(st.st_mode & S_ISVTX))
-        write.everyoneMayWrite = true;
-    return write;
 }
 
 QStringList questionWarnings(const TQuestionRec& r)

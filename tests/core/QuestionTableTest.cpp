@@ -4,6 +4,8 @@
 
 #include "core/questions/QuestionTable.h"
 #include "core/questions/Backups.h"
+#include "core/questions/TestAccess.h"
+#include "core/questions/TestSaving.h"
 #include "support/ChildProcess.h"
 #include "support/FileTimes.h"
 #include "support/Records.h"

@@ -408,6 +408,22 @@ TEST_F(ResultsPageTest, AJudgeInTheSettingsMarksEveryAttemptItDidNotRecord)
     EXPECT_EQ(column(plain.get(), AttemptModel::Checked), QStringList(15, QString()));
 }
 
+// Ctrl+R reads the store again (F5 is the workspace's "Попробовать"): what was added since shows.
+TEST_F(ResultsPageTest, CtrlRReadsTheStoreAgain)
+{
+    auto page = openPage();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    Attempt late = attemptWith({1, 1}, {}, 30);
+    late.login = QStringLiteral("late");
+    results::LocalStore(database).keep(late);
+    int loaded = 0;
+    QObject::connect(page.get(), &ResultsPage::loaded, [&] { ++loaded; });
+    QTest::keyClick(page.get(), Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded == 1; }, 10000));
+    settle(page.get());
+    EXPECT_TRUE(column(page.get(), AttemptModel::Login).contains(QStringLiteral("late")));
+}
+
 // Reading shows how much of the store is read, counted first, and the teacher can stop it: the
 // attempts read so far stay, and the page says how many were not.
 TEST_F(ResultsPageTest, LoadingShowsItsShareAndCanBeStopped)

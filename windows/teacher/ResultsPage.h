@@ -5,45 +5,27 @@
 // item analysis; a pupil's attempt question by question; the HTML report in the desktop's
 // browser; the rows shown exported to CSV and .xlsx. Every figure comes from the core's
 // results::Summariser over a pass through the store, the same as the report's; the page only
-// formats it, and holds a row per attempt, never their answers.
+// formats it, and holds a row per attempt, never their answers. Its form is ResultsPage.ui; the
+// readings are ResultsLoader's, the figures' drawing ResultsFigures'.
 
 #include "core/results/Statistics.h"
+#include "windows/teacher/AttemptDialog.h"
 #include "windows/teacher/AttemptModel.h"
-#include "windows/teacher/AttemptSource.h"
+#include "windows/teacher/ResultsLoader.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTableView>
-#include <QTableWidget>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
-QT_BEGIN_NAMESPACE
-class QChartView;
-class QBarSet;
-class QBarCategoryAxis;
-class QValueAxis;
-QT_END_NAMESPACE
-
 namespace teacher {
 
-// One attempt question by question: the question, the answer given and the right one.
-class AttemptDialog : public QDialog
-{
-    Q_OBJECT
-public:
-    AttemptDialog(const results::Attempt& attempt, const results::SummaryOptions& texts,
-                  QWidget* parent = nullptr);
-};
+namespace Ui {
+class ResultsPage;
+}
+class ResultsFigures;
 
 class ResultsPage : public QWidget
 {
@@ -57,18 +39,18 @@ public:
     void reload();
     // Stops the reading or the summary under way: what was read so far stays shown.
     void cancel();
-    bool isLoading() const { return m_loading; }
+    bool isLoading() const { return m_loader.isLoading(); }
     AttemptModel& model() { return m_model; }
     // The summaries of the rows shown, by test, as the report makes them.
     const std::vector<results::Summary>& summaries() const { return *m_summaries; }
-    bool summaryPending() const { return m_summaryPending; }
+    bool summaryPending() const { return m_loader.summaryPending(); }
 
     bool exportCsv(const QString& path);
     bool exportXlsx(const QString& path);
     // Writes the report of the rows shown and hands it to the opener (the desktop's browser).
     bool openReport();
     void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
-    // Reads the attempt's answers from the store, then shows them in a dialog.
+    // Reads the attempt's answers from the store, then shows them in an AttemptDialog.
     void openAttempt(int row);
 
 protected:
@@ -79,46 +61,32 @@ signals:
     void summarised();
 
 private:
+    void setUpAttemptsView();
     void applyFilter();
     void loadDone(std::shared_ptr<LoadedAttempts> result);
     void summarise();
+    void publish(std::shared_ptr<const std::vector<results::Summary>> summaries);
     void showSection(int index);
-    void showItemsChart(const results::Summary* summary);
     void fillTests();
-    void runInBackground(std::function<void()> work, std::function<void()> done);
     void showProgress();
     void stopProgress();
     QString selectionInWords() const;
     void fail(const QString& text);
 
-    QString m_settingsFile, m_database;
+    std::unique_ptr<Ui::ResultsPage> m_ui;
     AttemptModel m_model;
+    ResultsLoader m_loader;
+    ResultsFigures* m_figures;
+    QTimer* m_tick;
     std::shared_ptr<const AttemptRows> m_rows;
     // Every attempt read, and the rows shown (the same when nothing is filtered out).
     std::shared_ptr<const std::vector<results::Summary>> m_all, m_summaries;
     results::SummaryOptions m_texts;
     QString m_source, m_loadNote;
     bool m_judged = false;
-    bool m_loading = false, m_summaryPending = false, m_everLoaded = false;
-    int m_summaryGeneration = 0;
-    std::shared_ptr<ReadProgress> m_loadProgress, m_summaryProgress;
-    std::vector<QThread*> m_threads;
+    bool m_everLoaded = false;
     std::function<bool(const QUrl&)> m_openUrl;
     std::unique_ptr<QTemporaryDir> m_reports;
-
-    QDateEdit *m_from, *m_to;
-    QComboBox *m_group, *m_test, *m_section;
-    QLineEdit* m_pupil;
-    QPushButton *m_reload, *m_cancel, *m_report, *m_csv, *m_xlsx, *m_open;
-    QProgressBar* m_progress;
-    QTimer* m_tick;
-    QLabel *m_status, *m_summary;
-    QTableView* m_view;
-    QTableWidget* m_items;
-    QChartView *m_chart, *m_itemsChart;
-    QBarSet *m_marks, *m_facility, *m_flagged;
-    QValueAxis* m_countAxis;
-    QBarCategoryAxis* m_questionsAxis;
 };
 
 } // namespace teacher
