@@ -10,6 +10,7 @@
 #include "core/results/LocalStore.h"
 #include "core/results/OutboxSender.h"
 #include "core/results/RunningAttempts.h"
+#include "core/results/SqlRows.h"
 
 #include <memory>
 
@@ -18,8 +19,10 @@ namespace judge {
 class StoreKeeper final : public Keeper
 {
 public:
+    // A store that is not a database of this program's is set aside whole (FILE.damaged-DATE,
+    // named in the log and by `quiz-results status`), never written over, and a new one begun.
     explicit StoreKeeper(const QString& file, const QString& serverConninfo = QString())
-        : m_store(file), m_running(m_store)
+        : m_storeHeld(open(file)), m_store(*m_storeHeld), m_running(m_store)
     {
         if (!serverConninfo.isEmpty()) {
             m_sender = std::make_unique<results::OutboxSender>(file, serverConninfo);
@@ -56,7 +59,21 @@ public:
     }
 
 private:
-    results::LocalStore m_store;
+    static std::unique_ptr<results::LocalStore> open(const QString& file)
+    {
+        try {
+            return std::make_unique<results::LocalStore>(file);
+        } catch (const results::DamagedDatabase& e) {
+            const QString message = results::LocalStore::recover(file, e.message());
+            auto fresh = std::make_unique<results::LocalStore>(file);
+            if (!message.isEmpty())
+                fresh->noteFailure(message);
+            return fresh;
+        }
+    }
+
+    std::unique_ptr<results::LocalStore> m_storeHeld;
+    results::LocalStore& m_store;
     results::RunningAttempts m_running;
     std::unique_ptr<results::OutboxSender> m_sender;
 };

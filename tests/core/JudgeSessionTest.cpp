@@ -884,3 +884,34 @@ TEST_F(JudgeSession, NearItsMemoryLimitTheJudgeRefusesNewAttemptsAndServesTheRun
     EXPECT_TRUE(running->answer(1).right) << "the running attempt goes on";
     EXPECT_EQ(running->next().asked, 2);
 }
+
+// A store that is not a database is set aside whole, named where the teachers look, and a new
+// one begun: never written over.
+TEST_F(JudgeSession, ADamagedStoreIsSetAsideAndANewOneBegun)
+{
+    writeQuestions(numberedQuestions(1));
+    const QString db = folder.file(QStringLiteral("judge.sqlite"));
+    const QByteArray garbage(3000, 'x');
+    folder.write(QStringLiteral("judge.sqlite"), garbage);
+    StoreKeeper store(db);
+    const QStringList aside = results::LocalStore::damagedCopies(db);
+    ASSERT_EQ(aside.size(), 1);
+    QFile copy(aside[0]);
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), garbage) << "set aside as it was";
+    EXPECT_EQ(store.store().failures().count, 1) << "and named among the failures";
+    restart(&store);
+    auto w = window();
+    w->open();
+    EXPECT_EQ(w->next().type, Type::Question);
+    w->next();
+    EXPECT_EQ(store.store().keptCount(), 1);
+    w.reset();
+    table.reset();
+
+    QProcess status;
+    status.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+                 {QStringLiteral("status"), QStringLiteral("--database"), db});
+    ASSERT_TRUE(status.waitForFinished(10000));
+    EXPECT_TRUE(QString::fromUtf8(status.readAllStandardOutput()).contains(aside[0]));
+}
