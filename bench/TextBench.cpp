@@ -26,11 +26,11 @@ QByteArray bigText()
     return text.toUtf8();
 }
 
-class Discard final : public ImportSink
+class Discard final : public RecordSink
 {
 public:
     void problem(const Problem&) override { ++problems; }
-    void record(const TQuestionRec& r) override
+    void record(const TQuestionRec& r, qint64) override
     {
         ++records;
         benchmark::DoNotOptimize(r.RightAnswer);

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fuzzes with libFuzzer for a while (default 60 s a target): the questions text readers and
 # writers (target "text"), the judge's message reader ("judge"), or both ("all", the default).
-# Extra arguments go to libFuzzer (e.g. -runs=10000000).
+# Extra arguments go to libFuzzer (e.g. -runs=10000000). With "all" each target runs even when
+# the one before failed; the exit status is non-zero when any did.
 # Builds in a folder of its own outside the sources ($QUIZ_FUZZ_DIR, else /tmp/velt-quiz-fuzz),
 # with clang and the address and undefined-behaviour sanitizers; not part of the test command.
 set -euo pipefail
@@ -26,6 +27,7 @@ for p in clang libclang-rt-14-dev; do
 done
 cmake -S . -B "$out/build" -DCMAKE_CXX_COMPILER=clang++ -DQUIZ_FUZZ=ON -DBUILD_TESTING=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+failed=()
 
 if [ "$which" != judge ]; then
     cmake --build "$out/build" --target text_fuzz -j2 >/dev/null
@@ -37,7 +39,7 @@ if [ "$which" != judge ]; then
     iconv -c -f UTF-8 -t CP866 examples/questions.txt >"$out/corpus/cp866.txt"
     { printf '\xff\xfe'; iconv -c -f UTF-8 -t UTF-16LE examples/questions.txt; } >"$out/corpus/utf16.txt"
     "$out/build/text_fuzz" -max_total_time="$seconds" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$out/" "$@" "$out/corpus"
+        -artifact_prefix="$out/" "$@" "$out/corpus" || failed+=(text)
 fi
 
 if [ "$which" != text ]; then
@@ -56,5 +58,10 @@ if [ "$which" != text ]; then
     printf '\x00\0\0\x40\x00' >"$seeds/huge"
     printf '\x00\xff\xff\xff\xff' >"$seeds/largest"
     "$out/build/judge_fuzz" -max_total_time="$seconds" -max_len=20000 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$out/judge-" "$@" "$seeds"
+        -artifact_prefix="$out/judge-" "$@" "$seeds" || failed+=(judge)
+fi
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "error: failed: ${failed[*]} (the input is in $out)" >&2
+    exit 1
 fi

@@ -133,12 +133,12 @@ QString where(const QString& file, const Problem& p)
                       : QStringLiteral("%1: %2%3\n").arg(file, kind, p.what);
 }
 
-class ImportPrinter final : public ImportSink
+class ImportPrinter final : public RecordSink
 {
 public:
     ImportPrinter(const QString& source, questions::BlockWriter& out) : m_source(source), m_out(out) {}
     void problem(const Problem& p) override { print(stderr, where(m_source, p)); }
-    void record(const TQuestionRec& rec) override
+    void record(const TQuestionRec& rec, qint64) override
     {
         m_out.add(rec);
         m_out.mark();

@@ -479,6 +479,10 @@ More: --help
         <source>знаков, которых нет в windows-1251, заменено: %1; первый здесь</source>
         <translation>signs that windows-1251 lacks, replaced: %1; the first here</translation>
     </message>
+    <message>
+        <source>%1: нулевой байт, записан как \x{00}</source>
+        <translation>%1: a zero byte, written as \x{00}</translation>
+    </message>
 </context>
 <context>
     <name>LayeredSettings</name>

@@ -213,15 +213,13 @@ TEST(QuestionText, CheckReportsWhatTheQuizWouldMeet)
         }));
     EXPECT_TRUE(questions::formats::check({records[0]}, 0).empty());
 
-    struct : questions::formats::ProblemSink
-    {
-        void problem(const questions::formats::Problem& p) override { what.push_back(p.what); }
-        std::vector<QString> what;
-    } counted;
-    questions::formats::RecordCheck().finish(65535, 0, counted);
-    EXPECT_TRUE(counted.what.empty());
-    questions::formats::RecordCheck().finish(65536, 0, counted);
-    EXPECT_EQ(counted.what,
-              std::vector<QString>{QStringLiteral("вопросов 65536, а опрос считает только до 65535: "
-                                                  "дальше счёт начнётся с нуля, и оценка будет неверной")});
+    questions::formats::ParseResult counted;
+    questions::formats::Collector sink(counted);
+    questions::formats::RecordCheck().finish(65535, 0, sink);
+    EXPECT_TRUE(counted.problems.empty());
+    questions::formats::RecordCheck().finish(65536, 0, sink);
+    ASSERT_EQ(counted.problems.size(), 1u);
+    EXPECT_EQ(counted.problems[0].what,
+              QStringLiteral("вопросов 65536, а опрос считает только до 65535: "
+                             "дальше счёт начнётся с нуля, и оценка будет неверной"));
 }

@@ -3,7 +3,10 @@
 // imports and what it reports.
 
 #include "core/exam/QuizScreen.h"
+#include "core/questions/InputFile.h"
+#include "core/questions/RecordBlocks.h"
 #include "core/questions/formats/Aiken.h"
+#include "core/questions/formats/Check.h"
 #include "core/questions/formats/Conversion.h"
 #include "core/questions/formats/Fields.h"
 #include "core/questions/formats/Gift.h"
@@ -459,6 +462,84 @@ TEST(TextFormats, AikenRefusesWhatItCannotSay)
         EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << why.toStdString();
         EXPECT_TRUE(out.isEmpty());
     }
+}
+
+// Records as a questions file may hold them, among them those the text fuzzer found its round trip
+// failing on: what the native form writes reads back as the same record exactly when readsBack
+// says so; else the import refuses it instead of storing another text, and the export says so.
+TEST(TextFormats, TheNativeFormReadsBackWhatItSaysItDoes)
+{
+    const auto with = [](int field, QByteArray bytes) {
+        TQuestionRec rec = question({QStringLiteral("Q")}, {QStringLiteral("a"), QStringLiteral("b")}, 1);
+        storeBytes(field < kQuestionLineCount ? rec.questionLine(field)
+                                              : rec.answer(field - kQuestionLineCount),
+                   bytes);
+        return rec;
+    };
+    TQuestionRec filler = with(1, "x");
+    filler.QuestionLine2.length = 4; // over the zero filler after it
+    const struct
+    {
+        const char* name;
+        TQuestionRec record;
+        const char* refused; // the start of readsBack's reason, or none
+    } cases[] = {
+        {"text pasted as UTF-16: a zero byte after each letter",
+         with(0, QByteArray("\x1a\x04"
+                            "0\x04:\x04 \0",
+                            8)),
+         "строка 1: нулевой байт"},
+        {"a zero byte starting an answer", with(5, QByteArray("\0b", 2)), "ответ 2: нулевой байт"},
+        {"a zero byte ending the right answer", with(4, QByteArray("a\0", 2)), "ответ 1: нулевой байт"},
+        {"a length over the filler", filler, "строка 2: нулевой байт"},
+        {"other control bytes, the unassigned one and blanks at the ends", with(1, " \x01\x1b[2J\x98 "),
+         nullptr},
+        {"a stored text that reads as an escape", with(0, "\\x{00}"), nullptr},
+    };
+    QByteArray file;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        file += bytesOf(c.record);
+        QString why;
+        const bool says = RecordCheck::readsBack(c.record, &why);
+        const ImportResult back = importBytes(writeText(NativeText(), {c.record}));
+        if (!c.refused) {
+            EXPECT_TRUE(says) << why.toStdString();
+            EXPECT_TRUE(back.problems.empty());
+            ASSERT_EQ(back.records.size(), 1u);
+            EXPECT_EQ(bytesOf(back.records[0]), bytesOf(c.record));
+        } else {
+            EXPECT_FALSE(says);
+            EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.refused))) << why.toStdString();
+            EXPECT_TRUE(back.hasErrors());
+            EXPECT_TRUE(back.records.empty());
+        }
+    }
+
+    // The export writes every record and warns of each that will not come back.
+    qint64 written = 0;
+    questions::BlockWriter out([&written](const char*, qint64 size) { written += size; });
+    questions::MemorySource source(file);
+    ParseResult reported;
+    Collector sink(reported);
+    const ExportSummary s = exportRecords(source, NativeText(), out, sink);
+    out.flush();
+    EXPECT_EQ(s.written, static_cast<qint64>(std::size(cases)));
+    EXPECT_GT(written, 0);
+    std::vector<QString> warnings;
+    for (const Problem& p : reported.problems)
+        warnings.push_back(p.what);
+    EXPECT_EQ(warnings,
+              (std::vector<QString>{
+                  QStringLiteral("вопрос 1: строка 1: нулевой байт, записан как \\x{00}; import его "
+                                 "обратно не примет"),
+                  QStringLiteral("вопрос 2: ответ 2: нулевой байт, записан как \\x{00}; import его "
+                                 "обратно не примет"),
+                  QStringLiteral("вопрос 3: ответ 1: нулевой байт, записан как \\x{00}; import его "
+                                 "обратно не примет"),
+                  QStringLiteral("вопрос 4: строка 2: нулевой байт, записан как \\x{00}; import его "
+                                 "обратно не примет"),
+              }));
 }
 
 } // namespace

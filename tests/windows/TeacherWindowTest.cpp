@@ -284,6 +284,37 @@ TEST_F(Workspace, AnImportIsPreviewedWithItsRefusalsAndAddsExactlyTheGoodQuestio
     EXPECT_EQ(w->model().rowCount(), 1) << "an import is one step to undo";
 }
 
+// The notes of a line come before its question when the reading found them first (a picture)
+// and after it when they are counted to the end (titles, markup marks).
+TEST_F(Workspace, TheImportPreviewKeepsTheOrderOfTheReadingWithinALine)
+{
+    folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1));
+    folder.write(QStringLiteral("bank.txt"),
+                 QByteArray("::Т:: [html]Столица?<img src=\"map.png\"> {=Москва ~Тверь}\n\n"
+                            "::Т2:: Два плюс два? {=4 ~5}\n"));
+    auto w = openWindow();
+    QStringList shown;
+    OnDialog<teacher::ImportDialog> cancel([](teacher::ImportDialog* d) { return d->finished(); },
+                                           [&](teacher::ImportDialog* d) {
+                                               auto* preview = control<QTableWidget>(d, "importPreview");
+                                               for (int r = 0; r < preview->rowCount(); ++r)
+                                                   shown << preview->item(r, 0)->text() + u'|' +
+                                                                preview->item(r, 1)->text() + u'|' +
+                                                                preview->item(r, 2)->text();
+                                               click(d, "importCancel");
+                                           });
+    w->importFrom(folder.file(QStringLiteral("bank.txt")));
+    ASSERT_TRUE(cancel.done());
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("1|заметка|картинка отброшена: map.png"),
+                           QStringLiteral("1|вопрос 1|Столица?"),
+                           QStringLiteral("1|заметка|названия вопросов «::…::» отброшены: 2, первое здесь"),
+                           QStringLiteral("1|заметка|пометки формата [html], [markdown]… отброшены (HTML и "
+                                          "Markdown переведены в текст): 1, первое здесь"),
+                           QStringLiteral("3|вопрос 2|Два плюс два?")}));
+    EXPECT_EQ(w->model().rowCount(), 1);
+}
+
 TEST_F(Workspace, ExportsReadBackAndACopyComesBackAsOneStep)
 {
     folder.write(QStringLiteral("tovi.rec"), numberedQuestions(3));

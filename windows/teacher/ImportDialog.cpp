@@ -132,29 +132,10 @@ ImportDialog::~ImportDialog()
 void ImportDialog::read(const QString& path)
 {
     // Only this thread touches the results until it has finished.
-    class Collect final : public ImportSink
-    {
-    public:
-        explicit Collect(ImportDialog& d) : m_d(d) {}
-        void problem(const Problem& p) override
-        {
-            m_d.m_items.push_back({p.line, kindOf(p.severity), p.what});
-        }
-        void record(const TQuestionRec& r) override { recordAt(r, 0); }
-        void recordAt(const TQuestionRec& r, qint64 line) override
-        {
-            m_d.m_records.push_back(r);
-            m_d.m_items.push_back(
-                {line, tr("вопрос %1").arg(m_d.m_records.size()), storedText(r.QuestionLine1)});
-        }
-
-    private:
-        ImportDialog& m_d;
-    };
+    Collector sink(m_found);
     try {
         questions::InputFile file(path);
         CountingSource counted(file, m_read, m_stop);
-        Collect sink(*this);
         ImportOptions options;
         options.skipBad = true; // the good ones are shown and may be taken; the bad ones are listed
         const ImportSummary s = importText(counted, options, sink);
@@ -167,9 +148,24 @@ void ImportDialog::read(const QString& path)
             m_outcome += tr(" Чтение остановлено ошибкой.");
     } catch (const Exception& e) {
         m_failed = true;
-        m_records.clear();
         m_outcome = e.message();
     }
+    // Each question and each problem, in the order the text gave them; the questions read before
+    // a failure are listed, but not taken.
+    size_t r = 0;
+    const auto questionsUpTo = [&](size_t end) {
+        for (; r < end; ++r)
+            m_items.push_back({m_found.recordLines[r], tr("вопрос %1").arg(r + 1),
+                               storedText(m_found.records[r].QuestionLine1)});
+    };
+    for (size_t p = 0; p < m_found.problems.size(); ++p) {
+        questionsUpTo(m_found.recordsBefore[p]);
+        const Problem& problem = m_found.problems[p];
+        m_items.push_back({problem.line, kindOf(problem.severity), problem.what});
+    }
+    questionsUpTo(m_found.records.size());
+    if (m_failed)
+        m_found.records.clear();
 }
 
 void ImportDialog::done()
@@ -189,7 +185,7 @@ void ImportDialog::done()
     }
     m_preview->resizeColumnToContents(0);
     m_preview->resizeColumnToContents(1);
-    const bool any = !m_failed && !m_records.empty();
+    const bool any = !m_failed && !m_found.records.empty();
     m_add->setEnabled(any);
     m_replace->setEnabled(any);
 }

@@ -35,7 +35,7 @@ public:
     ~ImportDialog() override;
 
     Choice choice() const { return m_choice; }
-    const std::vector<TQuestionRec>& records() const { return m_records; }
+    const std::vector<TQuestionRec>& records() const { return m_found.records; }
     // The reading has ended (read whole, failed or cancelled).
     bool finished() const { return m_finished; }
 
@@ -59,7 +59,7 @@ private:
     std::atomic<qint64> m_read{0};
     qint64 m_size = 0;
     // Filled by the reading thread, read here only after it has finished.
-    std::vector<TQuestionRec> m_records;
+    questions::formats::ParseResult m_found;
     std::vector<Item> m_items;
     QString m_outcome;
     bool m_failed = false;

@@ -2,7 +2,8 @@
 #include "core/questions/formats/Aiken.h"
 
 #include "core/questions/formats/Fields.h"
-#include "core/questions/formats/NativeText.h"
+#include "core/questions/formats/NativeMarks.h"
+#include "core/questions/formats/NativeTextReader.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -36,7 +37,7 @@ QString Aiken::name() const
 
 std::unique_ptr<QuestionReader> Aiken::reader(const ParseOptions& options, RecordSink& sink) const
 {
-    return std::make_unique<BlockReader>(options, sink, true);
+    return std::make_unique<NativeTextReader>(options, sink, true);
 }
 
 bool Aiken::write(const TQuestionRec& rec, QByteArray& out, QString* why) const

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <algorithm>
+#include <cstring>
 
 namespace questions::formats {
 namespace {
@@ -29,13 +31,6 @@ bool anyAnswer(const TQuestionRec& rec)
             return true;
     return false;
 }
-
-class Collect final : public ProblemSink
-{
-public:
-    void problem(const Problem& p) override { problems.push_back(p); }
-    std::vector<Problem> problems;
-};
 
 } // namespace
 
@@ -70,7 +65,7 @@ void RecordCheck::record(const TQuestionRec& rec, qint64 number, ProblemSink& si
         }
     }
     QString why;
-    if (!readsBack(rec, &why))
+    if (!answerable(rec, &why))
         sink.problem({0, where + why});
     if (m_fit)
         screenWarnings(rec, *m_fit, where, 0, sink);
@@ -106,7 +101,7 @@ QString RecordCheck::key(const TQuestionRec& rec)
     return QStringLiteral("«") + question + QStringLiteral("» — ") + answer;
 }
 
-bool RecordCheck::readsBack(const TQuestionRec& rec, QString* why)
+bool RecordCheck::answerable(const TQuestionRec& rec, QString* why)
 {
     if (!anyAnswer(rec))
         *why = QCoreApplication::translate("Formats", "все варианты ответа пусты: ответить нельзя");
@@ -123,14 +118,37 @@ bool RecordCheck::readsBack(const TQuestionRec& rec, QString* why)
     return false;
 }
 
+bool RecordCheck::readsBack(const TQuestionRec& rec, QString* why)
+{
+    if (!answerable(rec, why))
+        return false;
+    // A zero byte is written as "\x{00}", which the import refuses (toStored): the results'
+    // databases would keep the text only up to it. Every exported record is asked this, so the
+    // fields are looked at directly.
+    static constexpr Text70 TQuestionRec::*kFields[] = {
+        &TQuestionRec::QuestionLine1, &TQuestionRec::QuestionLine2, &TQuestionRec::QuestionLine3,
+        &TQuestionRec::QuestionLine4, &TQuestionRec::Answer1,       &TQuestionRec::Answer2,
+        &TQuestionRec::Answer3,       &TQuestionRec::Answer4,       &TQuestionRec::Answer5};
+    for (int f = 0; f < kQuestionLineCount + kAnswerCount; ++f) {
+        const Text70& text = rec.*kFields[f];
+        if (std::memchr(text.chars.data(), 0, std::min<size_t>(text.length, kTextCapacity))) {
+            *why = QCoreApplication::translate("Formats", "%1: нулевой байт, записан как \\x{00}")
+                       .arg(QCoreApplication::translate("Formats", kFieldNames[f]));
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<Problem> check(const std::vector<TQuestionRec>& records, qint64 trailingBytes)
 {
-    Collect out;
+    ParseResult out;
+    Collector sink(out);
     const RecordCheck c;
     qint64 n = 0;
     for (const TQuestionRec& r : records)
-        c.record(r, ++n, out);
-    c.finish(n, trailingBytes, out);
+        c.record(r, ++n, sink);
+    c.finish(n, trailingBytes, sink);
     return std::move(out.problems);
 }
 

@@ -22,7 +22,10 @@ public:
 
     // The question's right answer as the teacher reads the key: "правильный ответ 2: «Москва»".
     static QString key(const TQuestionRec& record);
-    // Whether the native text form of the record reads back as a question.
+    // Whether the question can be answered right: it has a right answer, and that one has a text.
+    static bool answerable(const TQuestionRec& record, QString* why);
+    // Whether the native text form of the record reads back as the same record: it is answerable,
+    // and holds no byte that the import refuses.
     static bool readsBack(const TQuestionRec& record, QString* why);
 
 private:

@@ -2,7 +2,8 @@
 #include "core/questions/formats/Conversion.h"
 
 #include "core/questions/formats/Gift.h"
-#include "core/questions/formats/NativeText.h"
+#include "core/questions/formats/NativeMarks.h"
+#include "core/questions/formats/NativeTextReader.h"
 #include <QCoreApplication>
 
 namespace questions::formats {
@@ -15,7 +16,7 @@ constexpr qsizetype kSniffChars = 256 * 1024;
 class Counter final : public RecordSink
 {
 public:
-    Counter(const ImportOptions& options, ImportSummary& summary, ImportSink& out)
+    Counter(const ImportOptions& options, ImportSummary& summary, RecordSink& out)
         : m_options(options), m_summary(summary), m_out(out)
     {
     }
@@ -45,18 +46,19 @@ public:
         }
         ++m_summary.imported;
         if (m_summary.errors == 0 || m_options.skipBad)
-            m_out.recordAt(rec, line);
+            m_out.record(rec, line);
     }
 
-    void dropped(qint64, bool unsupported) override
+    void dropped(qint64 line, bool unsupported) override
     {
         ++(unsupported ? m_summary.unsupported : m_summary.bad);
+        m_out.dropped(line, unsupported);
     }
 
 private:
     const ImportOptions& m_options;
     ImportSummary& m_summary;
-    ImportSink& m_out;
+    RecordSink& m_out;
 };
 
 struct HeldLine
@@ -97,7 +99,7 @@ std::optional<TextForm> textFormNamed(QStringView name)
     return std::nullopt;
 }
 
-ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportSink& sink)
+ImportSummary importText(ByteSource& text, const ImportOptions& options, RecordSink& sink)
 {
     ImportSummary summary;
     summary.skipBad = options.skipBad;
@@ -124,7 +126,7 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
                     form = TextForm::Gift;
             } else if (looksLikeAnswerLine(line.text)) {
                 form = TextForm::Native;
-            } else if (BlockReader::labelOf(trimmed(line.text))) {
+            } else if (labelOf(trimmed(line.text))) {
                 labels = true; // answers without their answer line yet: a text of ours, with faults
             }
         }
@@ -157,11 +159,11 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
 
     const ParseOptions parse{options.allowCut, options.fit};
     std::unique_ptr<QuestionReader> reader;
-    BlockReader* native = nullptr;
+    NativeTextReader* native = nullptr;
     if (form == TextForm::Gift) {
         reader = Gift().reader(parse, counter);
     } else {
-        auto r = std::make_unique<BlockReader>(parse, counter, form == TextForm::Aiken);
+        auto r = std::make_unique<NativeTextReader>(parse, counter, form == TextForm::Aiken);
         native = r.get();
         reader = std::move(r);
     }
@@ -188,24 +190,13 @@ ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportS
 
 ImportResult importBytes(QByteArrayView text, const ImportOptions& options)
 {
-    class Collect final : public ImportSink
-    {
-    public:
-        explicit Collect(ImportResult& out) : m_out(out) {}
-        void problem(const Problem& p) override { m_out.problems.push_back(p); }
-        void record(const TQuestionRec& r) override { m_out.records.push_back(r); }
-
-    private:
-        ImportResult& m_out;
-    };
     ImportResult result;
     ImportOptions all = options;
     all.skipBad = true;
-    Collect sink(result);
+    Collector sink(result);
     MemorySource source(text);
     result.summary = importText(source, all, sink);
     result.summary.skipBad = options.skipBad;
-    result.dropped = static_cast<int>(result.summary.bad + result.summary.unsupported);
     return result;
 }
 

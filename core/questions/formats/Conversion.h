@@ -52,20 +52,9 @@ struct ImportSummary
     bool complete() const { return !stopped && imported > 0 && (errors == 0 || skipBad); }
 };
 
-class ImportSink : public ProblemSink
-{
-public:
-    // Only while the import can still be complete: once a problem makes it fail, records stop.
-    virtual void record(const TQuestionRec& record) = 0;
-    // The same with the line its question starts on, for those who show it.
-    virtual void recordAt(const TQuestionRec& record, qint64 line)
-    {
-        (void)line;
-        this->record(record);
-    }
-};
-
-ImportSummary importText(ByteSource& text, const ImportOptions& options, ImportSink& sink);
+// The records go to `sink` only while the import can still be complete: once a problem makes it
+// fail, they stop.
+ImportSummary importText(ByteSource& text, const ImportOptions& options, RecordSink& sink);
 
 // The same for a text in memory: every record read (also those after a problem) and every
 // problem, for tests and benchmarks.

@@ -2,21 +2,23 @@
 #include "core/questions/formats/Format.h"
 
 namespace questions::formats {
-namespace {
 
-class Collect final : public RecordSink
+void Collector::problem(const Problem& p)
 {
-public:
-    explicit Collect(ParseResult& out) : m_out(out) {}
-    void problem(const Problem& p) override { m_out.problems.push_back(p); }
-    void record(const TQuestionRec& r, qint64) override { m_out.records.push_back(r); }
-    void dropped(qint64, bool) override { ++m_out.dropped; }
+    m_out.problems.push_back(p);
+    m_out.recordsBefore.push_back(m_out.records.size());
+}
 
-private:
-    ParseResult& m_out;
-};
+void Collector::record(const TQuestionRec& r, qint64 line)
+{
+    m_out.records.push_back(r);
+    m_out.recordLines.push_back(line);
+}
 
-} // namespace
+void Collector::dropped(qint64, bool)
+{
+    ++m_out.dropped;
+}
 
 std::vector<Problem> ParseResult::only(Severity severity) const
 {
@@ -35,7 +37,7 @@ bool ParseResult::hasErrors() const
 ParseResult readText(const QuestionFormat& format, const QString& text, const ParseOptions& options)
 {
     ParseResult out;
-    Collect sink(out);
+    Collector sink(out);
     const auto reader = format.reader(options, sink);
     // Lines end at LF, CRLF or a lone CR.
     qint64 number = 0;

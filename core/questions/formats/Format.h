@@ -42,14 +42,20 @@ public:
     virtual void problem(const Problem& problem) = 0;
 };
 
+// Where a reader hands on what it read, and an import what it keeps (Conversion.h).
 class RecordSink : public ProblemSink
 {
 public:
     // A question read whole; `line` is where it starts.
     virtual void record(const TQuestionRec& record, qint64 line) = 0;
     // A question that was not read (after its problems were reported); `unsupported` when it is
-    // of a kind that a record cannot hold rather than a faulty one.
-    virtual void dropped(qint64 line, bool unsupported) = 0;
+    // of a kind that a record cannot hold rather than a faulty one. A sink of an import may leave
+    // it out: the import's summary counts them.
+    virtual void dropped(qint64 line, bool unsupported)
+    {
+        (void)line;
+        (void)unsupported;
+    }
 };
 
 struct ParseOptions
@@ -81,16 +87,33 @@ public:
     virtual bool write(const TQuestionRec& record, QByteArray& out, QString* why) const = 0;
 };
 
-// A whole text read at once, for tests and tools that have it in memory.
+// A whole text read at once, for tests, tools and the workspace's preview, which have the text in
+// memory or show it whole.
 struct ParseResult
 {
     std::vector<TQuestionRec> records;
+    std::vector<qint64> recordLines; // the line each record's question starts on
     std::vector<Problem> problems;
+    // For each problem, how many records came before it: the order the text gave them in.
+    std::vector<size_t> recordsBefore;
     int dropped = 0;
 
     // The problems of this severity, in text order.
     std::vector<Problem> only(Severity severity) const;
     bool hasErrors() const;
+};
+
+// Keeps all that a reader or an import hands on in a ParseResult.
+class Collector final : public RecordSink
+{
+public:
+    explicit Collector(ParseResult& out) : m_out(out) {}
+    void problem(const Problem& problem) override;
+    void record(const TQuestionRec& record, qint64 line) override;
+    void dropped(qint64 line, bool unsupported) override;
+
+private:
+    ParseResult& m_out;
 };
 
 ParseResult readText(const QuestionFormat& format, const QString& text, const ParseOptions& options = {});
