@@ -77,10 +77,13 @@ PlannedSource::~PlannedSource() = default;
 void PlannedSource::open()
 {
     m_from->open();
-    m_next = 0;
-    m_last = -1;
-    if (!m_plan)
+    m_shown = false;
+    m_last.reset();
+    if (!m_engine)
         m_records = m_from->wholeRecords();
+    else
+        // Shown again within the attempt: the same plan, from its beginning, as over the file.
+        m_engine = AttemptEngine::resume(m_engine->test(), m_engine->plan(), false, {});
 }
 
 bool PlannedSource::questionFollows()
@@ -89,11 +92,17 @@ bool PlannedSource::questionFollows()
     if (!m_from->isOpen())
         throw EInOutError(runtime::IoCode::FileNotOpen);
     // Drawn at the attempt's first question, as the judge draws it, not at each show.
-    if (!m_plan)
-        m_plan = AttemptPlan::make(m_records, m_options, m_random.get());
-    if (m_next < m_plan->size())
+    if (!m_engine) {
+        auto test = std::make_shared<TestBytes>();
+        test->bytes.reserve(static_cast<qsizetype>(m_records.size()) * kRecordSize);
+        for (const TQuestionRec& rec : m_records)
+            test->bytes.append(reinterpret_cast<const char*>(recordBytes(rec)), kRecordSize);
+        m_engine = AttemptEngine::begin(std::move(test), m_options, m_random.get());
+    }
+    if (m_engine->judgedCount() + (m_shown ? 1 : 0) < m_engine->questionCount())
         return true;
-    m_plan.reset(); // the end step: the next attempt draws afresh
+    m_engine.reset(); // the end step: the next attempt draws afresh
+    m_shown = false;
     return false;
 }
 
@@ -101,39 +110,48 @@ void PlannedSource::readQuestion(TQuestionRec& into)
 {
     if (!m_from->isOpen())
         throw EInOutError(runtime::IoCode::FileNotOpen);
-    if (!m_plan || m_next >= m_plan->size())
+    if (m_engine && m_shown) {
+        m_engine->apply(*m_engine->judge(0)); // passed over with "Вопрос"
+        m_shown = false;
+    }
+    if (!m_engine || m_engine->stage() != AttemptEngine::Stage::Question)
         throw EInOutError(runtime::IoCode::ReadBeyondEnd);
-    const PlannedQuestion& q = m_plan->questions()[static_cast<size_t>(m_next)];
-    into = AttemptPlan::shown(m_records[static_cast<size_t>(q.record)], q);
-    m_last = m_next++;
+    into = m_engine->shown();
+    m_last = m_engine->plan()[static_cast<size_t>(m_engine->judgedCount())];
+    m_shown = true;
 }
 
 Verdict PlannedSource::judge(const TQuestionRec& shown, int answer)
 {
     // Judged by the record's own numbers, so that a right answer naming an empty one (which the
     // shown order cannot place) stays unanswerable, as over the file.
-    const std::optional<Origin> from = origin();
-    if (!from)
+    if (!m_engine || !m_shown)
         return {shown.RightAnswer == answer, shown.RightAnswer};
-    const int own = originalAnswer(answer);
-    return {own != 0 && own == from->record.RightAnswer, shown.RightAnswer};
+    const std::optional<Judgement> j = m_engine->judge(answer);
+    if (!j)
+        return {false, shown.RightAnswer};
+    m_engine->apply(*j);
+    m_shown = false;
+    return {j->right, shown.RightAnswer};
 }
 
 std::optional<QuestionSource::Origin> PlannedSource::origin() const
 {
-    if (!m_plan || m_last < 0)
+    if (!m_last)
         return std::nullopt;
-    const PlannedQuestion& q = m_plan->questions()[static_cast<size_t>(m_last)];
-    return Origin{q.record + 1, m_records[static_cast<size_t>(q.record)]};
+    return Origin{m_last->record + 1, m_records[static_cast<size_t>(m_last->record)]};
 }
 
 std::vector<QuestionSource::Origin> PlannedSource::unread() const
 {
     std::vector<Origin> out;
-    if (!m_plan)
+    if (!m_engine)
         return out;
-    for (int at = m_next; at < m_plan->size(); ++at) {
-        const int record = m_plan->questions()[static_cast<size_t>(at)].record;
+    // The questions the time limit ends unread: the engine's rest, less the one on screen.
+    for (const Judgement& j : m_engine->rest()) {
+        if (m_shown && j.seq == m_engine->currentSeq())
+            continue;
+        const int record = m_engine->recordOf(j.seq);
         out.push_back(Origin{record + 1, m_records[static_cast<size_t>(record)]});
     }
     return out;
@@ -141,9 +159,9 @@ std::vector<QuestionSource::Origin> PlannedSource::unread() const
 
 int PlannedSource::originalAnswer(int place) const
 {
-    if (!m_plan || m_last < 0)
+    if (!m_last)
         return place;
-    return AttemptPlan::originalAnswer(m_plan->questions()[static_cast<size_t>(m_last)], place);
+    return AttemptPlan::originalAnswer(*m_last, place);
 }
 
 } // namespace exam

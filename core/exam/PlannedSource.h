@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test under exam options (core/exam/ExamPlan.h): the attempt follows one plan made at its
-// first question. Shown again within the attempt, the quiz keeps that plan and its records and,
-// as over the file, starts from the plan's beginning. The plan is let go at the end step.
+// first question, run by the attempt engine (core/exam/AttemptEngine.h) as the judge runs it.
+// Shown again within the attempt, the quiz keeps that plan and its records and, as over the
+// file, starts from the plan's beginning. The plan is let go at the end step.
 //
 // The records come from the questions file itself, which the window's slot opens at each show
 // and fails as it always does, or from memory (the workspace's test as it is being edited).
 
+#include "core/exam/AttemptEngine.h"
 #include "core/exam/ExamPlan.h"
 #include "core/exam/QuestionSource.h"
 
@@ -53,9 +55,9 @@ public:
     const ExamOptions& options() const { return m_options; }
     QString describedOptions() const override { return m_options.described(); }
     // The attempt ended before its plan did (its time limit): the next one draws afresh.
-    void attemptEnded() override { m_plan.reset(); }
+    void attemptEnded() override { m_engine.reset(); }
     // Shown again within an attempt, it keeps its plan.
-    bool keepsAttempt() const override { return m_plan.has_value(); }
+    bool keepsAttempt() const override { return m_engine.has_value(); }
     const QString& name() const { return m_name; }
 
 private:
@@ -64,9 +66,9 @@ private:
     ExamOptions m_options;
     PlanRandom m_random;
     std::vector<TQuestionRec> m_records;
-    std::optional<AttemptPlan> m_plan;
-    int m_next = 0;
-    int m_last = -1;
+    std::optional<AttemptEngine> m_engine;
+    bool m_shown = false;                  // the engine's current question is on screen
+    std::optional<PlannedQuestion> m_last; // the question last read, as planned
 };
 
 } // namespace exam

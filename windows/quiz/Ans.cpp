@@ -60,11 +60,18 @@ TAnsForm::TAnsForm(QWidget* parent) : TForm(parent)
 
 void TAnsForm::FormShow()
 {
+    m_run.show();
+    Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TAnsForm::showCaptions()
+{
     Label11->setText(kTotal);
     Label12->setText(kRight);
-    chooseSource();
-    m_source->open();
-    m_recordNo = 0;
+}
+
+void TAnsForm::showReady()
+{
     for (TLabel* l : {Label1, Label2, Label3, Label4})
         l->setText(QString());
     Label5->setText(QStringLiteral("Для начала опроса нажмите кнопку..."));
@@ -75,7 +82,6 @@ void TAnsForm::FormShow()
     Button1->setEnabled(true);
     for (TButton* b : m_answerButtons)
         b->setEnabled(false);
-    Button1->setFocus(Qt::OtherFocusReason);
 }
 
 void TAnsForm::keyPressEvent(QKeyEvent* event)
@@ -93,193 +99,142 @@ void TAnsForm::keyPressEvent(QKeyEvent* event)
 
 void TAnsForm::FormClose()
 {
-    source().close();
-}
-
-void TAnsForm::useSource(std::unique_ptr<exam::QuestionSource> fixed)
-{
-    m_fixedSource = fixed != nullptr;
-    m_source = std::move(fixed);
+    m_run.close();
 }
 
 void TAnsForm::showOnly(const TQuestionRec& record)
 {
     useSource(std::make_unique<exam::MemorySource>(std::vector<TQuestionRec>{record}));
-    m_attemptRunning = false;
-    AskedCount = 0;
-    RightCount = 0;
+    m_run.reset();
     FormShow();
     Button1Click();
 }
 
-void TAnsForm::chooseSource()
-{
-    if (m_fixedSource)
-        return;
-    if (!m_choose) {
-        m_source = std::make_unique<exam::SlotSource>(QuestionFile, questions::questionsFileName());
-        return;
-    }
-    if (std::unique_ptr<exam::QuestionSource> made =
-            m_choose(QuestionFile, m_source.get(), m_attemptRunning, m_askName))
-        m_source = std::move(made);
-}
-
-exam::QuestionSource& TAnsForm::source()
-{
-    // Before the first show: the file slot, not yet open, fails as a closed slot does.
-    if (!m_source)
-        m_source = std::make_unique<exam::SlotSource>(QuestionFile, questions::questionsFileName());
-    return *m_source;
-}
-
-exam::AttemptObserver* TAnsForm::observer() const
-{
-    return m_source && m_source->recordsHere() ? m_observer : nullptr;
-}
-
 void TAnsForm::Button1Click()
 {
-    Label10->setColor(clBtnFace());
-    const bool more = source().questionFollows();
-    if (source().declined())
-        return; // a protected exam's name dialog closed: no attempt begins, as over the file
-    if (!m_attemptRunning) {
-        m_attemptRunning = true;
-        // No attempt begins when the pupil closes the name dialog or the program is ending: the
-        // window then takes no question.
-        if (observer() && !observer()->attemptStarted(QFileInfo(m_source->fileName()).absoluteFilePath())) {
-            m_attemptRunning = false;
-            return;
-        }
-        if (const QString options = m_source->describedOptions(); observer() && !options.isEmpty())
-            observer()->attemptOptions(options);
-        startClock();
-    }
-    if (const std::optional<exam::Totals> kept = source().counters(); more && kept) {
-        // A source that keeps the attempt (a judge) numbers its questions itself: a window shown
-        // again, or back after a crash, goes on from the attempt's own counters.
-        AskedCount = static_cast<std::uint16_t>(kept->asked - 1);
-        RightCount = static_cast<std::uint16_t>(kept->right);
-    }
-    if (more)
-        questionStep();
-    else
-        endStep();
-    followJudgesClock();
+    m_run.press();
 }
 
-void TAnsForm::startClock()
+void TAnsForm::answerStep(int n)
 {
-    const int minutes = source().timeMinutes();
-    if (minutes <= 0)
-        return;
-    m_endsAt = m_clock->nowMs() + qint64(minutes) * 60'000;
-    m_warned = false;
-    m_ticker.start();
-    tick();
-}
-
-void TAnsForm::followJudgesClock()
-{
-    // In a protected exam the judge's clock alone counts; this one only shows it.
-    const std::optional<qint64> left = m_attemptRunning ? source().timeLeftMs() : std::nullopt;
-    if (!left) {
-        // Without a time limit the ticker still looks in on a judge's attempt now and then, so
-        // that an attempt a teacher ended is known within two seconds.
-        if (m_attemptRunning && !source().recordsHere() && !m_ticker.isActive())
-            m_ticker.start();
-        return;
-    }
-    if (!m_endsAt)
-        m_warned = false;
-    m_endsAt = m_clock->nowMs() + *left;
-    if (!m_ticker.isActive())
-        m_ticker.start();
-    setWindowTitle(m_title + QStringLiteral(" — осталось ") + minutesAndSeconds(*left));
+    m_run.answer(n);
 }
 
 void TAnsForm::tick()
 {
-    if (m_attemptRunning && !source().recordsHere() && isVisible() && !source().stillRunning()) {
-        // Ended at the judge meanwhile: its End comes with the next step, taken now.
-        Label10->setColor(clBtnFace());
-        if (!source().questionFollows())
-            endStep();
-        return;
-    }
-    if (!m_endsAt)
-        return;
-    const qint64 left = *m_endsAt - m_clock->nowMs();
-    if (left <= 0) {
-        timeUpStep();
-        return;
-    }
-    setWindowTitle(m_title + QStringLiteral(" — осталось ") + minutesAndSeconds(left));
-    if (left <= 60'000 && !m_warned) {
-        m_warned = true;
-        // Not modal, and not taking the focus: the pupil's next key still answers.
-        auto* box = new QMessageBox(QMessageBox::Warning, m_title, QStringLiteral("Осталась одна минута."),
-                                    QMessageBox::Ok, this);
-        box->setObjectName(QStringLiteral("TimeWarning"));
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setAttribute(Qt::WA_ShowWithoutActivating);
-        box->setWindowModality(Qt::NonModal);
-        m_warning = box;
-        box->show();
-        // Beside the window rather than over its answers, when the screen has room for it.
-        const QRect frame = frameGeometry();
-        const QRect room = screen() ? screen()->availableGeometry() : QRect();
-        const QSize size = box->frameGeometry().size();
-        const QPoint right(frame.right() + 8, frame.top());
-        const QPoint left(frame.left() - 8 - size.width(), frame.top());
-        if (room.contains(QRect(right, size)))
-            box->move(right);
-        else if (room.contains(QRect(left, size)))
-            box->move(left);
-    }
+    m_run.tick();
 }
 
-void TAnsForm::stopClock()
+void TAnsForm::clearVerdict()
 {
-    m_endsAt.reset();
-    m_ticker.stop();
+    Label10->setColor(clBtnFace());
+}
+
+void TAnsForm::showNumber(int asked, int right)
+{
+    Label11->setText(QStringLiteral("Вопрос №: ") + number(static_cast<unsigned>(asked)));
+    Label12->setText(kRight + number(static_cast<unsigned>(right)));
+}
+
+void TAnsForm::showQuestion(const TQuestionRec& shown)
+{
+    setLabel3Look(font(), clBlack);
+    TLabel* const lines[] = {Label1, Label2, Label3, Label4};
+    for (int i = 0; i < kQuestionLineCount; ++i)
+        lines[i]->setText(storedText(shown.questionLine(i)));
+    TLabel* const answers[] = {Label5, Label6, Label7, Label8, Label9};
+    for (int i = 0; i < kAnswerCount; ++i)
+        answers[i]->setText(storedText(shown.answer(i)));
+    Label10->setText(QString());
+    for (int i = 0; i < kAnswerCount; ++i)
+        m_answerButtons[i]->setEnabled(shown.answer(i).length != 0);
+}
+
+void TAnsForm::showVerdict(bool right, int rightAnswer)
+{
+    if (right) {
+        Label10->setColor(clGreen);
+        Label10->setText(QStringLiteral(" Правильно "));
+    } else {
+        Label10->setColor(clRed);
+        Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") +
+                         number(static_cast<unsigned>(rightAnswer)) + u' ');
+    }
+    releaseFocus();
+    for (TButton* b : m_answerButtons)
+        b->setEnabled(false);
+}
+
+void TAnsForm::showEnd(int asked, int right, std::optional<int> mark)
+{
+    Label11->setText(kTotal + number(static_cast<unsigned>(asked)));
+    Label12->setText(kRight + number(static_cast<unsigned>(right)));
+    Label1->setText(QStringLiteral("Больше вопросов нету..."));
+    Label2->setText(QString());
+    if (!mark) {
+        // A file without questions has no mark to give.
+        setLabel3Look(font(), clBlack);
+        Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
+    } else {
+        const exam::Rgb c = exam::markColour(static_cast<std::uint16_t>(*mark));
+        // A short line: the layout's regular face at its 20 points (27 pixels), not the narrow
+        // face that lets 70-character question lines fit.
+        setLabel3Look(toolkit::pixelFont(QStringLiteral("Baltica"), 27), QColor(c.red, c.green, c.blue));
+        Label3->setText(QStringLiteral("  Ваша оценка: ") + number(static_cast<unsigned>(*mark)));
+    }
+    for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})
+        l->setText(QString());
+    releaseFocus();
+    Button1->setEnabled(false);
+    for (TButton* b : m_answerButtons)
+        b->setVisible(false);
+}
+
+void TAnsForm::showTimeUp()
+{
+    Label2->setText(QStringLiteral("Время вышло."));
+}
+
+void TAnsForm::showTimeLeft(std::optional<qint64> ms)
+{
+    if (ms) {
+        setWindowTitle(m_title + QStringLiteral(" — осталось ") + minutesAndSeconds(*ms));
+        return;
+    }
     setWindowTitle(m_title);
     if (m_warning)
         m_warning->close();
 }
 
-void TAnsForm::timeUpStep()
+void TAnsForm::tickEverySecond(bool on)
 {
-    stopClock();
-    if (!m_attemptRunning)
-        return;
-    Label10->setColor(clBtnFace());
-    if (source().timeMinutes() <= 0) {
-        // The judge keeps the time, and has ended the attempt by its clock: its End brings the
-        // totals, now or, to a hidden window, at its next "Вопрос". Should the judge's clock be
-        // a little behind this one, the question it still gives is shown.
-        if (!isVisible())
-            return;
-        if (source().questionFollows()) {
-            questionStep();
-            followJudgesClock();
-            return;
-        }
-    } else {
-        // The questions not read count as asked and wrong, each with its row in the results.
-        for (const exam::QuestionSource::Origin& o : source().unread()) {
-            ++AskedCount;
-            if (observer())
-                observer()->questionRead(AskedCount, o.recordNo,
-                                         QByteArrayView(recordBytes(o.record), kRecordSize));
-        }
-        if (observer())
-            observer()->attemptTimedOut();
-        m_source->attemptEnded();
-    }
-    endStep();
-    Label2->setText(QStringLiteral("Время вышло."));
+    if (!on)
+        m_ticker.stop();
+    else if (!m_ticker.isActive())
+        m_ticker.start();
+}
+
+void TAnsForm::warnOneMinuteLeft()
+{
+    // Not modal, and not taking the focus: the pupil's next key still answers.
+    auto* box = new QMessageBox(QMessageBox::Warning, m_title, QStringLiteral("Осталась одна минута."),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("TimeWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    m_warning = box;
+    box->show();
+    // Beside the window rather than over its answers, when the screen has room for it.
+    const QRect frame = frameGeometry();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect();
+    const QSize size = box->frameGeometry().size();
+    const QPoint right(frame.right() + 8, frame.top());
+    const QPoint left(frame.left() - 8 - size.width(), frame.top());
+    if (room.contains(QRect(right, size)))
+        box->move(right);
+    else if (room.contains(QRect(left, size)))
+        box->move(left);
 }
 
 void TAnsForm::releaseFocus()
@@ -298,105 +253,4 @@ void TAnsForm::setLabel3Look(const QFont& face, QColor colour)
     // The yellow mark is barely lighter than the window's face (1.07:1): it gets a dark outline.
     const bool faint = toolkit::contrastRatio(colour, palette().color(QPalette::Window)) < 3.0;
     Label3->setOutlineColor(faint ? clBlack : QColor());
-}
-
-void TAnsForm::questionStep()
-{
-    ++AskedCount;
-    Label11->setText(QStringLiteral("Вопрос №: ") + number(AskedCount));
-    Label12->setText(kRight + number(RightCount));
-    try {
-        source().readQuestion(CurrentQuestion);
-    } catch (...) {
-        // Counted as asked all the same, as the end step's total will show: the results get
-        // its row too, or the attempt's figures would disagree with its rows.
-        if (observer())
-            observer()->questionUnreadable(AskedCount, m_recordNo + 1);
-        throw;
-    }
-    ++m_recordNo;
-    if (observer()) {
-        // Results stay per record and per the record's own answer numbers, whatever the order shown.
-        const std::optional<exam::QuestionSource::Origin> origin = source().origin();
-        const TQuestionRec& kept = origin ? origin->record : CurrentQuestion;
-        observer()->questionRead(AskedCount, origin ? origin->recordNo : m_recordNo,
-                                 QByteArrayView(recordBytes(kept), kRecordSize));
-    }
-    setLabel3Look(font(), clBlack);
-    TLabel* const lines[] = {Label1, Label2, Label3, Label4};
-    for (int i = 0; i < kQuestionLineCount; ++i)
-        lines[i]->setText(storedText(CurrentQuestion.questionLine(i)));
-    TLabel* const answers[] = {Label5, Label6, Label7, Label8, Label9};
-    for (int i = 0; i < kAnswerCount; ++i)
-        answers[i]->setText(storedText(CurrentQuestion.answer(i)));
-    Label10->setText(QString());
-    for (int i = 0; i < kAnswerCount; ++i)
-        m_answerButtons[i]->setEnabled(CurrentQuestion.answer(i).length != 0);
-}
-
-void TAnsForm::endStep()
-{
-    Label11->setText(kTotal + number(AskedCount));
-    Label12->setText(kRight + number(RightCount));
-    Label1->setText(QStringLiteral("Больше вопросов нету..."));
-    Label2->setText(QString());
-    const std::optional<exam::Totals> judged = source().totals();
-    if (judged) {
-        AskedCount = static_cast<std::uint16_t>(judged->asked);
-        RightCount = static_cast<std::uint16_t>(judged->right);
-        Label11->setText(kTotal + number(AskedCount));
-        Label12->setText(kRight + number(RightCount));
-    }
-    if (AskedCount == 0) {
-        // A file without questions has no mark to give.
-        setLabel3Look(font(), clBlack);
-        Label3->setText(QStringLiteral("В файле нет ни одного вопроса."));
-    } else {
-        Grade = judged ? static_cast<std::uint16_t>(judged->mark) : exam::markFor(RightCount, AskedCount);
-        const exam::Rgb c = exam::markColour(Grade);
-        // A short line: the layout's regular face at its 20 points (27 pixels), not the narrow
-        // face that lets 70-character question lines fit.
-        setLabel3Look(toolkit::pixelFont(QStringLiteral("Baltica"), 27), QColor(c.red, c.green, c.blue));
-        Label3->setText(QStringLiteral("  Ваша оценка: ") + number(Grade));
-    }
-    for (TLabel* l : {Label4, Label5, Label6, Label7, Label8, Label9, Label10})
-        l->setText(QString());
-    releaseFocus();
-    Button1->setEnabled(false);
-    for (TButton* b : m_answerButtons)
-        b->setVisible(false);
-    m_attemptRunning = false;
-    stopClock();
-    if (observer())
-        observer()->attemptFinished(AskedCount, RightCount, AskedCount > 0 ? Grade : 0);
-    AskedCount = 0;
-    RightCount = 0;
-}
-
-void TAnsForm::answerStep(int n)
-{
-    const exam::Verdict verdict = source().judge(CurrentQuestion, n);
-    if (source().timeIsUp()) {
-        // The judge's time limit came before the answer: it ended the attempt.
-        endStep();
-        Label2->setText(QStringLiteral("Время вышло."));
-        return;
-    }
-    if (observer())
-        observer()->questionAnswered(source().originalAnswer(n), verdict.right);
-    if (verdict.right) {
-        ++RightCount;
-        Label10->setColor(clGreen);
-        Label10->setText(QStringLiteral(" Правильно "));
-    } else {
-        Label10->setColor(clRed);
-        Label10->setText(QStringLiteral(" Неправильно, правильный ответ: ") +
-                         number(static_cast<unsigned>(verdict.rightAnswer)) + u' ');
-    }
-    if (const std::optional<exam::Totals> kept = source().counters())
-        RightCount = static_cast<std::uint16_t>(kept->right);
-    releaseFocus();
-    for (TButton* b : m_answerButtons)
-        b->setEnabled(false);
-    followJudgesClock();
 }
