@@ -15,9 +15,11 @@ top=$PWD
 scratch=$(mktemp -d /tmp/velt-quiz-package.XXXXXX)
 xvfb=
 cleanup() {
+    local rc=$?
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-    if [ -n "${KEEP_SCRATCH:-}" ]; then
-        echo "package-test: scratch folder kept: $scratch"
+    # A failed run keeps its logs where it said they are.
+    if [ -n "${KEEP_SCRATCH:-}" ] || [ "$rc" -ne 0 ]; then
+        echo "package-test: scratch folder kept, with its logs: $scratch"
     else
         rm -rf "$scratch"
     fi
@@ -41,7 +43,8 @@ step "building the package (log: dpkg-buildpackage.log)"
 if ! (cd "$src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b -Pnocheck) \
     >"$scratch/build.log" 2>&1; then
     tail -40 "$scratch/build.log" >&2
-    fail "dpkg-buildpackage"
+    cp "$scratch/build.log" "${BUILD_DIR:-build}/dpkg-buildpackage.log" 2>/dev/null || true
+    fail "dpkg-buildpackage (whole log: ${BUILD_DIR:-build}/dpkg-buildpackage.log)"
 fi
 cp "$scratch/build.log" "${BUILD_DIR:-build}/dpkg-buildpackage.log" 2>/dev/null || true
 deb=$(ls "$scratch"/velt-quiz_*.deb)
