@@ -241,7 +241,8 @@ void QuizRun::timeUpStep()
         for (const QuestionSource::Origin& o : source().unread()) {
             ++asked;
             if (observer())
-                observer()->questionRead(asked, o.recordNo, QByteArrayView(recordBytes(o.record), kRecordSize));
+                observer()->questionRead(asked, o.recordNo,
+                                         QByteArrayView(recordBytes(o.record), kRecordSize));
         }
         if (observer())
             observer()->attemptTimedOut();
