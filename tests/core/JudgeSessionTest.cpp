@@ -915,3 +915,39 @@ TEST_F(JudgeSession, ADamagedStoreIsSetAsideAndANewOneBegun)
     ASSERT_TRUE(status.waitForFinished(10000));
     EXPECT_TRUE(QString::fromUtf8(status.readAllStandardOutput()).contains(aside[0]));
 }
+
+namespace {
+QStringList* warningsSeen = nullptr;
+void keepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg && warningsSeen)
+        *warningsSeen << text;
+}
+} // namespace
+
+// The deadline is followed on the steady clock: setting the time of day while the judge runs
+// moves nothing. Across a restart the stored deadline counts, and a clock set back is logged.
+TEST_F(JudgeSession, TheTimeOfDaySetWhileTheJudgeRunsMovesNoDeadline)
+{
+    writeQuestions(numberedQuestions(3, 1));
+    folder.write(QStringLiteral("tovi.rec.exam.ini"), "[exam]\ntime=10\n");
+    auto w = window();
+    w->open();
+    ASSERT_EQ(w->next().timeLeftMs, 600'000u);
+    clock.setWall(clock.wallMs() + 3'600'000); // an hour forward
+    clock.advance(1'000);
+    EXPECT_EQ(w->clock().timeLeftMs, 599'000u);
+    clock.setWall(clock.wallMs() - 7'200'000); // two hours back
+    EXPECT_EQ(w->clock().timeLeftMs, 599'000u);
+    w.reset();
+
+    QStringList seen;
+    warningsSeen = &seen;
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    restart();
+    qInstallMessageHandler(before);
+    warningsSeen = nullptr;
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QString& s) {
+        return s.contains(QStringLiteral("set back"));
+    })) << seen.join(u'\n').toStdString();
+}
