@@ -26,7 +26,7 @@ void makeStore(const QString& file, int count)
         results::Attempt a;
         a.id = QUuid::createUuid();
         a.login = QStringLiteral("pupil%1").arg(i % 3000);
-        a.pupilName = QStringLiteral("Фамилия%1 Имя").arg(i % 3000);
+        a.fullName = QStringLiteral("Фамилия%1 Имя").arg(i % 3000);
         a.pupilClass = QStringLiteral("%1%2").arg(5 + i % 7).arg(QChar(u'А' + i % 3));
         a.host = QStringLiteral("room%1-pc%2").arg(i % 9).arg(i % 15);
         a.started = QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC).addSecs(600LL * i);

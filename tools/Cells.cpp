@@ -63,4 +63,29 @@ int decimal(int v, char (&out)[12])
     return at;
 }
 
+QString terminalText(const QString& text)
+{
+    const auto needsCode = [](QChar c) {
+        const char16_t u = c.unicode();
+        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
+                               u == 0x200F || u == 0x061C;
+        // The control characters (Unicode's Cc) are exactly these two ranges.
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        return control || direction;
+    };
+    // Most texts have none: they are given back as they are, without a copy.
+    if (std::none_of(text.begin(), text.end(), needsCode))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (needsCode(c))
+            out += QStringLiteral("\\x{%1}").arg(
+                QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace tools

@@ -109,18 +109,20 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
     auto header = [&](std::initializer_list<const char*> names) { rows.header(names); };
     qsizetype count = 0;
     if (answers) {
-        // The file's own headers, which spreadsheets and scripts read: not translated.
-        header({"попытка", "начало", "учётная запись", "ученик", "класс", "№ вопроса", "№ записи",
-                "хэш записи", "первая строка", "правильный ответ", "ответ", "верно"});
+        // The file's own headers, which spreadsheets and scripts read: not translated. The pupil
+        // is the account's name; what was typed in the name dialog has a column of its own.
+        header({"попытка", "начало", "учётная запись", "ученик", "введённое имя", "класс", "№ вопроса",
+                "№ записи", "хэш записи", "первая строка", "правильный ответ", "ответ", "верно"});
         l.attempts->visit(true, [&](const results::Attempt& x) {
             ++count;
             const QByteArray id = x.id.toByteArray(QUuid::WithoutBraces);
-            const QString pupil = x.pupil();
+            const QString pupil = x.accountName();
             for (const results::AskedQuestion& q : x.questions) {
                 rows.latin1(id);
                 rows.time(x.started);
                 rows.text(x.login);
                 rows.text(pupil);
+                rows.text(x.pupilName);
                 rows.text(x.pupilClass);
                 rows.number(q.seq);
                 rows.number(q.recordNo);
@@ -137,15 +139,16 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
         });
     } else {
         // Not translated, as above.
-        header({"попытка", "начало", "конец", "учётная запись", "полное имя", "ученик", "класс", "компьютер",
-                "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка", "закончена",
-                "отпечаток теста", "записал", "условия", "время вышло"});
+        header({"попытка", "начало", "конец", "учётная запись", "полное имя", "ученик", "введённое имя",
+                "класс", "компьютер", "папка вопросов", "отпечаток вопросов", "задано", "верно", "оценка",
+                "закончена", "отпечаток теста", "записал", "условия", "время вышло"});
         l.attempts->visit(false, [&](const results::Attempt& x) {
             ++count;
             rows.latin1(x.id.toByteArray(QUuid::WithoutBraces));
             rows.time(x.started);
             rows.time(x.ended);
-            for (const QString* v : {&x.login, &x.fullName, &x.pupilName, &x.pupilClass, &x.host,
+            const QString pupil = x.accountName();
+            for (const QString* v : {&x.login, &x.fullName, &pupil, &x.pupilName, &x.pupilClass, &x.host,
                                      &x.questionsFolder, &x.fingerprint})
                 rows.text(*v);
             rows.number(x.asked);

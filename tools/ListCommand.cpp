@@ -24,34 +24,6 @@ const char* const kListHelp = QT_TRANSLATE_NOOP(
                     "вопросов,\nсколько верных ответов и оценку. Ученик и компьютер длиннее 60 "
                     "знаков\nобрезаются знаком «…».\n");
 
-// What a pupil typed, as the teacher's terminal may show it: a control character (an escape
-// sequence could rewrite the screen or the window's title) or a direction override (which could
-// turn a row's text around) is written as its code, \x{1B}.
-QString shown(const QString& text)
-{
-    const auto needsCode = [](QChar c) {
-        const char16_t u = c.unicode();
-        const bool direction = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
-                               u == 0x200F || u == 0x061C;
-        // The control characters (Unicode's Cc) are exactly these two ranges.
-        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
-        return control || direction;
-    };
-    // Most texts have none: they are given back as they are, without a copy.
-    if (std::none_of(text.begin(), text.end(), needsCode))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (needsCode(c))
-            out += QStringLiteral("\\x{%1}").arg(
-                QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 int listAttempts(const QStringList& list)
@@ -90,20 +62,21 @@ int listAttempts(const QStringList& list)
     l.attempts->visit(false, [&](const results::Attempt& x) {
         byJudge.push_back(results::recordedByJudge(x));
         judged = judged || byJudge.back();
-        QString who = x.pupil();
+        // The account's name first, a name typed beside it: a cut takes from the typed one first.
+        QString who = results::pupilWord(x);
         if (!x.pupilClass.isEmpty()) {
             who += QLatin1StringView(" (");
             who += x.pupilClass;
             who += u')';
         }
-        if (who != x.login) {
+        if (x.accountName() != x.login) {
             who += QLatin1StringView(" [");
             who += x.login;
             who += u']';
         }
         // Cut first, then its codes shown: a cut never falls inside a code.
-        who = shown(results::cutText(who, kListCellWidth));
-        const QString host = shown(results::cutText(x.host, kListCellWidth));
+        who = terminalText(results::cutText(who, kListCellWidth));
+        const QString host = terminalText(results::cutText(x.host, kListCellWidth));
         const QByteArray whoBytes = who.toUtf8(), hostBytes = host.toUtf8();
         char when[19];
         const qsizetype whenSize = localClock(x.started, when, false);
@@ -132,7 +105,7 @@ int listAttempts(const QStringList& list)
         notes.push_back(x.examOptions.isEmpty()
                             ? QByteArray()
                             : (QCoreApplication::translate("quiz-results", "  условия: ") +
-                               shown(results::cutText(x.examOptions, kListCellWidth)))
+                               terminalText(results::cutText(x.examOptions, kListCellWidth)))
                                   .toUtf8());
         const ListRow cells{ListCell{QByteArrayView(when, whenSize), whenSize},
                             ListCell{whoBytes, who.size()},

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/OutboxCommands.h"
 
+#include "core/results/AttemptWords.h"
 #include "core/results/LocalStore.h"
 #include "core/results/Outbox.h"
 #include "core/runtime/Failures.h"
@@ -92,7 +93,7 @@ int showQuarantine(const QStringList& rawList)
     for (const results::Quarantined& q : aside)
         print(stdout, QCoreApplication::translate("quiz-results", "%1  %2  %3  отложена %4: %5\n")
                           .arg(q.attempt.id.toString(QUuid::WithoutBraces), localTime(q.attempt.started),
-                               q.attempt.pupil(), localTime(q.at), q.reason));
+                               terminalText(results::pupilWord(q.attempt)), localTime(q.at), q.reason));
     print(stdout, QCoreApplication::translate("quiz-results", "На карантине: %1\n").arg(aside.size()));
     if (!retry)
         return kOk;

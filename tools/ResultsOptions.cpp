@@ -25,7 +25,7 @@ const char* const kFilterHelp = QT_TRANSLATE_NOOP(
                     "Отбор:\n"
                     "  --from ДАТА         начатые в этот день (ГГГГ-ММ-ДД) и позже\n"
                     "  --to ДАТА           начатые в этот день и раньше\n"
-                    "  --pupil ТЕКСТ       ученик: часть учётной записи, полного или введённого имени\n"
+                    "  --pupil ТЕКСТ       ученик: часть учётной записи или её полного имени\n"
                     "  --folder ТЕКСТ      часть пути к папке с файлом вопросов\n");
 
 // status, send and quarantine read only the local database, never the server.

@@ -946,6 +946,10 @@ More: --help
         <source>%1; время вышло</source>
         <translation>%1; time ran out</translation>
     </message>
+    <message>
+        <source>%1 (введено имя: %2)</source>
+        <translation>%1 (typed name: %2)</translation>
+    </message>
 </context>
 <context>
     <name>Version</name>
@@ -1646,22 +1650,6 @@ Where to read (by default as the installation&apos;s settings say):
 </translation>
     </message>
     <message>
-        <source>
-Отбор:
-  --from ДАТА         начатые в этот день (ГГГГ-ММ-ДД) и позже
-  --to ДАТА           начатые в этот день и раньше
-  --pupil ТЕКСТ       ученик: часть учётной записи, полного или введённого имени
-  --folder ТЕКСТ      часть пути к папке с файлом вопросов
-</source>
-        <translation>
-Selection:
-  --from DATE         started on this day (YYYY-MM-DD) or later
-  --to DATE           started on this day or earlier
-  --pupil TEXT        the pupil: part of the account, the full or the typed name
-  --folder TEXT       part of the path to the folder of the questions file
-</translation>
-    </message>
-    <message>
         <source>Использование: quiz-results list [ОТБОР] [ИСТОЧНИК]
 Выводит попытки по порядку начала: когда, кто, компьютер, сколько задано вопросов,
 сколько верных ответов и оценку. Ученик и компьютер длиннее 60 знаков
@@ -2132,6 +2120,22 @@ More: --help
         <translation>%1: attempts at this test %2, granted beyond the limit %3
 </translation>
     </message>
+    <message>
+        <source>
+Отбор:
+  --from ДАТА         начатые в этот день (ГГГГ-ММ-ДД) и позже
+  --to ДАТА           начатые в этот день и раньше
+  --pupil ТЕКСТ       ученик: часть учётной записи или её полного имени
+  --folder ТЕКСТ      часть пути к папке с файлом вопросов
+</source>
+        <translation>
+Selection:
+  --from DATE         started on this day (YYYY-MM-DD) or later
+  --to DATE           started on this day or earlier
+  --pupil TEXT        the pupil: part of the account or of its full name
+  --folder TEXT       part of the path to the folder of the questions file
+</translation>
+    </message>
 </context>
 <context>
     <name>quiz-teacher</name>
@@ -2254,6 +2258,10 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Условия</source>
         <translation>Conditions</translation>
+    </message>
+    <message>
+        <source>Введённое имя</source>
+        <translation>Typed name</translation>
     </message>
 </context>
 <context>

@@ -7,11 +7,38 @@
 
 namespace results {
 
-QString Attempt::pupil() const
+namespace {
+
+// A name as a reader tells it from another: without the signs that show nothing, its spaces
+// single, case and the dots of ё aside.
+QString nameKey(const QString& name)
 {
-    if (!pupilName.isEmpty())
-        return pupilName;
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const QChar::Category k = c.category();
+        if (k != QChar::Other_Control && k != QChar::Other_Format)
+            out += c == u'ё' ? QChar(u'е') : c == u'Ё' ? QChar(u'Е') : c;
+    }
+    return out.simplified().toCaseFolded();
+}
+
+} // namespace
+
+QString Attempt::accountName() const
+{
     return fullName.isEmpty() ? login : fullName;
+}
+
+QString Attempt::typedName() const
+{
+    if (pupilName.isEmpty())
+        return QString();
+    const QString account = accountName();
+    if (pupilName == account)
+        return QString();
+    const QString key = nameKey(pupilName);
+    return key.isEmpty() || key == nameKey(account) ? QString() : pupilName;
 }
 
 bool recordedByJudge(const Attempt& attempt)
@@ -90,9 +117,9 @@ bool matches(const Filter& filter, const Attempt& a)
         return false;
     if (filter.to.isValid() && a.started >= filter.to)
         return false;
+    // By the account alone: a name typed for a classmate must not bring the attempt under them.
     if (!filter.pupil.isEmpty() && !a.login.contains(filter.pupil, Qt::CaseInsensitive) &&
-        !a.fullName.contains(filter.pupil, Qt::CaseInsensitive) &&
-        !a.pupilName.contains(filter.pupil, Qt::CaseInsensitive))
+        !a.fullName.contains(filter.pupil, Qt::CaseInsensitive))
         return false;
     if (!filter.folder.isEmpty() && !a.questionsFolder.contains(filter.folder, Qt::CaseInsensitive))
         return false;

@@ -30,7 +30,8 @@ struct Attempt
     QString login;
     QString fullName;
     QString host;
-    // Typed by the pupil when the installation asks for them; empty otherwise.
+    // Typed by the pupil when the installation asks for them; empty otherwise. Never shown in the
+    // account's place: a pupil may type a classmate's name.
     QString pupilName;
     QString pupilClass;
     QDateTime started; // UTC
@@ -54,8 +55,12 @@ struct Attempt
     bool endedByTime = false;
     std::vector<AskedQuestion> questions;
 
-    // The name to show for the pupil: the typed one, else the account's full name, else the login.
-    QString pupil() const;
+    // Who sat it, as the teachers' lists name, sort, filter and group them: the account's own
+    // name, its full name, else its login.
+    QString accountName() const;
+    // The name typed in the name dialog when it names someone else than the account does (case,
+    // spacing, invisible signs and ё aside), to be shown beside the account's; else empty.
+    QString typedName() const;
 };
 
 // Whether a judge recorded the attempt (its figures checked by the service that alone read the
@@ -73,7 +78,7 @@ struct Filter
 {
     QDateTime from; // started at or after
     QDateTime to;   // started before
-    QString pupil;  // part of the login, the full name or the typed name, case ignored
+    QString pupil;  // part of the account's login or full name (never the typed name), case ignored
     QString folder; // part of the questions folder, case ignored
     QString test;   // the test's SHA-256, exactly
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/AttemptWords.h"
 
+#include "core/results/Attempt.h"
+
 #include <QCoreApplication>
 
 namespace results {
@@ -26,6 +28,20 @@ QString attemptWord(AttemptWord word)
         return QCoreApplication::translate("Results", "время вышло");
     }
     return {};
+}
+
+QString pupilWord(const QString& accountName, const QString& typedName, bool translated)
+{
+    if (typedName.isEmpty())
+        return accountName;
+    static const char* const kTyped = QT_TRANSLATE_NOOP("Results", "%1 (введено имя: %2)");
+    return (translated ? QCoreApplication::translate("Results", kTyped) : QString::fromUtf8(kTyped))
+        .arg(accountName, typedName);
+}
+
+QString pupilWord(const Attempt& a)
+{
+    return pupilWord(a.accountName(), a.typedName());
 }
 
 QString markWord(bool finished, const std::optional<int>& mark)

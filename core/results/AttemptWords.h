@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The words `quiz-results list` and the Results page's table both say about an attempt, kept
-// here once so that the two say the same: the headings of the columns they share, the mark an
-// attempt ended with, that no judge checked it, that its time ran out. Translated in the
-// results' context; the exports' headers and cells are data and keep their Russian.
+// here once so that the two say the same: the headings of the columns they share, who sat it,
+// the mark an attempt ended with, that no judge checked it, that its time ran out. Translated in
+// the results' context; the exports' headers and cells are data and keep their Russian.
 
 #include <QString>
 #include <optional>
 
 namespace results {
+
+struct Attempt;
 
 enum class AttemptWord
 {
@@ -23,6 +25,12 @@ enum class AttemptWord
 };
 
 QString attemptWord(AttemptWord word);
+
+// Who sat an attempt as one text: the account's own name, and the name the pupil typed beside it
+// when it names someone else, "Иванов Пётр (введено имя: Петров Вася)"; never the typed name
+// alone. `translated` false: in Russian whatever the language, for the report.
+QString pupilWord(const QString& accountName, const QString& typedName, bool translated = true);
+QString pupilWord(const Attempt& attempt);
 
 // The mark as a cell shows it: the number, "—" for a finished attempt without one, or that it
 // was not finished.

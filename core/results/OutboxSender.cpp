@@ -139,7 +139,8 @@ void OutboxSender::run()
             for (const Attempt& a : m_held)
                 qWarning("quiz: an attempt was lost: neither the local store %s nor the server took it "
                          "before the program ended (%s, started %s)",
-                         qPrintable(m_localFile), qPrintable(a.pupil()), qPrintable(isoTime(a.started)));
+                         qPrintable(m_localFile), qPrintable(a.accountName()),
+                         qPrintable(isoTime(a.started)));
             return;
         }
     }

@@ -13,7 +13,7 @@ PupilRow PupilRows::operator[](size_t i) const
     const std::vector<QString>& t = m_texts->pool.texts();
     PupilRow r;
     r.name = t[x.name];
-    r.otherName = t[x.otherName];
+    r.typed = t[x.typed];
     r.group = t[x.group];
     r.login = t[x.login];
     r.host = t[x.host];

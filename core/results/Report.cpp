@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/Report.h"
 
+#include "core/results/AttemptWords.h"
 #include "core/results/ReportCharts.h"
 #include "core/results/ReportFigures.h"
 #include "core/results/ReportWords.h"
@@ -362,14 +363,17 @@ void Page::pupilsTable(const Summary& s)
     const char* order = m_info.order == PupilOrder::Mark   ? "по оценке, с низших"
                         : m_info.order == PupilOrder::Time ? "по времени начала"
                                                            : "по классу и имени";
-    m_out += QStringLiteral("<h3>Ученики</h3><p class=\"note\">По порядку: %1. Имя — введённое учеником, "
-                            "когда программа его спрашивает, иначе полное имя учётной записи. Папка вопросов "
-                            "указана, только если она не та, что у теста.</p>")
-                 .arg(QString::fromUtf8(order));
-    // The name and the mark first, so a narrow screen shows them before it scrolls.
+    m_out +=
+        QStringLiteral("<h3>Ученики</h3><p class=\"note\">По порядку: %1. Ученик — полное имя учётной "
+                       "записи, под которой шла попытка (если его нет, сама учётная запись); имя, которое "
+                       "ученик ввёл сам, стоит отдельно, когда оно другое. Папка вопросов указана, только "
+                       "если она не та, что у теста.</p>")
+            .arg(QString::fromUtf8(order));
+    // The name and the mark first, so a narrow screen shows them before it scrolls; the name is
+    // the account's, a typed one never stands in its place.
     m_out += QStringLiteral("<div class=\"scroll\"><table class=\"pupils\"><thead><tr><th>Ученик</th>"
                             "<th>Класс</th><th>Оценка</th><th>Верно</th><th>Задано</th><th>Доля</th>"
-                            "<th>Начало</th><th class=\"tech\">Имя учётной записи</th>"
+                            "<th>Начало</th><th>Введённое имя</th>"
                             "<th class=\"tech\">Учётная запись</th><th class=\"tech\">Компьютер</th>"
                             "<th class=\"tech\">Папка</th></tr></thead><tbody>");
     const bool judged = m_info.judged || std::any_of(s.pupils.begin(), s.pupils.end(),
@@ -378,11 +382,11 @@ void Page::pupilsTable(const Summary& s)
         m_out +=
             QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>%3<td class=\"n\">%4</td>"
                            "<td class=\"n\">%5</td><td class=\"n\">%6</td><td class=\"n\">%7</td>"
-                           "<td class=\"tech\">%8</td><td class=\"tech\">%9</td>")
+                           "<td>%8</td><td class=\"tech\">%9</td>")
                 .arg(esc(p.name), esc(p.group),
                      markCell(p.mark, p.finished, judged && !p.judged, examNote(p)), QString::number(p.right),
                      QString::number(p.asked), percent(facility(p.right, p.asked)), localTime(p.started),
-                     esc(p.otherName), esc(p.login)) +
+                     esc(p.typed), esc(p.login)) +
             QStringLiteral("<td class=\"tech\">%1</td><td class=\"tech\">%2</td></tr>")
                 .arg(esc(p.host), p.folder == s.folder ? QString() : esc(p.folder));
         flush();
@@ -407,7 +411,8 @@ void Page::grid(const Summary& s)
     m_out += QStringLiteral("<th>Верно</th></tr></thead><tbody>");
     for (size_t i = 0; i < shown; ++i) {
         const PupilRow& p = s.pupils[i];
-        m_out += QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>").arg(esc(p.name), esc(p.group));
+        m_out += QStringLiteral("<tr><td class=\"who\">%1</td><td>%2</td>")
+                     .arg(esc(pupilWord(p.name, p.typed, false)), esc(p.group));
         for (signed char c : p.cells)
             m_out += c > 0    ? QStringLiteral("<td class=\"r\">✓</td>")
                      : c == 0 ? QStringLiteral("<td class=\"w\">✗</td>")

@@ -101,9 +101,9 @@ struct QuestionStats
 // One pupil's attempt as a row of the report.
 struct PupilRow
 {
-    QString name;      // typed when the name dialog was on, else the account's full name
-    QString otherName; // the account's full name when a typed one is shown
-    QString group;     // the class
+    QString name;  // the account's own name: its full name, else its login
+    QString typed; // the name typed in the name dialog when it names someone else; else empty
+    QString group; // the class
     QString login;
     QString host;
     QString folder;
@@ -132,7 +132,7 @@ public:
     static constexpr qint32 kNoMark = std::numeric_limits<qint32>::min();
     struct Row
     {
-        quint32 name = 0, otherName = 0, group = 0, login = 0, host = 0, folder = 0,
+        quint32 name = 0, typed = 0, group = 0, login = 0, host = 0, folder = 0,
                 options = 0; // in the pool
         qint64 started = 0;  // ms since the epoch, UTC; kNoTime when unknown
         qint32 asked = 0, right = 0;
@@ -223,7 +223,8 @@ struct Summary
     std::vector<QuestionStats> questions; // in their order in the file
     PupilRows pupils;                     // in the order asked for
     std::vector<ClassFigures> classes;    // by class, when more than one class took it
-    // The pupils with a 2, by class (no class last), in name order.
+    // The pupils with a 2, by class (no class last), in name order, each as one text in the
+    // report's Russian: the account's name, a typed one beside it.
     std::vector<std::pair<QString, QStringList>> gotTwo;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/results/Statistics.h"
 
+#include "core/results/AttemptWords.h"
 #include "core/results/PupilTexts.h"
 #include "core/results/QuestionSums.h"
 
@@ -150,9 +151,9 @@ void Summariser::Impl::add(Section& s, const Attempt& a)
         s.to = a.started;
     Row r;
     r.judged = recordedByJudge(a);
-    r.name = texts->id(a.pupil());
-    if (!a.pupilName.isEmpty() && a.fullName != a.pupilName)
-        r.otherName = texts->id(a.fullName);
+    // Sorted and grouped by the account: a typed name only stands beside it.
+    r.name = texts->id(a.accountName());
+    r.typed = texts->id(a.typedName());
     r.group = texts->id(a.pupilClass);
     r.login = texts->id(a.login);
     r.host = texts->id(a.host);
@@ -389,7 +390,7 @@ Summary Summariser::Impl::finish(Section& sec, const SummaryOptions& options)
         for (const Row& r : two) {
             if (s.gotTwo.empty() || s.gotTwo.back().first != t[r.group])
                 s.gotTwo.push_back({t[r.group], {}});
-            s.gotTwo.back().second << t[r.name];
+            s.gotTwo.back().second << pupilWord(t[r.name], t[r.typed], false);
         }
     }
     const size_t k = s.questions.size();

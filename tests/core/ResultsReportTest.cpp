@@ -102,7 +102,7 @@ std::vector<Attempt> twoClassesOfFortyFive(SummaryOptions* options)
             a.questions[q].recordHash = QStringLiteral("b%1").arg(q + 1);
             a.questions[q].firstLine = stems[static_cast<int>(q) % stems.size()].arg(q + 1);
         }
-        a.pupilName = QStringLiteral("Фамилия%1 Имя").arg(i + 1, 2, 10, QChar(u'0'));
+        a.fullName = QStringLiteral("Фамилия%1 Имя").arg(i + 1, 2, 10, QChar(u'0'));
         a.pupilClass = i % 2 ? QStringLiteral("7А") : QStringLiteral("7Б");
         a.login = QStringLiteral("pupil%1").arg(i + 1);
         a.host = QStringLiteral("room7-pc%1").arg(i % 15 + 1);
@@ -263,6 +263,55 @@ TEST(Report, OnePageWithEverythingInItAndNothingFromOutside)
             R"((src|action)\s*=|href\s*=\s*"[^#]|url\([^#]|@import|<link|<script|<iframe|<object|<img|https?:|//[a-z])"),
         QRegularExpression::CaseInsensitiveOption);
     EXPECT_FALSE(outside.match(html).hasMatch()) << outside.match(html).captured().toStdString();
+}
+
+// The pupil is the account's own name; a name typed in the name dialog has a column of its own,
+// and stands beside the account's where a name is one text (the grid, «получили 2»), never
+// instead, escaped like every text of the page.
+TEST(Report, TheAccountNamesThePupilATypedNameStandsBeside)
+{
+    const struct
+    {
+        const char* login;
+        const char* fullName;
+        const char* typed;
+        const char* who; // the pupils' table
+        const char* typedCell;
+        const char* named; // the grid and «получили 2»
+    } cases[] = {
+        {"ivanova", "Иванова Анна", "", "Иванова Анна", "", "Иванова Анна"},
+        {"ivanova2", "Иванова Анна", "иванова  анна", "Иванова Анна", "", "Иванова Анна"},
+        {"sidorov", "Сидоров Олег", "Петров Вася", "Сидоров Олег", "Петров Вася",
+         "Сидоров Олег (введено имя: Петров Вася)"},
+        {"guest7", "", "<i>Козлова</i> Маша", "guest7", "&lt;i&gt;Козлова&lt;/i&gt; Маша",
+         "guest7 (введено имя: &lt;i&gt;Козлова&lt;/i&gt; Маша)"},
+    };
+    std::vector<Attempt> attempts;
+    for (const auto& c : cases) {
+        Attempt a = attemptWith({1, 2}, {}, static_cast<int>(attempts.size()));
+        a.login = QString::fromUtf8(c.login);
+        a.fullName = QString::fromUtf8(c.fullName);
+        a.pupilName = QString::fromUtf8(c.typed);
+        a.mark = 2;
+        attempts.push_back(a);
+    }
+    const QString html = QString::fromUtf8(htmlReport(attempts, kInfo));
+    const QString two =
+        html.section(QStringLiteral("<b>получили 2:</b>"), 1).section(QStringLiteral("</p>"), 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login);
+        const QRegularExpression row(
+            QStringLiteral("<tr><td class=\"who\">%1</td>((?!</tr>).)*<td>%2</td><td class=\"tech\">%3</td>")
+                .arg(QRegularExpression::escape(QString::fromUtf8(c.who)),
+                     QRegularExpression::escape(QString::fromUtf8(c.typedCell)),
+                     QRegularExpression::escape(QString::fromUtf8(c.login))));
+        EXPECT_TRUE(row.match(html).hasMatch());
+        EXPECT_TRUE(html.contains(QStringLiteral("<tr><td class=\"who\">%1</td><td></td><td class=\"r\">")
+                                      .arg(QString::fromUtf8(c.named))))
+            << "the grid";
+        EXPECT_TRUE(two.contains(QString::fromUtf8(c.named))) << two.toStdString();
+    }
+    EXPECT_FALSE(html.contains(QStringLiteral("<i>")));
 }
 
 TEST(Report, VerdictsNumbersAndWordsInRussian)

@@ -176,12 +176,12 @@ protected:
         QHash<QString, size_t> column;
         for (size_t c = 0; c < sheet[0].size(); ++c)
             column.insert(sheet[0][c].text, c);
-        ASSERT_EQ(column.size(), 18) << "the header is whole";
+        ASSERT_EQ(column.size(), 19) << "the header is whole";
         for (size_t r = 0; r < attempts.size(); ++r) {
             const Attempt& x = attempts[r];
             const std::vector<Cell>& row = sheet[r + 1];
             SCOPED_TRACE(x.login.toStdString());
-            EXPECT_LE(row.size(), 18u) << "no cell split in two";
+            EXPECT_LE(row.size(), 19u) << "no cell split in two";
             auto at = [&](const char* header) {
                 const size_t c = column.value(QString::fromUtf8(header), 99);
                 return c < row.size() ? row[c] : Cell{};
@@ -193,7 +193,8 @@ protected:
             } texts[] = {{"попытка", x.id.toString(QUuid::WithoutBraces)},
                          {"учётная запись", x.login},
                          {"полное имя", x.fullName},
-                         {"ученик", x.pupilName},
+                         {"ученик", x.fullName},
+                         {"введённое имя", x.pupilName},
                          {"класс", x.pupilClass},
                          {"компьютер", x.host},
                          {"папка вопросов", x.questionsFolder},

@@ -239,7 +239,7 @@ TEST(Statistics, PupilsInTheOrderAskedWithTheirCellsAndClasses)
     auto pupil = [](const char* name, const char* group, std::vector<int> answers, std::optional<int> mark,
                     int minute) {
         Attempt a = attemptWith(answers, {}, minute);
-        a.pupilName = QString::fromUtf8(name);
+        a.fullName = QString::fromUtf8(name);
         a.pupilClass = QString::fromUtf8(group);
         a.mark = mark;
         return a;
@@ -251,6 +251,9 @@ TEST(Statistics, PupilsInTheOrderAskedWithTheirCellsAndClasses)
     };
     attempts[2].asked = 2; // a pupil asked two of the three questions
     attempts[4].finished = false;
+    // Names typed in the name dialog move no one: the rows go by the accounts.
+    attempts[0].pupilName = QStringLiteral("Аксёнова");
+    attempts[2].pupilName = QStringLiteral("Петров Вася");
     SummaryOptions byName;
     const Summary s = summarise(attempts, byName);
     auto names = [](const Summary& x) {
@@ -262,9 +265,11 @@ TEST(Statistics, PupilsInTheOrderAskedWithTheirCellsAndClasses)
     EXPECT_EQ(names(s), QStringLiteral("Аксёнова Волков Громов Яковлев Борисова"))
         << "9Б before 10А, no class last";
     EXPECT_EQ(s.pupils[1].cells, (std::vector<signed char>{0, 1, -1}));
-    EXPECT_EQ(s.pupils[0].otherName, QStringLiteral("Ученик Тестовый")) << "the account's name aside";
+    EXPECT_EQ(s.pupils[3].typed, QStringLiteral("Аксёнова")) << "a classmate's name typed stands aside";
+    EXPECT_EQ(s.pupils[0].typed, QString());
     ASSERT_EQ(s.gotTwo.size(), 2u) << "9Б, then no class";
-    EXPECT_EQ(s.gotTwo[0], std::pair(QStringLiteral("9Б"), QStringList{QStringLiteral("Волков")}));
+    EXPECT_EQ(s.gotTwo[0], std::pair(QStringLiteral("9Б"),
+                                     QStringList{QStringLiteral("Волков (введено имя: Петров Вася)")}));
     EXPECT_EQ(s.gotTwo[1], std::pair(QString(), QStringList{QStringLiteral("Борисова")}));
     // Finished by class: 9Б marks 2 and 4, shares 1/2 and 2/3; 10А one 5; none: one 2.
     ASSERT_EQ(s.classes.size(), 3u);

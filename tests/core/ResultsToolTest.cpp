@@ -149,7 +149,7 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     EXPECT_TRUE(lines[1].contains(QStringLiteral("room12-pc3")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("4")));
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral("не закончена"))) << "pending attempts are listed too";
-    EXPECT_TRUE(lines[3].contains(QStringLiteral("=Сидорова; Оля (7Б) [olga]")));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("olga (введено имя: =Сидорова; Оля) (7Б)")));
     EXPECT_EQ(lines[4], QStringLiteral("Попыток: 3"));
 
     // The start in the computer's zone, whole minutes (08:05 UTC), one of quarter hours among them.
@@ -174,7 +174,7 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
     } cases[] = {
         {{QStringLiteral("--pupil"), QStringLiteral("IVANOV")}, 2},
         {{QStringLiteral("--pupil"), QStringLiteral("пётр")}, 1},
-        {{QStringLiteral("--pupil"), QStringLiteral("оля")}, 1},
+        {{QStringLiteral("--pupil"), QStringLiteral("оля")}, 0}, // only typed: not the account's name
         {{QStringLiteral("--folder"), QStringLiteral("maths")}, 1},
         {{QStringLiteral("--from"), QStringLiteral("2024-09-03")}, 1},
         {{QStringLiteral("--to"), QStringLiteral("2024-09-02")}, 2},
@@ -185,6 +185,77 @@ TEST_F(ResultsTool, ListShowsAttemptsAndFilters)
         const ToolRun r = run(QStringList{QStringLiteral("list")} + c.filter);
         EXPECT_EQ(r.code, 0);
         EXPECT_TRUE(r.out.endsWith(QStringLiteral("Попыток: %1\n").arg(c.count))) << r.out.toStdString();
+    }
+}
+
+// The account's own name is the pupil's, in the list and in both exports; a name typed in the
+// name dialog stands beside it, never in its place, and finds no one with --pupil.
+TEST_F(ResultsTool, TheAccountNamesThePupilATypedNameStandsBeside)
+{
+    const struct
+    {
+        const char* login;
+        const char* fullName;
+        const char* typed;
+        const char* listed; // the list's pupil cell
+        const char* pupil;  // the exports' «ученик»
+    } cases[] = {
+        {"ivanova", "Иванова Анна", "", "Иванова Анна [ivanova]", "Иванова Анна"},
+        {"ivanova2", "Иванова Анна", " иванова  АННА", "Иванова Анна [ivanova2]", "Иванова Анна"},
+        {"sidorov", "Сидоров Олег", "Петров Вася", "Сидоров Олег (введено имя: Петров Вася) [sidorov]",
+         "Сидоров Олег"},
+        {"guest7", "", "Козлова Маша", "guest7 (введено имя: Козлова Маша)", "guest7"},
+        {"petrov", "Петров Вася", "", "Петров Вася [petrov]", "Петров Вася"},
+    };
+    QFile::remove(database);
+    {
+        LocalStore store(database);
+        int minute = 0;
+        for (const auto& c : cases) {
+            Attempt a = attemptWith({1, 2}, {}, minute++);
+            a.login = QString::fromUtf8(c.login);
+            a.fullName = QString::fromUtf8(c.fullName);
+            a.pupilName = QString::fromUtf8(c.typed);
+            // A judge's attempts and the pupil's own program's alike.
+            if (minute % 2)
+                a.recordedBy = QStringLiteral("quiz-judge@room12");
+            store.keep(a);
+        }
+    }
+    const QStringList lines = run({QStringLiteral("list")}).out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2 + std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[i + 1].mid(18).section(QStringLiteral("  "), 0, 0),
+                  QString::fromUtf8(cases[i].listed));
+    const QString found =
+        run({QStringLiteral("list"), QStringLiteral("--pupil"), QStringLiteral("вася")}).out;
+    EXPECT_TRUE(found.contains(QStringLiteral("Петров Вася [petrov]")) &&
+                found.endsWith(QStringLiteral("Попыток: 1\n")))
+        << "not the account that typed his name: " << found.toStdString();
+
+    for (const bool answers : {false, true}) {
+        SCOPED_TRACE(answers ? "--answers" : "attempts");
+        QStringList args{QStringLiteral("export"), QStringLiteral("--csv")};
+        if (answers)
+            args << QStringLiteral("--answers");
+        const ToolRun r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        QList<QStringList> rows;
+        for (const QString& line :
+             QString::fromUtf8(r.rawOut.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            rows << line.split(u';');
+        const qsizetype login = rows[0].indexOf(QStringLiteral("учётная запись")),
+                        pupil = rows[0].indexOf(QStringLiteral("ученик")),
+                        typed = rows[0].indexOf(QStringLiteral("введённое имя"));
+        ASSERT_TRUE(login >= 0 && pupil >= 0 && typed == pupil + 1) << rows[0].join(u';').toStdString();
+        for (const auto& c : cases) {
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const QStringList& x) {
+                return x.value(login) == QString::fromUtf8(c.login);
+            });
+            ASSERT_NE(row, rows.end()) << c.login;
+            EXPECT_EQ(row->value(pupil), QString::fromUtf8(c.pupil)) << c.login;
+            EXPECT_EQ(row->value(typed), QString::fromUtf8(c.typed)) << c.login << ": as it was typed";
+        }
     }
 }
 
@@ -228,7 +299,7 @@ TEST_F(ResultsTool, ListCutsLongCells)
         LocalStore store(database);
         Attempt a = attemptWith({1}, {}, 30);
         a.login = QStringLiteral("long");
-        a.pupilName = QString(200, u'я');
+        a.fullName = QString(200, u'я');
         a.host = QString(100, u'h');
         store.keep(a);
     }
@@ -255,7 +326,7 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         QString::fromUtf8(r.rawOut.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[0].startsWith(QStringLiteral("попытка;начало;конец;учётная запись")));
-    EXPECT_EQ(rows[0].count(u';'), 17);
+    EXPECT_EQ(rows[0].count(u';'), 18);
     EXPECT_TRUE(
         rows[0].endsWith(QStringLiteral(";оценка;закончена;отпечаток теста;записал;условия;время вышло")))
         << "agreeing with «попытка»";
@@ -340,9 +411,9 @@ TEST_F(ResultsTool, WhatAPupilTypedReachesNeitherTheTerminalNorASpreadsheetRaw)
     for (const QChar c : list.out)
         EXPECT_TRUE(c == u'\n' || (c.category() != QChar::Other_Control && c.unicode() != 0x202E))
             << "a raw U+" << std::hex << unsigned(c.unicode()) << " reaches the terminal";
-    EXPECT_TRUE(
-        list.out.contains(QStringLiteral("\\x{1B}[2J\\x{1B}[HЧисто (\\x{09}=1+1) "
-                                         "[kolya\\x{1B}]0;owned\\x{07}]  \\x{0D}pc\\x{202E}код\\x{9B}")))
+    EXPECT_TRUE(list.out.contains(
+        QStringLiteral("kolya\\x{1B}]0;owned\\x{07} (введено имя: \\x{1B}[2J\\x{1B}[HЧисто) "
+                       "(\\x{09}=1+1)  \\x{0D}pc\\x{202E}код\\x{9B}")))
         << list.out.toStdString();
 
     // A cell beginning with a tab or a carriage return is a formula to some spreadsheets too.

@@ -48,10 +48,10 @@ int main(int argc, char** argv)
             results::Attempt a;
             a.id = QUuid::createUuid();
             a.login = QStringLiteral("pupil%1").arg(i + 1);
-            a.pupilName = names[i % names.size()];
+            a.fullName = names[i % names.size()];
             a.pupilClass = i < 14 ? QStringLiteral("7А") : QStringLiteral("7Б");
             if (i >= 14)
-                a.pupilName.replace(0, 1, QStringLiteral("С"));
+                a.fullName.replace(0, 1, QStringLiteral("С"));
             a.host = QStringLiteral("room12-pc%1").arg(i % 14 + 1);
             a.started = QDateTime(QDate(2026, 12, i < 14 ? 14 : 15), QTime(9, 5 + i % 14, 0), Qt::UTC);
             a.ended = a.started.addSecs(420 + 20 * (i % 5));

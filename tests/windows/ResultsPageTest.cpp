@@ -60,12 +60,12 @@ std::vector<Attempt> fixture()
         Attempt a = attemptWith(answers[i], {}, static_cast<int>(i));
         a.mark = a.right >= 3 ? 4 : a.right == 2 ? 3 : 2;
         a.login = QStringLiteral("pupil%1").arg(i + 1);
-        a.pupilName = QStringLiteral("Ученик %1").arg(i + 1, 2, 10, QChar(u'0'));
+        a.fullName = QStringLiteral("Ученик %1").arg(i + 1, 2, 10, QChar(u'0'));
         a.pupilClass = QStringLiteral("7А");
         a.testSha256 = kTestA;
         out.push_back(a);
     }
-    out[10].pupilName = QStringLiteral("Ученик 11 \"=1+1\"; x");
+    out[10].fullName = QStringLiteral("Ученик 11 \"=1+1\"; x");
     out[11].finished = false;
     out[11].mark.reset();
     for (int i = 0; i < 3; ++i) {
@@ -73,7 +73,7 @@ std::vector<Attempt> fixture()
         b.started = b.started.addDays(7);
         b.ended = b.started.addSecs(60);
         b.login = QStringLiteral("b%1").arg(i);
-        b.pupilName = QStringLiteral("Петров %1").arg(i);
+        b.fullName = QStringLiteral("Петров %1").arg(i);
         b.pupilClass = QStringLiteral("7Б");
         b.testSha256 = kTestB;
         b.mark = 5;
@@ -341,6 +341,74 @@ TEST_F(ResultsPageTest, AttemptsNoJudgeRecordedAreMarkedUnchecked)
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.readAll()), u';');
     EXPECT_EQ(rows[0].last(), QStringLiteral("Проверено"));
     EXPECT_EQ(rows[1].last(), QStringLiteral("не проверено"));
+}
+
+// The pupil is the account's own name; a name typed in the name dialog has a column of its own,
+// shown only where some attempt has one, and the pupil filter goes by the account alone.
+TEST_F(ResultsPageTest, TheAccountNamesThePupilATypedNameStandsBeside)
+{
+    EXPECT_TRUE(control<QTableView>(openPage().get(), "attempts")->isColumnHidden(AttemptModel::Typed));
+    const struct
+    {
+        const char* login;
+        const char* fullName;
+        const char* typed;
+        const char* pupil;
+        const char* typedCell;
+    } cases[] = {
+        {"ivanova", "Иванова Анна", "", "Иванова Анна", ""},
+        {"ivanova2", "Иванова Анна", "иванова  анна", "Иванова Анна", ""},
+        {"sidorov", "Сидоров Олег", "Петров\u202e Вася", "Сидоров Олег", "Петров Вася"},
+        {"guest7", "", "Козлова Маша", "guest7", "Козлова Маша"},
+        {"petrov", "Петров Вася", "", "Петров Вася", ""},
+    };
+    database = dir.filePath(QStringLiteral("names.sqlite"));
+    {
+        results::LocalStore store(database);
+        int minute = 0;
+        for (const auto& c : cases) {
+            Attempt a = attemptWith({1, 1}, {}, minute++);
+            a.login = QString::fromUtf8(c.login);
+            a.fullName = QString::fromUtf8(c.fullName);
+            a.pupilName = QString::fromUtf8(c.typed);
+            store.keep(a);
+        }
+    }
+    auto page = openPage();
+    EXPECT_FALSE(control<QTableView>(page.get(), "attempts")->isColumnHidden(AttemptModel::Typed));
+    QStringList logins, pupils, typed;
+    for (const auto& c : cases) {
+        logins << QString::fromUtf8(c.login);
+        pupils << QString::fromUtf8(c.pupil);
+        typed << QString::fromUtf8(c.typedCell);
+    }
+    EXPECT_EQ(column(page.get(), AttemptModel::Login), logins);
+    EXPECT_EQ(column(page.get(), AttemptModel::Pupil), pupils);
+    EXPECT_EQ(column(page.get(), AttemptModel::Typed), typed) << "direction signs dropped";
+
+    QTemporaryDir out;
+    ASSERT_TRUE(page->exportCsv(out.filePath(QStringLiteral("r.csv"))));
+    QFile csv(out.filePath(QStringLiteral("r.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = parseCsv(QString::fromUtf8(csv.readAll()), u';');
+    EXPECT_EQ(rows[0].mid(1, 2), strings({"Ученик", "Введённое имя"}));
+    EXPECT_EQ(rows[3].mid(1, 2), strings({"Сидоров Олег", "Петров Вася"}));
+
+    typeText(control<QLineEdit>(page.get(), "pupilFilter"), QStringLiteral("вася"));
+    settle(page.get());
+    EXPECT_EQ(column(page.get(), AttemptModel::Login), strings({"petrov"}))
+        << "not the account that typed a classmate's name";
+
+    // The attempt, opened, is named so too.
+    control<QLineEdit>(page.get(), "pupilFilter")->clear();
+    typeText(control<QLineEdit>(page.get(), "pupilFilter"), QStringLiteral("олег"));
+    settle(page.get());
+    page->openAttempt(0);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog = page->findChild<QDialog*>(QStringLiteral("attemptDialog")); }, 10000));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Попытка: Сидоров Олег (введено имя: Петров Вася)"));
+    dialog->close();
 }
 
 // The exam options an attempt ran under and an end by time are shown as the list shows them,

@@ -15,13 +15,15 @@ AttemptDialog::AttemptDialog(const results::Attempt& a, const results::SummaryOp
     : QDialog(parent), m_ui(std::make_unique<Ui::AttemptDialog>())
 {
     m_ui->setupUi(this);
-    setWindowTitle(tr("Попытка: %1").arg(safeText(a.pupil())));
+    // The account's name, a typed one only beside it.
+    const QString who = safeText(results::pupilWord(a));
+    setWindowTitle(tr("Попытка: %1").arg(who));
     const QString mark = results::markWord(a.finished, a.mark);
     m_ui->attemptHeader->setText(
         tr("%1%2, %3, %4 на %5. Верно %6 из %7, оценка: %8")
-            .arg(safeText(a.pupil()),
+            .arg(who,
                  a.pupilClass.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(safeText(a.pupilClass)),
-                 a.login, a.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
+                 safeText(a.login), a.started.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")),
                  safeText(a.host))
             .arg(a.right)
             .arg(a.asked)

@@ -35,7 +35,9 @@ void AttemptRows::add(const results::Attempt& a)
     r.login = pooled(a.login);
     r.fullName = pooled(a.fullName);
     r.pupilName = pooled(a.pupilName);
-    r.pupil = pooled(a.pupil());
+    r.pupil = pooled(a.accountName());
+    r.typed = pooled(a.typedName());
+    m_anyTyped = m_anyTyped || r.typed != 0; // 0: the empty text
     r.group = pooled(a.pupilClass);
     r.host = pooled(a.host);
     r.folder = pooled(a.questionsFolder);
@@ -88,6 +90,8 @@ bool AttemptModel::shows(int column) const
         return marksUnchecked();
     if (column == Conditions)
         return m_all->anyConditions();
+    if (column == Typed)
+        return m_all->anyTyped();
     return column >= 0 && column < ColumnCount;
 }
 
@@ -163,6 +167,8 @@ QString AttemptModel::columnTitle(int column)
         return tr("Начало");
     case Pupil:
         return results::attemptWord(results::AttemptWord::Pupil);
+    case Typed:
+        return tr("Введённое имя");
     case Group:
         return tr("Класс");
     case Login:
@@ -194,6 +200,8 @@ QVariant AttemptModel::value(int row, int column) const
         return QDateTime::fromMSecsSinceEpoch(r.started, Qt::UTC).toLocalTime();
     case Pupil:
         return safeText(all.text(r.pupil));
+    case Typed:
+        return safeText(all.text(r.typed));
     case Group:
         return safeText(all.text(r.group));
     case Login:
@@ -262,6 +270,8 @@ void AttemptModel::sort(int column, Qt::SortOrder order)
         switch (column) {
         case Pupil:
             return r.pupil;
+        case Typed:
+            return r.typed;
         case Group:
             return r.group;
         case Login:
@@ -279,8 +289,8 @@ void AttemptModel::sort(int column, Qt::SortOrder order)
     // A text column is sorted by each distinct text's rank, worked out once: a name shared by a
     // thousand attempts is compared once, not a thousand times.
     std::vector<quint32> rank;
-    const bool byText = column == Pupil || column == Group || column == Login || column == Host ||
-                        column == Test || column == Checked || column == Conditions;
+    const bool byText = column == Pupil || column == Typed || column == Group || column == Login ||
+                        column == Host || column == Test || column == Checked || column == Conditions;
     if (byText) {
         std::vector<quint32> texts;
         std::vector<bool> seen;
@@ -293,7 +303,7 @@ void AttemptModel::sort(int column, Qt::SortOrder order)
                 texts.push_back(t);
             }
         }
-        const bool locale = column == Pupil || column == Group;
+        const bool locale = column == Pupil || column == Typed || column == Group;
         std::sort(texts.begin(), texts.end(), [&](quint32 x, quint32 y) {
             return locale ? all.text(x).localeAwareCompare(all.text(y)) < 0 : all.text(x) < all.text(y);
         });

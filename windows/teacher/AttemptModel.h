@@ -34,9 +34,9 @@ public:
     {
         QUuid id;
         qint64 started = 0; // ms since the epoch, UTC
-        // In the pool:
-        quint32 login = 0, fullName = 0, pupilName = 0, pupil = 0, group = 0, host = 0, folder = 0, test = 0,
-                recordedBy = 0, options = 0;
+        // In the pool; `pupil` the account's own name, `typed` a name typed beside it.
+        quint32 login = 0, fullName = 0, pupilName = 0, pupil = 0, typed = 0, group = 0, host = 0, folder = 0,
+                test = 0, recordedBy = 0, options = 0;
         qint32 asked = 0, right = 0, mark = kNoMark;
         bool finished = false, judged = false, endedByTime = false;
     };
@@ -52,6 +52,8 @@ public:
     bool anyJudged() const { return m_anyJudged; }
     // Whether any ran under exam options or was ended by the time limit.
     bool anyConditions() const { return m_anyConditions; }
+    // Whether any has a typed name beside its account's.
+    bool anyTyped() const { return m_anyTyped; }
 
 private:
     quint32 pooled(const QString& text) { return m_pool.id(text); }
@@ -60,6 +62,7 @@ private:
     results::TextPool m_pool;
     bool m_anyJudged = false;
     bool m_anyConditions = false;
+    bool m_anyTyped = false;
 };
 
 class AttemptModel : public QAbstractTableModel
@@ -69,7 +72,8 @@ public:
     enum Column
     {
         Started,
-        Pupil,
+        Pupil, // the account's own name
+        Typed, // a name typed in the name dialog beside it, when it names someone else
         Group,
         Login,
         Host,
@@ -91,7 +95,7 @@ public:
     const AttemptRows& rows() const { return *m_all; }
     bool marksUnchecked() const { return m_judged || m_all->anyJudged(); }
     // The columns the table shows: who recorded an attempt only where a judge records some, the
-    // conditions only where some attempt had any.
+    // conditions only where some attempt had any, a typed name only where some attempt has one.
     bool shows(int column) const;
     void setFilter(const AttemptFilter& filter);
     const AttemptFilter& filter() const { return m_filter; }

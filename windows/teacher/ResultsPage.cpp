@@ -105,6 +105,7 @@ void ResultsPage::setUpAttemptsView()
     view->setColumnWidth(AttemptModel::Started,
                          view->fontMetrics().horizontalAdvance(QStringLiteral("2024-09-02 08:00")) + 24);
     view->setColumnWidth(AttemptModel::Pupil, 220);
+    view->setColumnWidth(AttemptModel::Typed, 180);
     // The figures need no more than their headings, which leaves the last column, the exam
     // options when shown, their room.
     for (const int c : {int(AttemptModel::Asked), int(AttemptModel::Right), int(AttemptModel::Mark)})
@@ -184,7 +185,7 @@ void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
                                    : QString();
     fillTests();
     m_model.setRows(m_rows, m_judged);
-    for (const int c : {int(AttemptModel::Checked), int(AttemptModel::Conditions)})
+    for (const int c : {int(AttemptModel::Typed), int(AttemptModel::Checked), int(AttemptModel::Conditions)})
         m_ui->attempts->setColumnHidden(c, !m_model.shows(c));
     applyFilter();
     stopProgress();
