@@ -175,6 +175,9 @@ EndNotice AttemptTable::end(const QString& login, bool byTime, bool finished)
 void AttemptTable::sweep()
 {
     const qint64 now = m_clock.nowMs();
+    // A notice no window came for within the wait is forgotten: the attempt is recorded anyway.
+    for (auto it = m_notices.begin(); it != m_notices.end();)
+        it = now - it->second.at >= m_options.resumeMs ? m_notices.erase(it) : std::next(it);
     std::vector<std::pair<QString, bool>> due; // login, by time
     for (const auto& [login, live] : m_live) {
         if (live->endsAt && now >= *live->endsAt)
@@ -184,7 +187,8 @@ void AttemptTable::sweep()
     }
     for (const auto& [login, byTime] : due) {
         try {
-            const EndNotice notice = end(login, byTime, byTime);
+            EndNotice notice = end(login, byTime, byTime);
+            notice.at = now;
             if (byTime)
                 m_notices[login] = notice;
         } catch (const std::exception&) {

@@ -81,6 +81,7 @@ struct EndNotice
 {
     exam::Totals totals;
     bool byTime = false;
+    qint64 at = 0; // when the attempt ended, on the table's steady clock
 };
 
 class AttemptTable
