@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ExportCommand.h"
 
+#include "core/results/AttemptWords.h"
 #include "core/results/Csv.h"
 #include "core/results/XlsxSheet.h"
 #include "tools/Cells.h"
@@ -156,7 +157,7 @@ template <class Rows> qsizetype exportRows(Rows& rows, const Loaded& l, bool ans
             if (x.mark)
                 rows.number(*x.mark);
             else
-                rows.empty();
+                rows.text(results::markGap(x.finished, false));
             rows.number(x.finished ? 1 : 0);
             rows.text(x.testSha256);
             rows.text(results::recordedByJudge(x) ? x.recordedBy : results::uncheckedText());

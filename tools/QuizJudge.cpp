@@ -13,6 +13,7 @@
 #include "core/runtime/Language.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
+#include "tools/JudgeLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -83,6 +84,7 @@ int main(int argc, char** argv)
     // A store at its size limit fails the write (and the pupil is told), rather than the judge.
     std::signal(SIGXFSZ, SIG_IGN);
     QCoreApplication app(argc, argv);
+    tools::nameJudgeLog();
     const runtime::Translations language;
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-judge");

@@ -727,6 +727,10 @@ More: --help
         <source>%1 — не обычный файл: файл блокировки писателей не открыть. Удалите его.</source>
         <translation>%1 is not a regular file: the writers&apos; lock file cannot be opened. Remove it.</translation>
     </message>
+    <message>
+        <source>Тест %1 нельзя прочесть: нет доступа к папке %2 (%3).</source>
+        <translation>The test %1 cannot be read: no access to the folder %2 (%3).</translation>
+    </message>
 </context>
 <context>
     <name>Results</name>
@@ -2719,6 +2723,11 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>⚠ сильные ошибаются чаще слабых</source>
         <translation>⚠ the strong get it wrong more often than the weak</translation>
+    </message>
+    <message>
+        <source>ru_RU</source>
+        <comment>the locale of the numbers shown</comment>
+        <translation>en_US</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,13 @@ TestAccess accessTo(const QString& path)
     // The effective account decides, as it does for open(2); a new version is made beside the
     // file, so the folder must take it.
     const bool exists = ::faccessat(AT_FDCWD, file.constData(), F_OK, AT_EACCESS) == 0;
+    // A folder this account may not enter hides whether the test is there: a pupil meets it in a
+    // protected exam, and must not be told there is no test.
+    if (!exists && errno == EACCES)
+        return {TestAccess::None,
+                QCoreApplication::translate("QuestionFiles",
+                                            "Тест %1 нельзя прочесть: нет доступа к папке %2 (%3).")
+                    .arg(path, info.absolutePath(), runtime::systemCause(EACCES))};
     if (exists && ::faccessat(AT_FDCWD, file.constData(), R_OK, AT_EACCESS) != 0)
         return {TestAccess::None, QCoreApplication::translate("QuestionFiles", "Тест %1 нельзя прочесть: %2.")
                                       .arg(path, runtime::systemCause(errno))};

@@ -6,6 +6,11 @@
 #include <QCoreApplication>
 
 namespace results {
+namespace {
+
+const char* const kUnfinished = QT_TRANSLATE_NOOP("Results", "не закончена");
+
+} // namespace
 
 QString attemptWord(AttemptWord word)
 {
@@ -21,7 +26,7 @@ QString attemptWord(AttemptWord word)
     case AttemptWord::Mark:
         return QCoreApplication::translate("Results", "Оценка");
     case AttemptWord::Unfinished:
-        return QCoreApplication::translate("Results", "не закончена");
+        return QCoreApplication::translate("Results", kUnfinished);
     case AttemptWord::Unchecked:
         return QCoreApplication::translate("Results", "не проверено");
     case AttemptWord::TimeUp:
@@ -49,6 +54,13 @@ QString markWord(bool finished, const std::optional<int>& mark)
     if (!finished)
         return attemptWord(AttemptWord::Unfinished);
     return mark ? QString::number(*mark) : QStringLiteral("—");
+}
+
+QString markGap(bool finished, bool translated)
+{
+    if (finished)
+        return {};
+    return translated ? QCoreApplication::translate("Results", kUnfinished) : QString::fromUtf8(kUnfinished);
 }
 
 QString markTimeUp(const QString& mark)

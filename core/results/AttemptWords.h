@@ -35,6 +35,10 @@ QString pupilWord(const Attempt& attempt);
 // The mark as a cell shows it: the number, "—" for a finished attempt without one, or that it
 // was not finished.
 QString markWord(bool finished, const std::optional<int>& mark);
+// An export's mark cell where no mark stands to write as a number: that the attempt was not
+// finished, else nothing. Every export follows it, the page's and the command's; `translated`
+// false for the command's, whose cells keep their Russian.
+QString markGap(bool finished, bool translated = true);
 // The mark of an attempt the time limit ended, as the list puts it: "4, time ran out".
 QString markTimeUp(const QString& mark);
 // The conditions an attempt ran under, as the table puts them: its exam options, and after

@@ -314,6 +314,14 @@ void LocalStore::noteFailure(const QString& message)
     exec(q, "noting a failure");
 }
 
+void LocalStore::clearFailures()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM failures"));
+    exec(q, "clearing the failures");
+}
+
 void LocalStore::settle(const std::vector<QUuid>& sent, const std::vector<std::pair<QUuid, QString>>& refused)
 {
     if (sent.empty() && refused.empty())

@@ -79,6 +79,8 @@ public:
 
     void noteFailure(const QString& message);
     FailureSummary failures();
+    // After a round the server took whole: the failures noted before it are over.
+    void clearFailures();
 
     // The end of a send round, in one transaction: the attempts the server took are forgotten,
     // those it refused are set aside with its reason.

@@ -64,6 +64,9 @@ SendSummary Outbox::send(const QString& conninfo, const SendStop* stop)
             refused.emplace_back(r.id, r.reason);
         }
         m_store.settle(round.sent, refused);
+        // `status` counts the failures since the last good send, not since the store began.
+        if (round.failure.isEmpty() && refused.empty())
+            m_store.clearFailures();
         for (const Refusal& r : round.refused)
             m_store.noteFailure(
                 QCoreApplication::translate("Results", "сервер результатов не принял попытку %1: %2")

@@ -8,7 +8,12 @@ namespace results {
 QString russianNumber(double value, int decimals)
 {
     static const QLocale russian(QLocale::Russian);
-    QString s = russian.toString(value, 'f', decimals);
+    return numberIn(russian, value, decimals);
+}
+
+QString numberIn(const QLocale& locale, double value, int decimals)
+{
+    QString s = locale.toString(value, 'f', decimals);
     if (s.startsWith(u'-'))
         s.replace(0, 1, QChar(0x2212)); // the minus sign, not a hyphen
     return s;

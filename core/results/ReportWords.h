@@ -7,13 +7,16 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <optional>
 
 namespace results {
 
-// Numbers and words as the page writes them (also for the teacher's window).
+// Numbers and words as the report's page writes them: Russian in every locale, as the report is.
 QString russianNumber(double value, int decimals);
+// The same in a locale given: the teacher's windows write numbers in the language of their words.
+QString numberIn(const QLocale& locale, double value, int decimals);
 // The form of a Russian noun after `n`: «1 попытка», «3 попытки», «5 попыток».
 QString plural(int n, const QString& one, const QString& few, const QString& many);
 

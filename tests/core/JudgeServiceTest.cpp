@@ -205,3 +205,46 @@ TEST(JudgeService, StartedBySocketActivationItServesTheSocketItIsGiven)
     systemd.terminate();
     systemd.waitForFinished(5000);
 }
+
+// Every line the judge logs names it, those of the code it shares with the quiz and of its
+// settings alike, so that the journal finds them all by one name.
+TEST(JudgeService, EveryLineOfItsLogBeginsWithItsName)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray settings;
+        QByteArray store; // the store's bytes before the start, or none
+    } cases[] = {
+        {"a damaged store set aside", "", QByteArray(3000, 'x')},
+        {"a settings key it cannot read", "[exam]\nattempts=many\n[results]\nstore=nowhere\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QFile ini(dir.filePath(QStringLiteral("quiz.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(c.settings);
+        ini.close();
+        const QString store = dir.filePath(QStringLiteral("results.sqlite"));
+        if (!c.store.isEmpty()) {
+            QFile f(store);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.store);
+        }
+        // No socket given: it logs what it met, then that it has none, and ends.
+        QProcess judge;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUIZ_TEST_SETTINGS_FILE"), ini.fileName());
+        env.remove(QStringLiteral("LISTEN_FDS"));
+        judge.setProcessEnvironment(env);
+        judge.start(QStringLiteral(QUIZ_JUDGE_TOOL), {QStringLiteral("--store"), store});
+        ASSERT_TRUE(judge.waitForFinished(10000));
+        EXPECT_EQ(judge.exitCode(), 1);
+        const QStringList lines =
+            QString::fromUtf8(judge.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        EXPECT_GE(lines.size(), 2) << "what it met, and no socket";
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("quiz-judge: "))) << qPrintable(line);
+    }
+}

@@ -159,17 +159,23 @@ TEST(QuestionTable, AnAccountThatMayNotWriteTheTestGetsAViewAndCannotSave)
     EXPECT_EQ(accessTo(path).level, TestAccess::Write);
     const struct
     {
+        mode_t folderMode;
         mode_t mode;
         TestAccess::Level level;
-    } cases[] = {{0644, TestAccess::ReadOnly}, {0600, TestAccess::None}};
+        const char* why; // a part of what the account is told
+    } cases[] = {{0755, 0644, TestAccess::ReadOnly, "Только просмотр"},
+                 {0755, 0600, TestAccess::None, "нельзя прочесть"},
+                 // A folder it may not enter, as a pupil meets the class's: the test is there.
+                 {0700, 0644, TestAccess::None, "нет доступа к папке"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << " " << c.mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), c.folderMode), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
         const int code = runInChild([&] {
             if (!dropToNobody())
                 return 1;
             const TestAccess a = accessTo(path);
-            if (a.level != c.level || a.why.isEmpty())
+            if (a.level != c.level || !a.why.contains(QString::fromUtf8(c.why)))
                 return 2;
             if (c.level == TestAccess::ReadOnly) {
                 FileStamp stamp;

@@ -340,6 +340,8 @@ TEST_F(Server, AServerGoneMidRunLeavesTheAttemptPendingAndItIsSentOnceWhenBack)
         within("the next run's sending", [&] { nextRun.waitForSending(); });
     }
     EXPECT_EQ(pendingIn(s.localFile), 0);
+    EXPECT_EQ(LocalStore(s.localFile).failures().count, 0)
+        << "the failed writes `quiz-results status` counts are over once a send goes through";
     sent = ServerReader(teacher).attempts();
     EXPECT_EQ(sent.size(), before + 1);
     {

@@ -115,8 +115,9 @@ protected:
         Attempt b = attemptWith({2, 0}, {}, 10);
         b.login = QStringLiteral("olga");
         b.fullName = QStringLiteral("Сидорова Ольга\nАндреевна");
-        b.pupilName = QStringLiteral("Оля");
-        b.pupilClass = QStringLiteral("7А");
+        // What a CSV cannot keep as typed: a formula's sign first, and a class of digits alone.
+        b.pupilName = QStringLiteral("=Оля+1");
+        b.pupilClass = QStringLiteral("1");
         b.started = b.started.addDays(1);
         b.ended = b.started.addSecs(61);
         b.mark = 2;
@@ -169,8 +170,9 @@ protected:
         return p.exitCode() == 0;
     }
 
-    // Every attempt's row as the export wrote it: each cell under its header, typed.
-    void expectAttempts(const Sheet& sheet)
+    // Every attempt's row as the export wrote it: each cell under its header, typed. A CSV's texts
+    // are what a spreadsheet makes of them: a formula's guard shows, and digits become a number.
+    void expectAttempts(const Sheet& sheet, bool csv)
     {
         ASSERT_EQ(sheet.size(), 1 + attempts.size());
         QHash<QString, size_t> column;
@@ -200,8 +202,16 @@ protected:
                          {"папка вопросов", x.questionsFolder},
                          {"записал", QStringLiteral("не проверено")}};
             for (const auto& t : texts) {
+                bool digits = false;
+                t.text.toInt(&digits);
+                if (csv && digits) {
+                    EXPECT_EQ(at(t.header).type, QStringLiteral("float")) << t.header;
+                    EXPECT_EQ(at(t.header).value, t.text) << t.header;
+                    continue;
+                }
+                const bool guarded = csv && t.text.startsWith(u'=');
                 EXPECT_EQ(at(t.header).type, QStringLiteral("string")) << t.header;
-                EXPECT_EQ(at(t.header).text, t.text) << t.header;
+                EXPECT_EQ(at(t.header).text, guarded ? u'\'' + t.text : t.text) << t.header;
             }
             const struct
             {
@@ -252,6 +262,6 @@ TEST_F(ResultsSpreadsheet, LibreOfficeReadsEveryCellInItsColumnTyped)
          {all + QStringLiteral("/semicolon.fods"), all + QStringLiteral("/comma.fods"),
           only + QStringLiteral("/semicolon.fods"), book + QStringLiteral("/attempts.fods")}) {
         SCOPED_TRACE(converted.toStdString());
-        expectAttempts(readFods(converted));
+        expectAttempts(readFods(converted), !converted.startsWith(book));
     }
 }

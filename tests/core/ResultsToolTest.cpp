@@ -332,7 +332,8 @@ TEST_F(ResultsTool, CsvIsUtf8WithAHeaderAndSafeCells)
         << "agreeing with «попытка»";
     EXPECT_TRUE(rows[1].contains(QStringLiteral(";2024-09-02 11:05:00;")))
         << "local time, as a date to spreadsheets";
-    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;;0;;не проверено;;0"))) << "unfinished: no mark";
+    EXPECT_TRUE(rows[2].endsWith(QStringLiteral(";1;1;не закончена;0;;не проверено;;0")))
+        << "unfinished: said so, as the Results page's CSV says it";
     EXPECT_TRUE(rows[3].contains(QStringLiteral(";\"'=Сидорова; Оля\";7Б;"))) << rows[3].toStdString();
 
     const QString file = dir.filePath(QStringLiteral("answers.csv"));

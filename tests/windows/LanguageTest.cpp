@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The language a person sees: the teacher's workspace in the one the locale asks for (English
-// under an English locale, Russian under any other), the quiz's four windows word for word the
-// same in every locale. CTest runs these under LANG=en_US.UTF-8 and LANG=ru_RU.UTF-8 as well.
+// under an English locale, Russian under any other) with its numbers written as its words are,
+// the quiz's four windows word for word the same in every locale. CTest runs these under
+// LANG=en_US.UTF-8 and LANG=ru_RU.UTF-8 as well.
 
 #include "core/runtime/Language.h"
+#include "core/results/LocalStore.h"
+#include "support/Attempts.h"
 #include "support/Modal.h"
 #include "support/Program.h"
 #include "support/Records.h"
 #include "support/Ui.h"
 #include "windows/teacher/BackupsDialog.h"
+#include "windows/teacher/ResultsPage.h"
 #include "windows/teacher/TeacherWindow.h"
 
 #include <QGroupBox>
@@ -19,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -58,6 +63,12 @@ QString questionHeader(QWidget* w)
 {
     auto* view = qobject_cast<QTableView*>(w);
     return view ? view->model()->headerData(1, Qt::Horizontal).toString() : QString();
+}
+
+// The summary's line of the marks' figures.
+QString meanLine(QWidget* w)
+{
+    return text(w).split(u'\n').value(1);
 }
 
 QString menuTitle(QWidget* w)
@@ -185,6 +196,24 @@ TEST_F(WorkspaceLanguage, ShowsTheLocalesLanguage)
                                {"closeBackups", text, "Закрыть", "Close"},
                                {"backups", firstCell, "Копий пока нет: их оставляет каждое сохранение.",
                                 "No copies yet: every save leaves one."}});
+    }
+    {
+        // Two finished attempts, marked 4 and 3: figures with decimals, written as the words
+        // around them are (the report stays Russian in every locale).
+        const QString database = folder.file(QStringLiteral("results.sqlite"));
+        {
+            results::LocalStore store(database);
+            for (const int mark : {4, 3}) {
+                results::Attempt a = attemptWith({1, 1, 2}, {}, mark);
+                a.mark = mark;
+                store.keep(a);
+            }
+        }
+        teacher::ResultsPage page(folder.file(QStringLiteral("none.ini")), database);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isLoading() && !page.summaryPending(); }, 10000));
+        expectShown(&page, {{"summary", meanLine, "Средняя оценка: 3,50; медиана: 3,5; разброс: 0,71",
+                             "Mean mark: 3.50; median: 3.5; spread: 0.71"}});
     }
     teacher::TeacherWindow window(folder.file(QStringLiteral("tovi.rec")));
     window.show();

@@ -24,7 +24,7 @@ QString cellText(const AttemptModel& model, int row, int column)
     if (column == AttemptModel::Test)
         return model.rows().text(model.shown(row).test); // the whole fingerprint: a spreadsheet has the room
     if (column == AttemptModel::Mark && !v.isValid())
-        return model.shown(row).finished ? QString() : results::attemptWord(results::AttemptWord::Unfinished);
+        return results::markGap(model.shown(row).finished);
     return v.toString();
 }
 

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QLocale>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QValueAxis>
@@ -21,14 +22,22 @@ namespace {
 
 const QChar kNbsp(0x00A0);
 
+// A number in the language of the page's words, not of whatever else the system's locale asks
+// for: the translation names the locale its numbers follow. The report keeps Russian's.
+QString number(double v, int decimals)
+{
+    return results::numberIn(QLocale(ResultsFigures::tr("ru_RU", "the locale of the numbers shown")), v,
+                             decimals);
+}
+
 QString percent(double share)
 {
-    return results::russianNumber(share * 100, 0) + kNbsp + u'%';
+    return number(share * 100, 0) + kNbsp + u'%';
 }
 
 QString maybe(const std::optional<double>& v, int decimals = 2)
 {
-    return v ? results::russianNumber(*v, decimals) : QStringLiteral("—");
+    return v ? number(*v, decimals) : QStringLiteral("—");
 }
 
 // The report's words for the bands, so the page and the page in the browser agree.
