@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The judge under a crowd, in three parts, each judge on a socket and store of its own:
+# The judge under a crowd, in four rounds, each judge on a socket and store of its own:
 #  1. a hostile crowd, then a class: 1,000 idle connections (250 made-up accounts, 4 each),
 #     10 clients sending garbage or huge lengths, one that never reads its replies; then 100
 #     pupils, each its own made-up account, play a whole 30-question quiz at once;
@@ -8,7 +8,7 @@
 #     then on a 65,535-question one (about 42 MB): the size of the test should not show in the
 #     reply times;
 #  3. on the large test, the file rewritten (changed) just before 500 more pupils open it;
-#  4. the crowd of part 2 on the large test again, under the service's MemoryMax (512 MiB, of
+#  4. the crowd of round 2 on the large test again, under the service's MemoryMax (512 MiB, of
 #     which the judge takes new attempts up to 75 %), the cgroup's memory.current followed
 #     from the judge's resident memory through the test build's QUIZ_TEST_CGROUP_ROOT.
 # Prints each round's reply times (median, 99th percentile, worst), the large test's against the
@@ -58,7 +58,7 @@ def at(times, p):
     return times[min(len(times) - 1, int(p * len(times)))] * 1000
 
 
-# Part 1: the hostile crowd and a class.
+# Round 1: the hostile crowd and a class.
 
 
 def pupil(path, uid, out):
@@ -154,7 +154,7 @@ def hostile_crowd(work):
     return ok
 
 
-# Parts 2 and 3: a crowd opening a test at once.
+# Rounds 2 to 4: a crowd opening a test at once.
 
 
 def player(path, uid, ready, go_r, go_w, out):
