@@ -14,6 +14,7 @@ packages=(
     libqt6sql6-sqlite libsqlite3-dev libqt6sql6-psql libpq-dev postgresql chromium poppler-utils libxcursor1
     qt6-charts-dev libxlsxwriter-dev libreoffice-calc-nogui unzip
     libsystemd-dev systemd clang libclang-rt-14-dev
+    debootstrap systemd-container
     libxlsxwriter-dev libreoffice-calc-nogui
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
     locales

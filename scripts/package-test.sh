@@ -7,7 +7,9 @@
 # window class against the desktop entry, no library search paths, the desktop entries and the
 # metainfo files validated (and the screenshots they name installed), the questions file's MIME
 # type resolved and opened by the workspace's entry, and every shared
-# object and font the running program loaded belonging to a package its Depends brings.
+# object and font the running program loaded belonging to a package its Depends brings; then the
+# installed-system tests in a private mount namespace, and the package under a real systemd in a
+# container (scripts/systemd-container-test.sh), where the machine allows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -260,4 +262,13 @@ for t in $tests; do
     (cd / && VELT_QUIZ_DEB=$DEB AUTOPKGTEST_TMP=$(mktemp -d) bash "$SRC/debian/tests/$t")
 done
 INSTALL
+# 7. The package under a real systemd, in a container booted from a cached Debian 12 root; a
+# machine that cannot boot one skips it with the reason.
+rc=0
+bash "$top/scripts/systemd-container-test.sh" "$deb" || rc=$?
+case $rc in
+    0) ;;
+    77) step "the systemd container test was skipped (the reason above)" ;;
+    *) fail "the systemd container test" ;;
+esac
 step "all checks passed"
