@@ -3,6 +3,7 @@
 
 #include "core/exam/Grading.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -29,27 +30,29 @@ AttemptEngine AttemptEngine::begin(std::shared_ptr<const TestBytes> test, const 
             std::memcpy(records.data(), test->bytes.constData(), records.size() * kRecordSize);
         e.m_plan = AttemptPlan::make(records, options, random).questions();
     } else {
-        e.m_plan.resize(static_cast<size_t>(whole));
-        for (qsizetype i = 0; i < whole; ++i)
-            e.m_plan[static_cast<size_t>(i)].record = static_cast<int>(i);
+        e.m_inOrder = static_cast<int>(std::min<qsizetype>(whole, kMaxAttemptQuestions));
         e.m_shortTail = test->bytes.size() % kRecordSize != 0;
     }
     // The window's counters are 16-bit: a larger test is asked as far as they reach.
     if (e.questionCount() > kMaxAttemptQuestions) {
         e.m_shortTail = false;
-        e.m_plan.resize(kMaxAttemptQuestions);
+        if (e.m_inOrder < 0)
+            e.m_plan.resize(kMaxAttemptQuestions);
     }
     e.m_test = std::move(test);
     return e;
 }
 
-AttemptEngine AttemptEngine::resume(std::shared_ptr<const TestBytes> test, std::vector<PlannedQuestion> plan,
-                                    bool shortTail, const std::vector<Judgement>& judged)
+AttemptEngine AttemptEngine::resume(std::shared_ptr<const TestBytes> test, KeptPlan plan, bool shortTail,
+                                    const std::vector<Judgement>& judged)
 {
     AttemptEngine e;
     e.m_test = std::move(test);
-    e.m_plan = std::move(plan);
+    e.m_plan = std::move(plan.questions);
+    e.m_inOrder = plan.inOrder;
     e.m_shortTail = shortTail;
+    if (e.m_inOrder > e.m_test->wholeRecords())
+        throw std::invalid_argument("a kept plan names a record the test does not hold");
     for (const PlannedQuestion& q : e.m_plan) {
         if (q.record < 0 || q.record >= e.m_test->wholeRecords())
             throw std::invalid_argument("a kept plan names a record the test does not hold");
@@ -64,20 +67,29 @@ AttemptEngine AttemptEngine::resume(std::shared_ptr<const TestBytes> test, std::
     return e;
 }
 
+PlannedQuestion AttemptEngine::planned(int index) const
+{
+    if (m_inOrder >= 0) {
+        PlannedQuestion q;
+        q.record = index;
+        return q;
+    }
+    return m_plan[static_cast<size_t>(index)];
+}
+
 AttemptEngine::Stage AttemptEngine::stage() const
 {
-    const size_t at = m_judged.size();
-    if (at < m_plan.size())
+    const int at = judgedCount();
+    if (at < planSize())
         return Stage::Question;
-    if (m_shortTail && at == m_plan.size())
+    if (m_shortTail && at == planSize())
         return Stage::Unreadable;
     return Stage::Done;
 }
 
 int AttemptEngine::recordOf(int seq) const
 {
-    const auto at = static_cast<size_t>(seq - 1);
-    return at < m_plan.size() ? m_plan[at].record : -1;
+    return seq >= 1 && seq <= planSize() ? planned(seq - 1).record : -1;
 }
 
 int AttemptEngine::currentRecord() const
@@ -94,20 +106,22 @@ TQuestionRec AttemptEngine::original() const
 
 TQuestionRec AttemptEngine::shown() const
 {
-    return AttemptPlan::shown(original(), m_plan[m_judged.size()]);
+    return AttemptPlan::shown(original(), planned(judgedCount()));
 }
 
 int AttemptEngine::originalAnswer(int place) const
 {
     if (stage() != Stage::Question)
         return 0;
-    return AttemptPlan::originalAnswer(m_plan[m_judged.size()], place);
+    return AttemptPlan::originalAnswer(planned(judgedCount()), place);
 }
 
 int AttemptEngine::rightPlace() const
 {
-    if (stage() == Stage::Unreadable && !m_plan.empty())
-        return AttemptPlan::shown(m_test->record(m_plan.back().record), m_plan.back()).RightAnswer;
+    if (stage() == Stage::Unreadable && planSize() > 0) {
+        const PlannedQuestion last = planned(planSize() - 1);
+        return AttemptPlan::shown(m_test->record(last.record), last).RightAnswer;
+    }
     return shown().RightAnswer;
 }
 
@@ -123,9 +137,9 @@ std::optional<Judgement> AttemptEngine::judge(int place) const
             return j;
         // The window still shows the question before it, and an answer pressed now is judged
         // by that one's key, as over the file, and kept with the unreadable one.
-        if (m_plan.empty() || place < 1 || place > kAnswerCount)
+        if (planSize() == 0 || place < 1 || place > kAnswerCount)
             return std::nullopt;
-        const PlannedQuestion& before = m_plan.back();
+        const PlannedQuestion before = planned(planSize() - 1);
         const TQuestionRec rec = m_test->record(before.record);
         if (AttemptPlan::shown(rec, before).answer(place - 1).length == 0)
             return std::nullopt;

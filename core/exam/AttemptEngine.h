@@ -42,6 +42,14 @@ struct Judgement
     bool right = false;
 };
 
+// An attempt's plan as kept: its questions in order, or, for a test asked as it stands, only
+// how many of its records (a 65,535-question test asked in order keeps no plan to speak of).
+struct KeptPlan
+{
+    std::vector<PlannedQuestion> questions;
+    int inOrder = -1; // the records 0 to inOrder - 1 in the file's order, answers in place
+};
+
 class AttemptEngine
 {
 public:
@@ -50,8 +58,8 @@ public:
     static AttemptEngine begin(std::shared_ptr<const TestBytes> test, const ExamOptions& options,
                                QRandomGenerator& random);
     // An attempt made again from what a store kept of it.
-    static AttemptEngine resume(std::shared_ptr<const TestBytes> test, std::vector<PlannedQuestion> plan,
-                                bool shortTail, const std::vector<Judgement>& judged);
+    static AttemptEngine resume(std::shared_ptr<const TestBytes> test, KeptPlan plan, bool shortTail,
+                                const std::vector<Judgement>& judged);
 
     // What stands at the current question.
     enum class Stage
@@ -61,7 +69,7 @@ public:
         Done,       // every question judged: the end step
     };
     Stage stage() const;
-    int questionCount() const { return static_cast<int>(m_plan.size()) + (m_shortTail ? 1 : 0); }
+    int questionCount() const { return planSize() + (m_shortTail ? 1 : 0); }
     int judgedCount() const { return static_cast<int>(m_judged.size()); }
     int rightCount() const { return m_right; }
     // The number of the current question in the attempt (from 1).
@@ -84,7 +92,9 @@ public:
     std::vector<Judgement> rest() const;
 
     Totals totals() const;
-    const std::vector<PlannedQuestion>& plan() const { return m_plan; }
+    KeptPlan plan() const { return KeptPlan{m_plan, m_inOrder}; }
+    // The plan's question at `index` (from 0).
+    PlannedQuestion planned(int index) const;
     bool shortTail() const { return m_shortTail; }
     const std::vector<Judgement>& judged() const { return m_judged; }
     const std::shared_ptr<const TestBytes>& test() const { return m_test; }
@@ -93,7 +103,10 @@ public:
 
 private:
     std::shared_ptr<const TestBytes> m_test;
-    std::vector<PlannedQuestion> m_plan;
+    int planSize() const { return m_inOrder >= 0 ? m_inOrder : static_cast<int>(m_plan.size()); }
+
+    std::vector<PlannedQuestion> m_plan; // empty when the test is asked in order
+    int m_inOrder = -1;
     bool m_shortTail = false;
     std::vector<Judgement> m_judged;
     int m_right = 0;

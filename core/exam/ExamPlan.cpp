@@ -193,7 +193,8 @@ AttemptPlan AttemptPlan::make(const std::vector<TQuestionRec>& records, const Ex
                     filled.push_back(i);
             shuffled(filled, random);
             q.answerAt.fill(-1);
-            std::copy(filled.begin(), filled.end(), q.answerAt.begin());
+            std::transform(filled.begin(), filled.end(), q.answerAt.begin(),
+                           [](int i) { return static_cast<std::int8_t>(i); });
         }
         plan.m_questions.push_back(q);
     }

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -68,7 +69,8 @@ bool sameOptions(const ExamOptions& a, const ExamOptions& b);
 struct PlannedQuestion
 {
     int record = 0;
-    std::array<int, kAnswerCount> answerAt{0, 1, 2, 3, 4};
+    // Small, since an attempt over a large test keeps one for every question.
+    std::array<std::int8_t, kAnswerCount> answerAt{0, 1, 2, 3, 4};
 };
 
 class AttemptPlan

@@ -117,7 +117,7 @@ void PlannedSource::readQuestion(TQuestionRec& into)
     if (!m_engine || m_engine->stage() != AttemptEngine::Stage::Question)
         throw EInOutError(runtime::IoCode::ReadBeyondEnd);
     into = m_engine->shown();
-    m_last = m_engine->plan()[static_cast<size_t>(m_engine->judgedCount())];
+    m_last = m_engine->planned(m_engine->judgedCount());
     m_shown = true;
 }
 

@@ -297,7 +297,7 @@ Message ExamSession::answer(int seq, int place)
         const int record = engine.recordOf(seq);
         if (record < 0)
             return outOfSequence();
-        const exam::PlannedQuestion& planned = engine.plan()[static_cast<size_t>(seq - 1)];
+        const exam::PlannedQuestion planned = engine.planned(seq - 1);
         const exam::Judgement& j = engine.judged()[static_cast<size_t>(seq - 1)];
         m.right = j.right;
         m.number = static_cast<std::uint8_t>(

@@ -50,8 +50,9 @@ const std::vector<std::vector<const char*>> kMigrations = {
     {
         // A protected exam's running attempts, so that neither a window nor the judge lost
         // costs one: the plan each follows (per question a u32 record place and five answer
-        // places), its deadline on the wall clock, every judgement as it is made, and the bytes
-        // of each test one runs over, since a teacher may replace the file meanwhile.
+        // places; a test asked in order, only its u32 count with the high bit set), its
+        // deadline on the wall clock, every judgement as it is made, and the bytes of each test
+        // one runs over, since a teacher may replace the file meanwhile.
         "CREATE TABLE running ("
         " id TEXT PRIMARY KEY, login TEXT NOT NULL, test_sha256 TEXT NOT NULL,"
         " header TEXT NOT NULL, plan BLOB NOT NULL, short_tail INTEGER NOT NULL,"

@@ -62,9 +62,16 @@ template <typename Body> void transaction(QSqlDatabase db, const char* what, Bod
 
 } // namespace
 
-QByteArray RunningAttempts::encodePlan(const std::vector<exam::PlannedQuestion>& plan)
+QByteArray RunningAttempts::encodePlan(const exam::KeptPlan& kept)
 {
     QByteArray out;
+    if (kept.inOrder >= 0) {
+        const auto n = static_cast<std::uint32_t>(kept.inOrder) | 0x80000000u;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(static_cast<char>((n >> shift) & 0xff));
+        return out;
+    }
+    const std::vector<exam::PlannedQuestion>& plan = kept.questions;
     out.reserve(static_cast<qsizetype>(plan.size()) * kPlanEntry);
     for (const exam::PlannedQuestion& q : plan) {
         const auto r = static_cast<std::uint32_t>(q.record);
@@ -76,12 +83,20 @@ QByteArray RunningAttempts::encodePlan(const std::vector<exam::PlannedQuestion>&
     return out;
 }
 
-std::vector<exam::PlannedQuestion> RunningAttempts::decodePlan(const QByteArray& bytes)
+exam::KeptPlan RunningAttempts::decodePlan(const QByteArray& bytes)
 {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    if (bytes.size() == 4 && (p[0] & 0x80)) {
+        exam::KeptPlan inOrder;
+        inOrder.inOrder =
+            static_cast<int>(((std::uint32_t(p[0]) & 0x7f) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
+        return inOrder;
+    }
     if (bytes.size() % kPlanEntry != 0)
         throw Exception(QStringLiteral("a running attempt's plan is damaged"));
-    std::vector<exam::PlannedQuestion> plan(static_cast<size_t>(bytes.size() / kPlanEntry));
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    exam::KeptPlan kept;
+    std::vector<exam::PlannedQuestion>& plan = kept.questions;
+    plan.resize(static_cast<size_t>(bytes.size() / kPlanEntry));
     for (exam::PlannedQuestion& q : plan) {
         const std::uint32_t r = (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
         q.record = static_cast<int>(r & 0x7fffffff);
@@ -89,11 +104,11 @@ std::vector<exam::PlannedQuestion> RunningAttempts::decodePlan(const QByteArray&
             const int at = p[4 + i];
             if (at != 0xff && at >= kAnswerCount)
                 throw Exception(QStringLiteral("a running attempt's plan is damaged"));
-            q.answerAt[static_cast<size_t>(i)] = at == 0xff ? -1 : at;
+            q.answerAt[static_cast<size_t>(i)] = static_cast<std::int8_t>(at == 0xff ? -1 : at);
         }
         p += kPlanEntry;
     }
-    return plan;
+    return kept;
 }
 
 void RunningAttempts::begin(const RunningAttempt& a)

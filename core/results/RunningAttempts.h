@@ -23,7 +23,7 @@ struct RunningAttempt
     // The attempt's details; its questions, totals and end are made at its end.
     Attempt header;
     std::shared_ptr<const exam::TestBytes> test;
-    std::vector<exam::PlannedQuestion> plan;
+    exam::KeptPlan plan;
     bool shortTail = false;
     std::optional<qint64> deadlineMs; // wall clock, ms since the epoch
     qint64 seenMs = 0;                // when a window last took a step, wall clock
@@ -48,9 +48,10 @@ public:
     // Running attempts of `login` on the test with this fingerprint.
     int countOn(const QString& login, const QString& testSha256);
 
-    // The plan as kept: per question a u32 record place and five answer places (0xff: empty).
-    static QByteArray encodePlan(const std::vector<exam::PlannedQuestion>& plan);
-    static std::vector<exam::PlannedQuestion> decodePlan(const QByteArray& bytes);
+    // The plan as kept: per question a u32 record place and five answer places (0xff: empty);
+    // a test asked in order keeps only the u32 count of its records, its high bit set.
+    static QByteArray encodePlan(const exam::KeptPlan& plan);
+    static exam::KeptPlan decodePlan(const QByteArray& bytes);
 
 private:
     LocalStore& m_store;

@@ -564,7 +564,7 @@ TEST_F(Workspace, TryingTheTestOutFollowsItsExamOptionsUnsavedOnesIncluded)
     const quint32 words[2] = {static_cast<quint32>(seed), static_cast<quint32>(seed >> 32)};
     QRandomGenerator same(words);
     const exam::AttemptPlan plan = exam::AttemptPlan::make(records, set, same);
-    const std::array<int, kAnswerCount> asInTheFile{0, 1, 2, 3, -1};
+    const std::array<std::int8_t, kAnswerCount> asInTheFile{0, 1, 2, 3, -1};
     ASSERT_TRUE(std::any_of(plan.questions().begin(), plan.questions().end(),
                             [&](const exam::PlannedQuestion& q) { return q.answerAt != asInTheFile; }))
         << "the seed leaves every answer in its place: choose another";
