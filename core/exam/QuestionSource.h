@@ -67,8 +67,8 @@ public:
     // The time the attempt has left when the source keeps its limit (a judge), as of the last
     // question or verdict; none: no limit there.
     virtual std::optional<qint64> timeLeftMs() const { return std::nullopt; }
-    // Whether the source's time limit ended the attempt at the last answer: the end step follows,
-    // with totals().
+    // Whether the source's time limit ended the attempt at the last answer (the end step
+    // follows, with totals()), or the end step just announced.
     virtual bool timeIsUp() const { return false; }
     // The attempt's counters as a source that keeps them (a judge) gave them with the last
     // question (asked: its number) or verdict; none: the window counts.

@@ -190,12 +190,21 @@ void QuizRun::followSourcesClock()
 
 void QuizRun::tick()
 {
-    if (m_attemptRunning && !source().recordsHere() && m_view.isShown() && !source().stillRunning()) {
-        // Ended at the judge meanwhile: its End comes with the next step, taken now.
-        m_view.clearVerdict();
-        if (!source().questionFollows())
-            endStep();
-        return;
+    if (m_attemptRunning && !source().recordsHere() && m_view.isShown()) {
+        if (!source().stillRunning()) {
+            // Ended at the judge meanwhile: its End comes with the next step, taken now.
+            m_view.clearVerdict();
+            if (!source().questionFollows()) {
+                const bool byTime = source().timeIsUp();
+                endStep();
+                if (byTime)
+                    m_view.showTimeUp();
+            }
+            return;
+        }
+        // The judge's deadline as it stands now: one it moved is shown within the second.
+        if (const std::optional<qint64> left = source().timeLeftMs(); left && source().timeMinutes() <= 0)
+            m_endsAt = m_clock->nowMs() + *left;
     }
     if (!m_endsAt)
         return;

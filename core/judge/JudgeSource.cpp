@@ -246,6 +246,7 @@ bool JudgeSource::questionFollows()
     case Type::End:
         m_inAttempt = false;
         m_lastSeq = 0;
+        m_timeIsUp = reply.byTime;
         m_timeLeft.reset();
         m_counters.reset();
         m_totals = exam::Totals{reply.asked, reply.rights, reply.mark};

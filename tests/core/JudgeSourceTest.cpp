@@ -78,6 +78,7 @@ TEST(JudgeSource, AnIdleWindowLearnsWithinTwoSecondsThatItsAttemptHasEnded)
         QThread::msleep(100);
     EXPECT_LT(waited.elapsed(), 2000) << "told within two seconds";
     EXPECT_FALSE(source.questionFollows()) << "the end step follows";
+    EXPECT_TRUE(source.timeIsUp()) << "told that the time ran out, for «Время вышло.»";
     ASSERT_TRUE(source.totals().has_value());
     EXPECT_EQ(source.totals()->asked, 3);
 }
