@@ -11,12 +11,16 @@
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
 #include "core/runtime/Language.h"
+#include "core/runtime/LayeredSettings.h"
 #include "core/runtime/Version.h"
 #include "tools/Command.h"
 #include "tools/JudgeLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <csignal>
@@ -64,10 +68,62 @@ private:
 
 int signalPipe[2] = {-1, -1};
 
-void onSignal(int)
+// 'q' to stop, 'h' to read the settings again.
+void onSignal(int number)
 {
-    const char c = 'q';
+    const char c = number == SIGHUP ? 'h' : 'q';
     (void)!::write(signalPipe[1], &c, 1);
+}
+
+// The keys of the settings the judge acts on, as the layers give them, to name what a reload
+// changed.
+QMap<QString, QString> judgeKeys(const QString& settingsFile)
+{
+    QMap<QString, QString> out;
+    for (const QString& layer : runtime::settingsLayers(settingsFile)) {
+        if (!QFile::exists(layer))
+            continue;
+        QSettings ini(layer, QSettings::IniFormat);
+        for (const QString& key : ini.allKeys())
+            if (key.startsWith(QLatin1StringView("exam/")) || key.startsWith(QLatin1StringView("results/")) ||
+                key.startsWith(QLatin1StringView("questions/")))
+                out[key] = ini.value(key).toString();
+    }
+    return out;
+}
+
+QStringList readLayers(const QString& settingsFile)
+{
+    QStringList out;
+    for (const QString& layer : runtime::settingsLayers(settingsFile))
+        if (QFile::exists(layer))
+            out << layer;
+    return out;
+}
+
+// The server the results go to, or none.
+QString serverOf(const results::Settings& s)
+{
+    return s.store == results::StoreKind::Postgresql ? s.connection : QString();
+}
+
+void warnSettings(const QStringList& warnings)
+{
+    for (const QString& w : warnings)
+        print(stderr, QCoreApplication::translate("quiz-judge", "quiz-judge: настройки: %1\n").arg(w));
+}
+
+// Pending results are tried again every minute, after three failures in a row less and less
+// often, down to every ten minutes. The tests' builds may take a shorter minute.
+results::RetryPlan retryPlan()
+{
+    using namespace std::chrono_literals;
+    results::RetryPlan plan{60s, 10min, 3};
+    const qint64 testMs =
+        runtime::isTestBuild() ? qEnvironmentVariable("QUIZ_TEST_RETRY_MS").toLongLong() : 0;
+    if (testMs > 0)
+        plan = {std::chrono::milliseconds(testMs), std::chrono::milliseconds(testMs * 10), 3};
+    return plan;
 }
 
 QString defaultStore()
@@ -127,8 +183,7 @@ int main(int argc, char** argv)
     try {
         const QString settingsFile = runtime::installationSettingsPath();
         const judge::ExamSettings exam = judge::readExamSettings(settingsFile);
-        for (const QString& w : exam.warnings)
-            print(stderr, QCoreApplication::translate("quiz-judge", "quiz-judge: настройки: %1\n").arg(w));
+        warnSettings(exam.warnings);
         judge::ExamOptions options;
         options.questionsFile = questions::questionsFileName(settingsFile);
         options.settingsFile = settingsFile;
@@ -140,11 +195,16 @@ int main(int argc, char** argv)
         options.host = QSysInfo::machineHostName();
         options.recordedBy = QStringLiteral("quiz-judge@") + options.host;
         const results::Settings resultsSettings = results::readSettings(settingsFile);
-        for (const QString& w : resultsSettings.warnings)
-            print(stderr, QCoreApplication::translate("quiz-judge", "quiz-judge: настройки: %1\n").arg(w));
-        judge::StoreKeeper keeper(storeFile, resultsSettings.store == results::StoreKind::Postgresql
-                                                 ? resultsSettings.connection
-                                                 : QString());
+        warnSettings(resultsSettings.warnings);
+        QString resultsServer = serverOf(resultsSettings);
+        QMap<QString, QString> keys = judgeKeys(settingsFile);
+        qInfo("quiz-judge %s starting: settings %s; store %s; results server %s", runtime::programVersion(),
+              qPrintable(readLayers(settingsFile).join(QStringLiteral(", ")).isEmpty()
+                             ? QStringLiteral("(none)")
+                             : readLayers(settingsFile).join(QStringLiteral(", "))),
+              qPrintable(storeFile),
+              qPrintable(resultsServer.isEmpty() ? QStringLiteral("none") : resultsServer));
+        judge::StoreKeeper keeper(storeFile, resultsServer, retryPlan());
         // The teachers read the store through its folder's ACL, which the file's group bits
         // bound: a fresh store (made 0600) becomes group-readable.
         struct stat st
@@ -177,16 +237,62 @@ int main(int argc, char** argv)
             throw Exception(QCoreApplication::translate(
                 "quiz-judge", "нет сокета: запустите службу через systemd или с --listen ПУТЬ"));
 
+        // Running attempts keep what they began under; new ones take the limits read here, and
+        // the results go to the server named here from the next sending on.
+        auto reload = [&] {
+            const judge::ExamSettings e = judge::readExamSettings(settingsFile);
+            warnSettings(e.warnings);
+            const results::Settings r = results::readSettings(settingsFile);
+            warnSettings(r.warnings);
+            const QMap<QString, QString> now = judgeKeys(settingsFile);
+            QStringList changed;
+            for (auto it = now.begin(); it != now.end(); ++it)
+                if (keys.value(it.key()) != it.value() || !keys.contains(it.key()))
+                    changed << it.key();
+            for (auto it = keys.begin(); it != keys.end(); ++it)
+                if (!now.contains(it.key()))
+                    changed << it.key();
+            changed.sort();
+            keys = now;
+            server.attempts().setLimits(e.attempts, qint64(e.resumeMinutes) * 60'000);
+            const QString nextServer = serverOf(r);
+            if (nextServer != resultsServer) {
+                try {
+                    keeper.setServer(nextServer);
+                    resultsServer = nextServer;
+                } catch (const std::exception& ex) {
+                    qWarning("quiz-judge: the results server stays as it was: %s", ex.what());
+                }
+            }
+            qInfo("quiz-judge: settings read again; changed: %s%s",
+                  qPrintable(changed.isEmpty() ? QStringLiteral("nothing")
+                                               : changed.join(QStringLiteral(", "))),
+                  changed.filter(QRegularExpression(QStringLiteral("^questions/"))).isEmpty()
+                      ? ""
+                      : " (the questions folder only at the next start)");
+        };
         // A stop (SIGTERM, SIGINT) records every running attempt unfinished before going.
-        if (::pipe2(signalPipe, O_CLOEXEC) != 0)
+        if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
             throw Exception(QCoreApplication::translate("quiz-judge", "не настроить сигнал остановки"));
-        QSocketNotifier stop(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [&] {
+            char c = 0;
+            bool again = false, stop = false;
+            while (::read(signalPipe[0], &c, 1) == 1)
+                (c == 'h' ? again : stop) = true;
+            if (again)
+                reload();
+            if (stop)
+                QCoreApplication::quit();
+        });
         std::signal(SIGTERM, onSignal);
         std::signal(SIGINT, onSignal);
+        std::signal(SIGHUP, onSignal);
         std::signal(SIGPIPE, SIG_IGN);
         sd_notify(0, "READY=1");
-        return app.exec();
+        const int code = app.exec();
+        qInfo("quiz-judge: stopping; running attempts kept for the next start: %d", server.attempts().size());
+        return code;
     } catch (const std::exception& e) {
         print(stderr, QStringLiteral("quiz-judge: %1\n").arg(QString::fromUtf8(e.what())));
         return tools::kFailed;

@@ -18,21 +18,27 @@ namespace {
 
 // The folder named is this build's.
 const char* const kHelp = QT_TRANSLATE_NOOP(
-    "quiz-results", "Использование: quiz-results setup-server [--server СТРОКА] [--dbname ИМЯ] [--host ИМЯ]\n"
-                    "                                         [--network СЕТЬ] [--sql ПАПКА]\n"
-                    "Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):\n"
-                    "создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и\n"
-                    "quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки\n"
-                    "для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.\n"
-                    "  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет\n"
-                    "                      от имени этой учётной записи)\n"
-                    "  --dbname ИМЯ        имя базы (по умолчанию quiz)\n"
-                    "  --host ИМЯ          имя сервера, как его видят компьютеры, для выведенных настроек\n"
-                    "  --network СЕТЬ      сеть компьютеров школы для pg_hba.conf, например 192.168.1.0/24\n"
-                    "  --sql ПАПКА         папка schema.sql, roles.sql и migrate-*.sql (по умолчанию\n"
-                    "                      %1)\n");
+    "quiz-results",
+    "Использование: quiz-results setup-server [--server СТРОКА] [--port ПОРТ] [--dbname ИМЯ]\n"
+    "                                         [--host ИМЯ] [--network СЕТЬ] [--sql ПАПКА]\n"
+    "Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):\n"
+    "создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и\n"
+    "quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки\n"
+    "для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.\n"
+    "  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет\n"
+    "                      от имени этой учётной записи)\n"
+    "  --port ПОРТ         порт сервера (по умолчанию — из --server или 5432)\n"
+    "  --dbname ИМЯ        имя базы (по умолчанию quiz)\n"
+    "  --host ИМЯ          имя сервера, как его видят компьютеры, для выведенных настроек\n"
+    "  --network СЕТЬ      сеть компьютеров школы для pg_hba.conf, например 192.168.1.0/24\n"
+    "  --sql ПАПКА         папка schema.sql, roles.sql и migrate-*.sql (по умолчанию\n"
+    "                      %1)\n");
 
 using Connection = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+
+// Where the computers keep the certificate of the authority that signed the server's, readable by
+// the judge (its unit sees /etc) and by every teacher.
+const char* const kServerCa = "/etc/velt/quiz-server-ca.crt";
 
 QString serverError(PGconn* c)
 {
@@ -61,6 +67,13 @@ Connection connect(const QString& conninfo, const QString& dbname)
     return Connection(PQconnectdb(text.constData()), PQfinish);
 }
 
+// The port the connection reached, as the computers must name it.
+QString connectedPort(PGconn* c)
+{
+    const QString port = QString::fromUtf8(PQport(c));
+    return port.isEmpty() ? QStringLiteral("5432") : port;
+}
+
 QString literal(PGconn* c, const QString& s)
 {
     const QByteArray utf8 = s.toUtf8();
@@ -84,7 +97,7 @@ QString identifier(PGconn* c, const QString& s)
 int setupServer(const QStringList& args)
 {
     QCommandLineParser parser;
-    parser.addOptions({option({QStringLiteral("server")}, "СТРОКА"),
+    parser.addOptions({option({QStringLiteral("server")}, "СТРОКА"), option({QStringLiteral("port")}, "ПОРТ"),
                        option({QStringLiteral("dbname")}, "ИМЯ"), option({QStringLiteral("host")}, "ИМЯ"),
                        option({QStringLiteral("network")}, "СЕТЬ"),
                        option({QStringLiteral("sql")}, "ПАПКА")});
@@ -93,7 +106,18 @@ int setupServer(const QStringList& args)
         0, 0);
     if (parsed.exitNow)
         return *parsed.exitNow;
-    const QString conninfo = parser.value(QStringLiteral("server"));
+    QString conninfo = parser.value(QStringLiteral("server"));
+    if (parser.isSet(QStringLiteral("port"))) {
+        bool ok = false;
+        const int port = parser.value(QStringLiteral("port")).toInt(&ok);
+        if (!ok || port < 1 || port > 65535) {
+            print(stderr, QCoreApplication::translate(
+                              "quiz-results", "quiz-results setup-server: --port — число от 1 до 65535\n"));
+            return kUsage;
+        }
+        // Given after --server's, so it wins there too.
+        conninfo += QStringLiteral(" port=%1").arg(port);
+    }
     const QString dbname = parser.isSet(QStringLiteral("dbname")) ? parser.value(QStringLiteral("dbname"))
                                                                   : QStringLiteral("quiz");
     const QString host = parser.isSet(QStringLiteral("host"))
@@ -213,17 +237,24 @@ int setupServer(const QStringList& args)
             "3. На компьютерах класса, в /etc/xdg/velt/quiz.ini (или файле в quiz.ini.d/):\n"
             "     [results]\n"
             "     store=postgresql\n"
-            "     connection=host=%3 dbname=%1 user=room12judge sslmode=verify-full\n"
-            "   пароль службы проверки — в /etc/velt/judge.pgpass (0640 root:velt-quiz):\n"
-            "     %3:5432:%1:room12judge:…\n"
+            "     connection=host=%3 dbname=%1 user=room12judge port=%4 sslmode=verify-full "
+            "sslrootcert=%5\n"
+            "   сертификат центра, подписавшего сертификат сервера, — в %5 (0644),\n"
+            "   пароль службы проверки — в /etc/velt/judge.pgpass, только для velt-quiz (libpq\n"
+            "   не читает файл, открытый группе или всем):\n"
+            "     install -m 0600 -o velt-quiz -g velt-quiz /dev/null /etc/velt/judge.pgpass\n"
+            "     %3:%4:%1:room12judge:…\n"
+            "   затем проверьте: sudo quiz-results status\n"
             "   У каждого учителя — своя роль, в ~/.pg_service.conf (пароль — в ~/.pgpass, 0600):\n"
             "     [quiz]\n"
             "     host=%3\n"
+            "     port=%4\n"
             "     dbname=%1\n"
             "     user=ivanova\n"
             "     sslmode=verify-full\n"
+            "     sslrootcert=%5\n"
             "   тогда quiz-results list, export и report читают сервер под ней без --server.\n")
-            .arg(dbname, network, host));
+            .arg(dbname, network, host, connectedPort(db.get()), QString::fromLatin1(kServerCa)));
     return kOk;
 }
 

@@ -8,10 +8,12 @@
 #include "core/runtime/Failures.h"
 #include "tools/Cells.h"
 #include "tools/Command.h"
+#include "tools/JudgeProbe.h"
 #include "tools/ResultsOptions.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <unistd.h>
 
 namespace tools {
 namespace {
@@ -82,6 +84,9 @@ int showStatus(const QStringList& list)
                     stdout,
                     QCoreApplication::translate("quiz-results", "Сервер не отвечает: %1\n").arg(e.message()));
             }
+            // The judge connects with credentials of its own, which only root may try for it.
+            if (::geteuid() == 0)
+                probeJudgeConnection(s.connection);
         }
         break;
     }

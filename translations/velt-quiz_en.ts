@@ -1452,36 +1452,6 @@ is found.
 <context>
     <name>quiz-results</name>
     <message>
-        <source>Использование: quiz-results setup-server [--server СТРОКА] [--dbname ИМЯ] [--host ИМЯ]
-                                         [--network СЕТЬ] [--sql ПАПКА]
-Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):
-создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и
-quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки
-для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.
-  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет
-                      от имени этой учётной записи)
-  --dbname ИМЯ        имя базы (по умолчанию quiz)
-  --host ИМЯ          имя сервера, как его видят компьютеры, для выведенных настроек
-  --network СЕТЬ      сеть компьютеров школы для pg_hba.conf, например 192.168.1.0/24
-  --sql ПАПКА         папка schema.sql, roles.sql и migrate-*.sql (по умолчанию
-                      %1)
-</source>
-        <translation>Usage: quiz-results setup-server [--server STRING] [--dbname NAME] [--host NAME]
-                                         [--network NETWORK] [--sql FOLDER]
-Once, as the owner of the PostgreSQL server (for example as the account postgres):
-creates the results database, its schema and the roles quiz_pupil, quiz_judge and
-quiz_teacher, or brings a database made earlier up to the current version, and prints the lines
-for pg_hba.conf and the computers&apos; settings. Running it again spoils nothing.
-  --server STRING     how to connect, a libpq string (by default the local socket
-                      as this account)
-  --dbname NAME       the database&apos;s name (by default quiz)
-  --host NAME         the server&apos;s name as the computers see it, for the printed settings
-  --network NETWORK   the network of the school&apos;s computers for pg_hba.conf, for example 192.168.1.0/24
-  --sql FOLDER        the folder of schema.sql, roles.sql and migrate-*.sql (by default
-                      %1)
-</translation>
-    </message>
-    <message>
         <source>ИМЯ-СЕРВЕРА</source>
         <translation>SERVER-NAME</translation>
     </message>
@@ -1543,62 +1513,6 @@ for pg_hba.conf and the computers&apos; settings. Running it again spoils nothin
         <source>Роли quiz_pupil, quiz_judge и quiz_teacher готовы.
 </source>
         <translation>Roles quiz_pupil, quiz_judge and quiz_teacher are ready.
-</translation>
-    </message>
-    <message>
-        <source>
-1. В postgresql.conf сервера (затем: systemctl restart postgresql):
-     listen_addresses = &apos;*&apos;
-     ssl = on              # ssl_cert_file и ssl_key_file — сертификат сервера
-   В pg_hba.conf, выше прочих строк host (затем: systemctl reload postgresql):
-     hostssl  %1  +quiz_judge    %2  scram-sha-256
-     hostssl  %1  +quiz_pupil    %2  scram-sha-256
-     hostssl  %1  +quiz_teacher  %2  scram-sha-256
-
-2. Роли с входом, каждая со своим паролем (psql -d %1):
-     CREATE ROLE room12judge LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_judge;  -- служба проверки класса
-     CREATE ROLE ivanova LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_teacher;    -- по роли на учителя
-
-3. На компьютерах класса, в /etc/xdg/velt/quiz.ini (или файле в quiz.ini.d/):
-     [results]
-     store=postgresql
-     connection=host=%3 dbname=%1 user=room12judge sslmode=verify-full
-   пароль службы проверки — в /etc/velt/judge.pgpass (0640 root:velt-quiz):
-     %3:5432:%1:room12judge:…
-   У каждого учителя — своя роль, в ~/.pg_service.conf (пароль — в ~/.pgpass, 0600):
-     [quiz]
-     host=%3
-     dbname=%1
-     user=ivanova
-     sslmode=verify-full
-   тогда quiz-results list, export и report читают сервер под ней без --server.
-</source>
-        <translation>
-1. In the server&apos;s postgresql.conf (then: systemctl restart postgresql):
-     listen_addresses = &apos;*&apos;
-     ssl = on              # ssl_cert_file and ssl_key_file: the server&apos;s certificate
-   In pg_hba.conf, above the other host lines (then: systemctl reload postgresql):
-     hostssl  %1  +quiz_judge    %2  scram-sha-256
-     hostssl  %1  +quiz_pupil    %2  scram-sha-256
-     hostssl  %1  +quiz_teacher  %2  scram-sha-256
-
-2. Login roles, each with its own password (psql -d %1):
-     CREATE ROLE room12judge LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_judge;  -- a classroom&apos;s checking service
-     CREATE ROLE ivanova LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_teacher;    -- a role per teacher
-
-3. On the classroom&apos;s computers, in /etc/xdg/velt/quiz.ini (or a file in quiz.ini.d/):
-     [results]
-     store=postgresql
-     connection=host=%3 dbname=%1 user=room12judge sslmode=verify-full
-   the checking service&apos;s password in /etc/velt/judge.pgpass (0640 root:velt-quiz):
-     %3:5432:%1:room12judge:…
-   Each teacher has a role of their own, in ~/.pg_service.conf (the password in ~/.pgpass, 0600):
-     [quiz]
-     host=%3
-     dbname=%1
-     user=ivanova
-     sslmode=verify-full
-   then quiz-results list, export and report read the server under it without --server.
 </translation>
     </message>
     <message>
@@ -2138,6 +2052,178 @@ Selection:
   --to DATE           started on this day or earlier
   --pupil TEXT        the pupil: part of the account or of its full name
   --folder TEXT       part of the path to the folder of the questions file
+</translation>
+    </message>
+    <message>
+        <source>не удалось стать учётной записью службы проверки</source>
+        <translation>could not become the checking service&apos;s account</translation>
+    </message>
+    <message>
+        <source>причина не названа</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>Подключение службы проверки (от %1, PGPASSFILE=%2):
+</source>
+        <translation>The checking service&apos;s connection (as %1, PGPASSFILE=%2):
+</translation>
+    </message>
+    <message>
+        <source>root: учётной записи %1 нет</source>
+        <translation>root: there is no account %1</translation>
+    </message>
+    <message>
+        <source>  Файла паролей %1 нет: создайте его владельцем %2 с правами 0600.
+</source>
+        <translation>  There is no password file %1: create it owned by %2 with mode 0600.
+</translation>
+    </message>
+    <message>
+        <source>  Файл паролей %1 открыт группе или всем (права %2): libpq его не читает; нужны права 0600.
+</source>
+        <translation>  The password file %1 is open to the group or to all (mode %2): libpq does not read it; it needs mode 0600.
+</translation>
+    </message>
+    <message>
+        <source>  Файл паролей %1 принадлежит %2, а не %3: служба проверки его не прочтёт.
+</source>
+        <translation>  The password file %1 belongs to %2, not %3: the checking service cannot read it.
+</translation>
+    </message>
+    <message>
+        <source>  В строке подключения нет sslrootcert, а у службы нет %1: при sslmode=%2 сервер не будет проверен; укажите sslrootcert=ФАЙЛ.
+</source>
+        <translation>  The connection string has no sslrootcert and the service has no %1: with sslmode=%2 the server cannot be verified; give sslrootcert=FILE.
+</translation>
+    </message>
+    <message>
+        <source>  Нет сертификата центра %1 (sslrootcert): положите его туда, права 0644.
+</source>
+        <translation>  There is no CA certificate %1 (sslrootcert): put it there, mode 0644.
+</translation>
+    </message>
+    <message>
+        <source>  Служба проверки подключается к серверу.
+</source>
+        <translation>  The checking service connects to the server.
+</translation>
+    </message>
+    <message>
+        <source>  Сервер не принимает роль службы проверки: %1
+</source>
+        <translation>  The server does not accept the checking service&apos;s role: %1
+</translation>
+    </message>
+    <message>
+        <source>  Служба проверки не подключается к серверу: %1
+</source>
+        <translation>  The checking service cannot connect to the server: %1
+</translation>
+    </message>
+    <message>
+        <source>Использование: quiz-results setup-server [--server СТРОКА] [--port ПОРТ] [--dbname ИМЯ]
+                                         [--host ИМЯ] [--network СЕТЬ] [--sql ПАПКА]
+Один раз, от владельца сервера PostgreSQL (например, от учётной записи postgres):
+создаёт базу результатов, её схему и роли quiz_pupil, quiz_judge и
+quiz_teacher, или приводит к текущей версии базу, сделанную раньше, и выводит строки
+для pg_hba.conf и настройки компьютеров. Запуск ещё раз ничего не портит.
+  --server СТРОКА     как подключиться, строка libpq (по умолчанию — локальный сокет
+                      от имени этой учётной записи)
+  --port ПОРТ         порт сервера (по умолчанию — из --server или 5432)
+  --dbname ИМЯ        имя базы (по умолчанию quiz)
+  --host ИМЯ          имя сервера, как его видят компьютеры, для выведенных настроек
+  --network СЕТЬ      сеть компьютеров школы для pg_hba.conf, например 192.168.1.0/24
+  --sql ПАПКА         папка schema.sql, roles.sql и migrate-*.sql (по умолчанию
+                      %1)
+</source>
+        <translation>Usage: quiz-results setup-server [--server STRING] [--port PORT] [--dbname NAME]
+                                         [--host NAME] [--network NETWORK] [--sql FOLDER]
+Once, as the owner of the PostgreSQL server (for example as the account postgres):
+creates the results database, its schema and the roles quiz_pupil, quiz_judge and
+quiz_teacher, or brings a database made earlier up to the current version, and prints the lines
+for pg_hba.conf and the computers&apos; settings. Running it again spoils nothing.
+  --server STRING     how to connect, a libpq string (by default the local socket
+                      as this account)
+  --port PORT         the server&apos;s port (by default from --server, or 5432)
+  --dbname NAME       the database&apos;s name (by default quiz)
+  --host NAME         the server&apos;s name as the computers see it, for the printed settings
+  --network NETWORK   the network of the school&apos;s computers for pg_hba.conf, for example 192.168.1.0/24
+  --sql FOLDER        the folder of schema.sql, roles.sql and migrate-*.sql (by default
+                      %1)
+</translation>
+    </message>
+    <message>
+        <source>quiz-results setup-server: --port — число от 1 до 65535
+</source>
+        <translation>quiz-results setup-server: --port is a number from 1 to 65535
+</translation>
+    </message>
+    <message>
+        <source>
+1. В postgresql.conf сервера (затем: systemctl restart postgresql):
+     listen_addresses = &apos;*&apos;
+     ssl = on              # ssl_cert_file и ssl_key_file — сертификат сервера
+   В pg_hba.conf, выше прочих строк host (затем: systemctl reload postgresql):
+     hostssl  %1  +quiz_judge    %2  scram-sha-256
+     hostssl  %1  +quiz_pupil    %2  scram-sha-256
+     hostssl  %1  +quiz_teacher  %2  scram-sha-256
+
+2. Роли с входом, каждая со своим паролем (psql -d %1):
+     CREATE ROLE room12judge LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_judge;  -- служба проверки класса
+     CREATE ROLE ivanova LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_teacher;    -- по роли на учителя
+
+3. На компьютерах класса, в /etc/xdg/velt/quiz.ini (или файле в quiz.ini.d/):
+     [results]
+     store=postgresql
+     connection=host=%3 dbname=%1 user=room12judge port=%4 sslmode=verify-full sslrootcert=%5
+   сертификат центра, подписавшего сертификат сервера, — в %5 (0644),
+   пароль службы проверки — в /etc/velt/judge.pgpass, только для velt-quiz (libpq
+   не читает файл, открытый группе или всем):
+     install -m 0600 -o velt-quiz -g velt-quiz /dev/null /etc/velt/judge.pgpass
+     %3:%4:%1:room12judge:…
+   затем проверьте: sudo quiz-results status
+   У каждого учителя — своя роль, в ~/.pg_service.conf (пароль — в ~/.pgpass, 0600):
+     [quiz]
+     host=%3
+     port=%4
+     dbname=%1
+     user=ivanova
+     sslmode=verify-full
+     sslrootcert=%5
+   тогда quiz-results list, export и report читают сервер под ней без --server.
+</source>
+        <translation>
+1. In the server&apos;s postgresql.conf (then: systemctl restart postgresql):
+     listen_addresses = &apos;*&apos;
+     ssl = on              # ssl_cert_file and ssl_key_file: the server&apos;s certificate
+   In pg_hba.conf, above the other host lines (then: systemctl reload postgresql):
+     hostssl  %1  +quiz_judge    %2  scram-sha-256
+     hostssl  %1  +quiz_pupil    %2  scram-sha-256
+     hostssl  %1  +quiz_teacher  %2  scram-sha-256
+
+2. Login roles, each with its own password (psql -d %1):
+     CREATE ROLE room12judge LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_judge;  -- a classroom&apos;s checking service
+     CREATE ROLE ivanova LOGIN PASSWORD &apos;…&apos; IN ROLE quiz_teacher;    -- a role per teacher
+
+3. On the classroom&apos;s computers, in /etc/xdg/velt/quiz.ini (or a file in quiz.ini.d/):
+     [results]
+     store=postgresql
+     connection=host=%3 dbname=%1 user=room12judge port=%4 sslmode=verify-full sslrootcert=%5
+   the certificate of the authority that signed the server&apos;s in %5 (0644),
+   the checking service&apos;s password in /etc/velt/judge.pgpass, for velt-quiz alone (libpq
+   does not read a file open to the group or to all):
+     install -m 0600 -o velt-quiz -g velt-quiz /dev/null /etc/velt/judge.pgpass
+     %3:%4:%1:room12judge:…
+   then check: sudo quiz-results status
+   Each teacher has a role of their own, in ~/.pg_service.conf (the password in ~/.pgpass, 0600):
+     [quiz]
+     host=%3
+     port=%4
+     dbname=%1
+     user=ivanova
+     sslmode=verify-full
+     sslrootcert=%5
+   then quiz-results list, export and report read the server under it without --server.
 </translation>
     </message>
 </context>

@@ -42,7 +42,7 @@ void AttemptTable::place(results::RunningAttempt kept)
     auto live = std::make_unique<LiveAttempt>(
         LiveAttempt{std::move(kept.header),
                     exam::AttemptEngine::resume(kept.test, std::move(kept.plan), kept.shortTail, kept.judged),
-                    kept.deadlineMs, std::nullopt, nullptr, 0, 0});
+                    kept.deadlineMs, std::nullopt, nullptr, 0, 0, m_options.resumeMs});
     const qint64 now = m_clock.nowMs();
     const qint64 wall = m_clock.wallMs();
     // Followed on the steady clock from here on: a clock set while the judge runs moves nothing.
@@ -52,6 +52,12 @@ void AttemptTable::place(results::RunningAttempt kept)
     live->seenAt = now - std::max<qint64>(0, wall - kept.seenMs);
     const QString login = live->header.login;
     m_live[login] = std::move(live);
+}
+
+void AttemptTable::setLimits(int attemptsLimit, qint64 resumeMs)
+{
+    m_options.attemptsLimit = attemptsLimit;
+    m_options.resumeMs = resumeMs;
 }
 
 void AttemptTable::load()
@@ -96,8 +102,11 @@ LiveAttempt& AttemptTable::begin(const QString& login, const QString& fullName, 
             qWarning("quiz-judge: counting attempts: %s", e.what());
             throw Exception(nowhereToRecordText());
         }
-        if (taken >= m_options.attemptsLimit + granted)
+        if (taken >= m_options.attemptsLimit + granted) {
+            qWarning("quiz-judge: an attempt of %s refused: %d of %d attempts taken", qPrintable(login),
+                     taken, m_options.attemptsLimit + granted);
             throw Exception(attemptsUsedUpText());
+        }
     }
     // Read at each attempt, so that a teacher's change holds from the next one on.
     const exam::ExamOptions examOptions =
@@ -182,7 +191,7 @@ void AttemptTable::sweep()
     for (const auto& [login, live] : m_live) {
         if (live->endsAt && now >= *live->endsAt)
             due.emplace_back(login, true);
-        else if (!live->endsAt && !live->holder && now - live->seenAt >= m_options.resumeMs)
+        else if (!live->endsAt && !live->holder && now - live->seenAt >= live->resumeMs)
             due.emplace_back(login, false);
     }
     for (const auto& [login, byTime] : due) {

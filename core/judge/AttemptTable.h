@@ -74,6 +74,7 @@ struct LiveAttempt
     AttemptHolder* holder = nullptr;
     qint64 holderSeen = 0; // the holder's last frame, on the steady clock
     qint64 seenAt = 0;     // the last step of any window, on the steady clock
+    qint64 resumeMs = 0;   // the wait for a window it began under, whatever a reload says since
 };
 
 // The end step as the window is told it.
@@ -94,6 +95,8 @@ public:
     void load();
 
     const ExamOptions& options() const { return m_options; }
+    // The settings reloaded: new attempts take these, running ones keep what they began under.
+    void setLimits(int attemptsLimit, qint64 resumeMs);
     const exam::Clock& clock() const { return m_clock; }
     TestFiles& files() { return m_files; }
 

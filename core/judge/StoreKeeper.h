@@ -4,7 +4,7 @@
 // the running attempts beside the ended ones. When the settings name the school's server, each
 // ended attempt also waits in the store's outbox and is sent from a thread of its own, with the
 // judge's own credentials (PGPASSFILE, which only the judge's account may read); once sent it
-// stays in the store, kept.
+// stays in the store, kept. Attempts kept while no server was named are sent once one is.
 
 #include "core/judge/AttemptTable.h"
 #include "core/results/LocalStore.h"
@@ -21,13 +21,28 @@ class StoreKeeper final : public Keeper
 public:
     // A store that is not a database of this program's is set aside whole (FILE.damaged-DATE,
     // named in the log and by `quiz-results status`), never written over, and a new one begun.
-    explicit StoreKeeper(const QString& file, const QString& serverConninfo = QString())
-        : m_storeHeld(open(file)), m_store(*m_storeHeld), m_running(m_store)
+    explicit StoreKeeper(const QString& file, const QString& serverConninfo = QString(),
+                         results::RetryPlan retry = {})
+        : m_file(file), m_retry(retry), m_storeHeld(open(file)), m_store(*m_storeHeld), m_running(m_store)
     {
-        if (!serverConninfo.isEmpty()) {
-            m_sender = std::make_unique<results::OutboxSender>(file, serverConninfo);
-            m_sender->request(); // what an earlier run left unsent
+        setServer(serverConninfo);
+    }
+    // The server the next sending goes to; empty: none, and ended attempts are kept here alone.
+    // Throws when the store cannot put the unsent ones in its outbox.
+    void setServer(const QString& conninfo)
+    {
+        m_conninfo = conninfo;
+        if (conninfo.isEmpty()) {
+            if (m_sender)
+                m_sender->setConninfo(QString());
+            return;
         }
+        m_store.queueUnsent();
+        if (m_sender)
+            m_sender->setConninfo(conninfo);
+        else
+            m_sender = std::make_unique<results::OutboxSender>(m_file, conninfo, m_retry);
+        m_sender->request(); // what an earlier run, or a time without a server, left unsent
     }
     int taken(const QString& login, const QString& testSha256) override
     {
@@ -44,8 +59,9 @@ public:
     }
     void finish(const results::Attempt& attempt) override
     {
-        m_running.finish(attempt, m_sender ? QStringLiteral("pending") : QStringLiteral("kept"));
-        if (m_sender)
+        const bool toServer = !m_conninfo.isEmpty();
+        m_running.finish(attempt, toServer ? QStringLiteral("pending") : QStringLiteral("kept"));
+        if (toServer)
             m_sender->request();
     }
     std::vector<results::RunningAttempt> running() override { return m_running.all(); }
@@ -72,6 +88,9 @@ private:
         }
     }
 
+    QString m_file;
+    QString m_conninfo;
+    results::RetryPlan m_retry;
     std::unique_ptr<results::LocalStore> m_storeHeld;
     results::LocalStore& m_store;
     results::RunningAttempts m_running;

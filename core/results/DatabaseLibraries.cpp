@@ -99,6 +99,7 @@ QUIZ_FORWARD(postgres, char*, PQresultErrorField, (const PGresult* res, int fiel
 QUIZ_FORWARD(postgres, char*, PQresultErrorMessage, (const PGresult* res), (res))
 QUIZ_FORWARD(postgres, char*, PQcmdStatus, (PGresult * res), (res))
 QUIZ_FORWARD(postgres, PGconn*, PQconnectdb, (const char* conninfo), (conninfo))
+QUIZ_FORWARD(postgres, char*, PQport, (const PGconn* conn), (conn))
 QUIZ_FORWARD(postgres, char*, PQescapeLiteral, (PGconn * conn, const char* str, size_t len), (conn, str, len))
 QUIZ_FORWARD(postgres, char*, PQescapeIdentifier, (PGconn * conn, const char* str, size_t len),
              (conn, str, len))

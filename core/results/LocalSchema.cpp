@@ -64,6 +64,11 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " PRIMARY KEY (attempt_id, seq)) WITHOUT ROWID",
         "CREATE TABLE running_tests (sha256 TEXT PRIMARY KEY, bytes BLOB NOT NULL)",
     },
+    // The judge's kept attempts that reached the school's server: those kept while the settings
+    // named none are sent once they do. Older rows read as not sent, and are sent again once,
+    // which the server takes as the copy it already has.
+    {"CREATE TABLE IF NOT EXISTS sent_attempts ("
+     " attempt_id TEXT PRIMARY KEY REFERENCES attempts (id) ON DELETE CASCADE) WITHOUT ROWID"},
 };
 
 } // namespace

@@ -98,7 +98,7 @@ const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
 
 } // namespace
 
-static_assert(LocalStore::kSchemaVersion == 6, "one migration for each version");
+static_assert(LocalStore::kSchemaVersion == 7, "one migration for each version");
 
 const sqlrows::Dialect& LocalStore::dialect()
 {
@@ -322,6 +322,17 @@ void LocalStore::clearFailures()
     exec(q, "clearing the failures");
 }
 
+int LocalStore::queueUnsent()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "UPDATE attempts SET state = 'pending' WHERE state = 'kept' AND recorded_by IS NOT NULL "
+        "AND id NOT IN (SELECT attempt_id FROM sent_attempts)"));
+    exec(q, "putting unsent attempts in the outbox");
+    return q.numRowsAffected();
+}
+
 void LocalStore::settle(const std::vector<QUuid>& sent, const std::vector<std::pair<QUuid, QString>>& refused)
 {
     if (sent.empty() && refused.empty())
@@ -337,9 +348,15 @@ void LocalStore::settle(const std::vector<QUuid>& sent, const std::vector<std::p
                                     "AND recorded_by IS NOT NULL"));
         QSqlQuery forget(db);
         forget.prepare(QStringLiteral("DELETE FROM attempts WHERE id = ? AND state = 'pending'"));
+        QSqlQuery reached(db);
+        reached.prepare(QStringLiteral("INSERT OR IGNORE INTO sent_attempts (attempt_id) VALUES (?)"));
         for (const QUuid& id : sent) {
             keep.addBindValue(id.toString(QUuid::WithoutBraces));
             exec(keep, "keeping a sent attempt");
+            if (keep.numRowsAffected() > 0) {
+                reached.addBindValue(id.toString(QUuid::WithoutBraces));
+                exec(reached, "noting a sent attempt");
+            }
             forget.addBindValue(id.toString(QUuid::WithoutBraces));
             exec(forget, "forgetting a sent attempt");
         }

@@ -40,7 +40,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, and a DamagedDatabase when the file is not a database of this program's or an
@@ -84,6 +84,8 @@ public:
 
     // The end of a send round, in one transaction: the attempts the server took are forgotten,
     // those it refused are set aside with its reason.
+    // A judge's kept attempts the server has not had put back in the outbox; how many.
+    int queueUnsent();
     void settle(const std::vector<QUuid>& sent, const std::vector<std::pair<QUuid, QString>>& refused);
     std::vector<Quarantined> quarantined();
     // Makes quarantined attempts pending again: those named, or all when none is named.

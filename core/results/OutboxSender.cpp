@@ -46,9 +46,29 @@ std::unique_ptr<LocalStore> openStore(const QString& file, QStringList& notes)
 
 } // namespace
 
-OutboxSender::OutboxSender(QString localFile, QString conninfo)
-    : m_localFile(std::move(localFile)), m_conninfo(std::move(conninfo)), m_thread([this] { run(); })
+OutboxSender::OutboxSender(QString localFile, QString conninfo, RetryPlan retry)
+    : m_localFile(std::move(localFile)), m_conninfo(std::move(conninfo)), m_retry(retry),
+      m_thread([this] { run(); })
 {
+}
+
+void OutboxSender::setConninfo(QString conninfo)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_conninfo = std::move(conninfo);
+        m_failedRounds = 0;
+        m_requested = true;
+    }
+    m_wake.notify_all();
+}
+
+std::chrono::milliseconds OutboxSender::retryPause() const
+{
+    auto pause = m_retry.every;
+    for (int i = m_retry.patience; i < m_failedRounds && pause < m_retry.longest; ++i)
+        pause = std::min<std::chrono::milliseconds>(pause * 2, m_retry.longest);
+    return pause;
 }
 
 OutboxSender::~OutboxSender()
@@ -111,7 +131,11 @@ void OutboxSender::run()
     for (;;) {
         if (m_held.empty() && m_notes.empty()) {
             pause = kFirstPause;
-            m_wake.wait(lock, [this] { return m_requested || m_stopping; });
+            // What the server did not take is tried again on the plan's clock, or a request's.
+            if (m_retryDue && m_retry.every.count() > 0)
+                m_wake.wait_for(lock, retryPause(), [this] { return m_requested || m_stopping; });
+            else
+                m_wake.wait(lock, [this] { return m_requested || m_stopping; });
         } else {
             // A file locked by other programs, or a full disk, may come back: try again later.
             m_wake.wait_for(lock, pause, [this] { return m_stopping; });
@@ -123,8 +147,10 @@ void OutboxSender::run()
         m_requested = false;
         m_busy = true;
         lock.unlock();
-        round(serverToo);
+        const Outcome outcome = round(serverToo);
         lock.lock();
+        m_retryDue = outcome.pendingLeft;
+        m_failedRounds = outcome.failed ? m_failedRounds + 1 : 0;
         m_busy = false;
         m_wake.notify_all();
         if (last) {
@@ -146,14 +172,17 @@ void OutboxSender::run()
     }
 }
 
-void OutboxSender::round(bool serverToo)
+OutboxSender::Outcome OutboxSender::round(bool serverToo)
 {
     std::vector<Attempt> held;
     QStringList notes;
+    QString conninfo;
+    Outcome outcome;
     {
         std::lock_guard lock(m_mutex);
         held.swap(m_held);
         notes.swap(m_notes);
+        conninfo = m_conninfo;
     }
     std::unique_ptr<LocalStore> local;
     bool locked = false;
@@ -164,7 +193,7 @@ void OutboxSender::round(bool serverToo)
             notes.pop_front();
         }
         // In one transaction: one wait for the file and one sync, however many are held.
-        if (m_conninfo.isEmpty())
+        if (conninfo.isEmpty())
             local->keep(held);
         else
             Outbox(*local).add(held);
@@ -175,10 +204,10 @@ void OutboxSender::round(bool serverToo)
     } catch (const std::exception& e) {
         warn("the attempts wait in memory; cannot write", m_localFile, QString::fromUtf8(e.what()));
     }
-    if (!held.empty() && !m_conninfo.isEmpty() && serverToo) {
+    if (!held.empty() && !conninfo.isEmpty() && serverToo) {
         // Straight to the server, since the local store does not take them.
         try {
-            const RoundResult round = ServerWriter(m_conninfo, &m_stop).send(held);
+            const RoundResult round = ServerWriter(conninfo, &m_stop).send(held);
             const QSet<QUuid> sent(round.sent.begin(), round.sent.end());
             held.erase(std::remove_if(held.begin(), held.end(),
                                       [&](const Attempt& a) { return sent.contains(a.id); }),
@@ -186,24 +215,34 @@ void OutboxSender::round(bool serverToo)
             for (const Refusal& r : round.refused)
                 warn("the results server refused an attempt held for", m_localFile, r.reason);
             if (!round.failure.isEmpty())
+                outcome.failed = true;
+            if (!round.failure.isEmpty())
                 warn("the attempts wait in memory; the server did not take all those held for", m_localFile,
                      round.failure);
         } catch (const std::exception& e) {
+            outcome.failed = true;
             warn("the attempts wait in memory; the server did not take those held for", m_localFile,
                  QString::fromUtf8(e.what()));
         }
     }
-    if (local && !m_conninfo.isEmpty() && serverToo) {
+    if (local && !conninfo.isEmpty() && serverToo) {
         try {
-            Outbox(*local).send(m_conninfo, &m_stop);
+            Outbox(*local).send(conninfo, &m_stop);
         } catch (const std::exception& e) {
+            outcome.failed = true;
             warn("results stay pending in", m_localFile, QString::fromUtf8(e.what()));
+        }
+        try {
+            outcome.pendingLeft = Outbox(*local).pendingCount() > 0;
+        } catch (const std::exception&) {
+            outcome.pendingLeft = true;
         }
     }
     std::lock_guard lock(m_mutex);
     m_fileLocked = locked;
     m_held.insert(m_held.begin(), std::make_move_iterator(held.begin()), std::make_move_iterator(held.end()));
     m_notes = notes + m_notes;
+    return outcome;
 }
 
 } // namespace results

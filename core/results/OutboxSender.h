@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -20,16 +21,28 @@ namespace results {
 
 class LocalStore;
 
+// How a sender that keeps a store for long (the judge) tries again what stays pending: every
+// `every` while any are, the pause doubling after `patience` failed rounds in a row up to
+// `longest`. A zero `every` waits for the next request instead.
+struct RetryPlan
+{
+    std::chrono::milliseconds every{0};
+    std::chrono::milliseconds longest{0};
+    int patience = 3;
+};
+
 // A request during a round gives one more round after it.
 class OutboxSender
 {
 public:
     // An empty `conninfo` sends nothing: the thread only keeps what is held.
-    OutboxSender(QString localFile, QString conninfo);
+    OutboxSender(QString localFile, QString conninfo, RetryPlan retry = {});
     // Stops between attempts; waits a few seconds at most for the server, whatever it does, and
     // ten at most for a local file that other programs hold.
     ~OutboxSender();
     void request();
+    // Used from the next round on; empty: nothing is sent until another is given.
+    void setConninfo(QString conninfo);
     // An attempt the local store did not take; kept trying in the background.
     void hold(Attempt attempt);
     // A failure the local store could not note; noted once it can.
@@ -41,10 +54,20 @@ public:
 
 private:
     void run();
-    void round(bool serverToo);
+    // Whether attempts were left pending, and whether the server failed.
+    struct Outcome
+    {
+        bool pendingLeft = false;
+        bool failed = false;
+    };
+    Outcome round(bool serverToo);
+    std::chrono::milliseconds retryPause() const;
 
     QString m_localFile;
     QString m_conninfo;
+    RetryPlan m_retry;
+    bool m_retryDue = false; // pending attempts left by the last round
+    int m_failedRounds = 0;
     SendStop m_stop;
     std::mutex m_mutex;
     std::condition_variable m_wake;

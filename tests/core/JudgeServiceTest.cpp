@@ -248,3 +248,42 @@ TEST(JudgeService, EveryLineOfItsLogBeginsWithItsName)
             EXPECT_TRUE(line.startsWith(QStringLiteral("quiz-judge: "))) << qPrintable(line);
     }
 }
+
+namespace {
+
+// One whole attempt at a one-question test by the test's own account; what the judge said to
+// the step that began it.
+Type playOneAttempt(const QString& socket)
+{
+    Client c(socket);
+    c.send(Type::Open);
+    c.reply();
+    const Message first = c.ask(Type::Next);
+    if (first.type != Type::Question)
+        return first.type;
+    c.ask(Type::Answer, 1, first.asked);
+    c.ask(Type::Next);
+    return first.type;
+}
+
+} // namespace
+
+TEST(JudgeService, SighupReadsTheSettingsAgainForNewAttemptsAndLogsWhatChanged)
+{
+    JudgeProcess judge(questionsWithRights({1}), {}, "attempts=1");
+    EXPECT_TRUE(judge.logs(QStringLiteral("starting: settings "))) << judge.log().toStdString();
+    EXPECT_TRUE(judge.log().contains(QStringLiteral("results server none"))) << judge.log().toStdString();
+    ASSERT_EQ(playOneAttempt(judge.socket()), Type::Question);
+    EXPECT_EQ(playOneAttempt(judge.socket()), Type::Refused);
+    EXPECT_TRUE(judge.logs(QStringLiteral("refused: 1 of 1 attempts taken"))) << judge.log().toStdString();
+
+    judge.writeSettings("attempts=3\nresume=5");
+    judge.hangUp();
+    ASSERT_TRUE(judge.logs(QStringLiteral("settings read again; changed: exam/attempts, exam/resume")))
+        << judge.log().toStdString();
+    EXPECT_EQ(playOneAttempt(judge.socket()), Type::Question) << "the new limit holds for new attempts";
+    judge.hangUp();
+    EXPECT_TRUE(judge.logs(QStringLiteral("changed: nothing"))) << judge.log().toStdString();
+    EXPECT_TRUE(judge.stop());
+    EXPECT_TRUE(judge.log().contains(QStringLiteral("quiz-judge: stopping"))) << judge.log().toStdString();
+}

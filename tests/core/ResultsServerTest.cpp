@@ -12,8 +12,10 @@
 #include "core/runtime/Failures.h"
 #include "support/Attempts.h"
 #include "support/Deadline.h"
+#include "support/JudgeProcess.h"
 #include "support/PgState.h"
 #include "support/QtPrint.h"
+#include "support/Records.h"
 #include "support/ServerSend.h"
 
 #include <QFile>
@@ -26,6 +28,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace results;
@@ -1197,4 +1201,183 @@ TEST_F(Server, AnEmptyAnalysedTableIsNotReadWholeForEachRowSent)
     // (The schema's making reads the empty table twice: an index built, a foreign key checked.)
     EXPECT_LT(scans, kAttempts) << "whole-table reads of the attempts for " << kAttempts << " attempts sent";
     adminSql(QStringLiteral("DROP DATABASE quiz_plans WITH (FORCE);\n"));
+}
+
+namespace {
+
+// A one-question test, its right answer the first.
+QByteArray oneQuestion()
+{
+    QByteArray file;
+    file += bytesOf(question({QStringLiteral("Вопрос"), QStringLiteral("строка")},
+                             {QStringLiteral("один"), QStringLiteral("два"), QStringLiteral("три"),
+                              QStringLiteral("четыре"), QStringLiteral("пять")},
+                             1));
+    return file;
+}
+
+void playOneAttempt(const QString& socket)
+{
+    judge::Client c(socket);
+    c.send(judge::Type::Open);
+    c.reply();
+    const judge::Message first = c.ask(judge::Type::Next);
+    ASSERT_EQ(first.type, judge::Type::Question);
+    c.ask(judge::Type::Answer, 1, first.asked);
+    c.ask(judge::Type::Next);
+}
+
+// The judge role's line of the test server's password file, in a file of its own.
+QString judgePassLine()
+{
+    QFile given(stateValue("dir") + QStringLiteral("/pgpass"));
+    if (!given.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : given.readAll().split('\n'))
+        if (line.contains(":judge1:"))
+            return QString::fromUtf8(line) + u'\n';
+    return QString();
+}
+
+void writeFile(const QString& name, const QString& text, QFile::Permissions mode)
+{
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+    f.close();
+    f.setPermissions(mode);
+}
+
+const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+
+} // namespace
+
+// What the judge kept before the settings named a server goes there once a reload names one;
+// a password file libpq ignores (group-readable) keeps it pending, and the timer sends it once
+// the file is right, with no attempt to prompt it.
+TEST_F(Server, TheJudgeSendsWhatItKeptBeforeAServerWasNamedOnItsTimer)
+{
+    QTemporaryDir dir;
+    const QString passFile = dir.filePath(QStringLiteral("judge.pgpass"));
+    writeFile(passFile, judgePassLine(), kOwnerOnly | QFile::ReadGroup);
+    judge::JudgeProcess judge(
+        oneQuestion(), {}, "attempts=0",
+        {QStringLiteral("QUIZ_TEST_RETRY_MS=200"), QStringLiteral("PGPASSFILE=") + passFile});
+    playOneAttempt(judge.socket());
+    std::vector<Attempt> kept;
+    {
+        LocalStore store(judge.store());
+        within("the attempt kept", [&] {
+            while (store.keptCount() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        kept = store.kept();
+        EXPECT_EQ(Outbox(store).pendingCount(), 0) << "no server named yet";
+    }
+    ASSERT_EQ(kept.size(), 1u);
+
+    judge.writeSettings("attempts=0\n[results]\nstore=postgresql\nconnection=host=127.0.0.1 port=" +
+                        stateValue("port").toUtf8() + " dbname=quiz user=judge1");
+    judge.hangUp();
+    ASSERT_TRUE(judge.logs(QStringLiteral("changed: results/connection, results/store")))
+        << judge.log().toStdString();
+    EXPECT_TRUE(judge.logs(QStringLiteral("has group or world access"))) << judge.log().toStdString();
+    EXPECT_EQ(countOnServer(kept[0].id), 0);
+
+    QFile(passFile).setPermissions(kOwnerOnly);
+    within("the timer's sending", [&] {
+        while (countOnServer(kept[0].id) != 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    EXPECT_EQ(pendingIn(judge.store()), 0);
+    LocalStore store(judge.store());
+    EXPECT_EQ(store.keptCount(), 1) << "sent, and still in the judge's own store";
+}
+
+// status, as root, connects as the judge does: its account, its password file, its home.
+TEST_F(Server, StatusAsRootNamesWhatKeepsTheJudgeFromTheServer)
+{
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755); // the judge's account enters it
+    const QString passFile = dir.filePath(QStringLiteral("judge.pgpass"));
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t nobodyUid = nobody->pw_uid;
+    const QString connection =
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=quiz user=judge1").arg(stateValue("port"));
+    const struct
+    {
+        QFile::Permissions mode;
+        bool judgesOwn;
+        QString extra; // more of the connection string
+        QStringList said;
+    } cases[] = {
+        {kOwnerOnly | QFile::ReadGroup,
+         true,
+         {},
+         {QStringLiteral("открыт группе или всем (права 0640): libpq его не читает"),
+          QStringLiteral("Сервер не принимает роль службы проверки: ")}},
+        {kOwnerOnly, false, {}, {QStringLiteral("принадлежит root, а не nobody")}},
+        {kOwnerOnly,
+         true,
+         QStringLiteral(" sslmode=verify-full sslrootcert=") + dir.filePath(QStringLiteral("ca.crt")),
+         {QStringLiteral("Нет сертификата центра ") + dir.filePath(QStringLiteral("ca.crt"))}},
+        {kOwnerOnly, true, {}, {QStringLiteral("Служба проверки подключается к серверу.\n")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra.toStdString());
+        writeFile(passFile, judgePassLine(), c.mode);
+        ASSERT_EQ(::chown(QFile::encodeName(passFile).constData(), c.judgesOwn ? nobodyUid : 0, 0), 0);
+        writeFile(ini,
+                  QStringLiteral("[results]\nstore=postgresql\nconnection=%1%2\n").arg(connection, c.extra),
+                  kOwnerOnly | QFile::ReadGroup | QFile::ReadOther);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUIZ_TEST_JUDGE_USER"), QStringLiteral("nobody"));
+        env.insert(QStringLiteral("QUIZ_TEST_JUDGE_PGPASS"), passFile);
+        env.insert(QStringLiteral("QUIZ_TEST_JUDGE_HOME"), dir.path());
+        env.remove(QStringLiteral("PGPASSWORD"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUIZ_RESULTS_TOOL),
+                {QStringLiteral("status"), QStringLiteral("--settings"), ini, QStringLiteral("--database"),
+                 dir.filePath(QStringLiteral("local.sqlite"))});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString& s : c.said)
+            EXPECT_TRUE(out.contains(s)) << out.toStdString();
+        if (c.said.last().startsWith(QStringLiteral("Служба проверки подключается"))) {
+            EXPECT_FALSE(out.contains(QStringLiteral("Файл паролей"))) << out.toStdString();
+        }
+    }
+}
+
+TEST_F(Server, SetupServerPrintsThePortItConnectedOnAndWhereTheCertificateGoes)
+{
+    QTemporaryDir dir;
+    const QString port = stateValue("port");
+    const QString passFile = dir.filePath(QStringLiteral("pgpass"));
+    writeFile(passFile, QStringLiteral("127.0.0.1:%1:*:setupport:port-pw\n").arg(port), kOwnerOnly);
+    adminSql(QStringLiteral("DROP DATABASE IF EXISTS quiz_port;\nDROP ROLE IF EXISTS setupport;\n"
+                            "CREATE ROLE setupport LOGIN CREATEDB CREATEROLE PASSWORD 'port-pw';\n"));
+    // The port given apart from the connection string, as an administrator would.
+    const ToolRun run =
+        runTool({QStringLiteral("setup-server"), QStringLiteral("--server"),
+                 QStringLiteral("host=127.0.0.1 user=setupport passfile=") + passFile,
+                 QStringLiteral("--port"), port, QStringLiteral("--dbname"), QStringLiteral("quiz_port"),
+                 QStringLiteral("--host"), QStringLiteral("db.school")});
+    EXPECT_EQ(run.code, 0) << run.out.toStdString();
+    for (const QString& line :
+         {QStringLiteral(
+              "connection=host=db.school dbname=quiz_port user=room12judge port=%1 sslmode=verify-full "
+              "sslrootcert=/etc/velt/quiz-server-ca.crt\n")
+              .arg(port),
+          QStringLiteral("     db.school:%1:quiz_port:room12judge:…\n").arg(port),
+          QStringLiteral("install -m 0600 -o velt-quiz -g velt-quiz /dev/null /etc/velt/judge.pgpass\n"),
+          QStringLiteral("     port=%1\n").arg(port),
+          QStringLiteral("     sslrootcert=/etc/velt/quiz-server-ca.crt\n")})
+        EXPECT_TRUE(run.out.contains(line)) << line.toStdString() << "\n" << run.out.toStdString();
+    EXPECT_NE(runTool({QStringLiteral("setup-server"), QStringLiteral("--port"), QStringLiteral("0")}).code,
+              0);
+    adminSql(QStringLiteral("DROP DATABASE quiz_port WITH (FORCE);\nDROP ROLE setupport;\n"));
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <poll.h>
@@ -126,14 +127,37 @@ public:
         QDir(m_dir.path()).mkdir(QStringLiteral("class"));
         ::chmod(QFile::encodeName(classFolder()).constData(), 0700);
         writeQuestions(questions);
+        writeSettings(exam);
+        start();
+    }
+    // The settings' group "exam" and what follows it (further groups may follow).
+    void writeSettings(const QByteArray& exam)
+    {
         QFile ini(m_dir.filePath(QStringLiteral("quiz.ini")));
-        if (!ini.open(QIODevice::WriteOnly) ||
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             ini.write("[questions]\nfolder=" + QFile::encodeName(classFolder()) + "\n[exam]\n" + exam +
                       "\n") < 0)
             qFatal("cannot write the settings");
         ini.close();
         m_settings = ini.fileName();
-        start();
+    }
+    // As systemctl reload does.
+    void hangUp() { ::kill(static_cast<pid_t>(m_process->processId()), SIGHUP); }
+    // What the judge logged, in all its runs.
+    QString log() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("judge.log")));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // Whether the log comes to hold `text` within 5 s.
+    bool logs(const QString& text) const
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (log().contains(text))
+                return true;
+            ::usleep(10'000);
+        }
+        return false;
     }
     ~JudgeProcess()
     {
@@ -148,7 +172,7 @@ public:
         for (const QString& e : m_environment)
             env.insert(e.section(u'=', 0, 0), e.section(u'=', 1));
         m_process->setProcessEnvironment(env);
-        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process->setStandardErrorFile(m_dir.filePath(QStringLiteral("judge.log")), QIODevice::Append);
         m_process->start(
             QStringLiteral(QUIZ_JUDGE_TOOL),
             QStringList{QStringLiteral("--listen"), socket(), QStringLiteral("--store"), store()} + m_extra);
