@@ -2140,6 +2140,10 @@ Selection:
   --folder TEXT       part of the path to the folder of the questions file
 </translation>
     </message>
+    <message>
+        <source>база службы проверки %1</source>
+        <translation>judge&apos;s SQLite database %1</translation>
+    </message>
 </context>
 <context>
     <name>quiz-teacher</name>
@@ -2289,6 +2293,10 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Результаты не прочитаны: %1</source>
         <translation>The results were not read: %1</translation>
+    </message>
+    <message>
+        <source>база службы проверки %1</source>
+        <translation>judge&apos;s SQLite database %1</translation>
     </message>
 </context>
 <context>
@@ -2963,6 +2971,10 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Попытка не прочитана: %1</source>
         <translation>The attempt was not read: %1</translation>
+    </message>
+    <message>
+        <source>; ждут отправки в очереди службы проверки этого компьютера: %1</source>
+        <translation>; waiting in this computer&apos;s judge outbox: %1</translation>
     </message>
 </context>
 <context>
