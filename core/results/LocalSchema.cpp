@@ -63,6 +63,9 @@ const std::vector<std::vector<const char*>> kMigrations = {
         " PRIMARY KEY (attempt_id, seq)) WITHOUT ROWID",
         "CREATE TABLE running_tests (sha256 TEXT PRIMARY KEY, bytes BLOB NOT NULL)",
     },
+    // Who granted an attempt: the teacher's account, as the kernel named it to the judge, or
+    // none for a grant made on the store itself (root's). Older grants have none.
+    {"ALTER TABLE grants ADD COLUMN granted_by TEXT"},
 };
 
 } // namespace
