@@ -100,6 +100,9 @@ int grantAttempt(const QStringList& list)
             bad = true;
         }
     }
+    // An account's name, as the judge takes it.
+    if (login.contains(u' ') || login.toUtf8().size() > judge::kMaxLoginBytes)
+        bad = true;
     if (bad || login.isEmpty()) {
         print(stderr, QCoreApplication::translate("quiz-results", kGrantHelp));
         return kUsage;

@@ -656,6 +656,8 @@ TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
     EXPECT_EQ(play(), Type::Refused);
 
     EXPECT_EQ(grant({QStringLiteral("--database"), db}), 2) << "no login";
+    EXPECT_EQ(grant({QStringLiteral("two words"), QStringLiteral("--database"), db}), 2)
+        << "no account is named so, nor may the judge be asked for one";
     EXPECT_EQ(grant({QStringLiteral("nobody"), QStringLiteral("--questions"), options.questionsFile,
                      QStringLiteral("--database"), folder.file(QStringLiteral("none.sqlite"))},
                     &out),
