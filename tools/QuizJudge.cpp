@@ -8,6 +8,7 @@
 #include "core/judge/StoreKeeper.h"
 #include "core/questions/QuestionsFolder.h"
 #include "core/results/Settings.h"
+#include "core/results/StoreChoice.h"
 #include "core/runtime/Failures.h"
 #include "core/runtime/Installation.h"
 #include "core/runtime/Language.h"
@@ -126,13 +127,6 @@ results::RetryPlan retryPlan()
     return plan;
 }
 
-QString defaultStore()
-{
-    const QString state = qEnvironmentVariable("STATE_DIRECTORY").section(u':', 0, 0);
-    return (state.isEmpty() ? QStringLiteral("/var/lib/velt-quiz/judge") : state) +
-           QStringLiteral("/results.sqlite");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,7 +138,7 @@ int main(int argc, char** argv)
     const runtime::Translations language;
     if (runtime::versionRequested(argc, argv))
         return runtime::printVersion("quiz-judge");
-    QString listenPath, storeFile = defaultStore();
+    QString listenPath, storeFile = results::installedJudgeStoreFile();
     int idleSeconds = 60;
     int connections = 2000;
     const QStringList args = QCoreApplication::arguments().mid(1);

@@ -3,11 +3,11 @@
 
 #include "core/judge/ExamSettings.h"
 #include "core/results/Settings.h"
+#include "core/results/StoreChoice.h"
 #include "core/runtime/Failures.h"
 #include "tools/Command.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -16,20 +16,6 @@ namespace {
 
 // The server connection the command reads through, for the advice when the server refuses it.
 QString g_reading;
-
-// A teacher's own connection: a libpq service "quiz" in the user's service file, which names
-// the teacher's role (its password in ~/.pgpass), so that no call needs --server.
-bool hasTeacherService()
-{
-    const QByteArray named = qgetenv("PGSERVICEFILE");
-    QFile f(named.isEmpty() ? QDir::homePath() + QStringLiteral("/.pg_service.conf")
-                            : QFile::decodeName(named));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    static const QRegularExpression section(QStringLiteral("^\\s*\\[quiz\\]\\s*$"),
-                                            QRegularExpression::MultilineOption);
-    return section.match(QString::fromUtf8(f.readAll())).hasMatch();
-}
 
 } // namespace
 
@@ -72,9 +58,9 @@ Loaded loadAttempts(const ResultsArgs& a)
     const results::Settings s = settingsFor(a);
     Loaded l;
     l.judged = !judge::readExamSettings(settingsPath(a)).judge.isEmpty();
-    QString server = a.server;
-    if (server.isEmpty() && a.database.isEmpty() && s.store == results::StoreKind::Postgresql)
-        server = hasTeacherService() ? QStringLiteral("service=quiz") : s.connection;
+    // The same rule as the workspace's Results page.
+    const results::StoreChoice chosen = results::chooseStore(s, settingsPath(a), a.server, a.database);
+    const QString server = chosen.kind == results::ChosenStore::Server ? chosen.where : QString();
     g_reading = server;
     if (!server.isEmpty()) {
         bool hadPassword = false;
@@ -90,15 +76,18 @@ Loaded loadAttempts(const ResultsArgs& a)
         l.stored = l.server->attemptSource();
         l.source = QCoreApplication::translate("quiz-results", "сервер PostgreSQL (%1)").arg(conninfo);
     } else {
-        if (!QFile::exists(s.localFile))
+        const QString file = chosen.where;
+        if (chosen.kind == results::ChosenStore::LocalFile && !QFile::exists(file))
             throw Exception(
                 QCoreApplication::translate("quiz-results",
                                             "нет базы результатов %1: на этом компьютере под этой учётной "
                                             "записью ещё никто не закончил опрос")
-                    .arg(s.localFile));
-        l.local = std::make_unique<results::LocalStore>(s.localFile);
+                    .arg(file));
+        l.local = std::make_unique<results::LocalStore>(file);
         l.stored = l.local->attemptSource();
-        l.source = QCoreApplication::translate("quiz-results", "база SQLite %1").arg(s.localFile);
+        l.source = chosen.kind == results::ChosenStore::JudgeStore
+                       ? QCoreApplication::translate("quiz-results", "база службы проверки %1").arg(file)
+                       : QCoreApplication::translate("quiz-results", "база SQLite %1").arg(file);
     }
     l.attempts = std::make_unique<results::FilteredSource>(*l.stored, a.filter);
     return l;

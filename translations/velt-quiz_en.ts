@@ -1675,22 +1675,6 @@ question its facility, discrimination with a verdict in words and the answers ch
 </translation>
     </message>
     <message>
-        <source>Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings ФАЙЛ]
-Даёт ученику ещё одну попытку на тесте сверх предела [exam] attempts службы проверки.
-Тест узнаётся по содержимому файла вопросов (по умолчанию — файл из настроек установки).
-  --questions ФАЙЛ    файл вопросов теста
-  --database ФАЙЛ     база службы проверки (по умолчанию /var/lib/velt-quiz/judge/results.sqlite)
-  --settings ФАЙЛ     другой файл настроек вместо файла установки
-</source>
-        <translation>Usage: quiz-results grant ACCOUNT [--questions FILE] [--database FILE] [--settings FILE]
-Gives a pupil one more attempt at a test beyond the checking service&apos;s [exam] attempts limit.
-The test is known by the contents of its questions file (by default the file the installation&apos;s settings name).
-  --questions FILE    the test&apos;s questions file
-  --database FILE     the checking service&apos;s database (by default /var/lib/velt-quiz/judge/results.sqlite)
-  --settings FILE     another settings file instead of the installation&apos;s
-</translation>
-    </message>
-    <message>
         <source>разделитель — «;», «,» или tab, а не «%1»</source>
         <translation>the separator is &quot;;&quot;, &quot;,&quot; or tab, not &quot;%1&quot;</translation>
     </message>
@@ -2226,6 +2210,60 @@ for pg_hba.conf and the computers&apos; settings. Running it again spoils nothin
    then quiz-results list, export and report read the server under it without --server.
 </translation>
     </message>
+    <message>
+        <source>Использование: quiz-results grant УЧЁТНАЯ-ЗАПИСЬ [--questions ФАЙЛ] [--database ФАЙЛ] [--settings ФАЙЛ]
+Даёт ученику ещё одну попытку на тесте сверх предела [exam] attempts службы проверки.
+Тест узнаётся по содержимому файла вопросов (по умолчанию — файл из настроек установки).
+Когда в настройках названа служба проверки ([exam] judge) и нет сервера, попытку даёт служба
+по просьбе учителя (группа velt-teachers) или root; с --database команда пишет в базу сама.
+  --questions ФАЙЛ    файл вопросов теста
+  --database ФАЙЛ     база службы проверки (по умолчанию /var/lib/velt-quiz/judge/results.sqlite)
+  --settings ФАЙЛ     другой файл настроек вместо файла установки
+</source>
+        <translation>Usage: quiz-results grant ACCOUNT [--questions FILE] [--database FILE] [--settings FILE]
+Gives a pupil one more attempt at a test beyond the checking service&apos;s [exam] attempts limit.
+The test is known by the contents of its questions file (by default the file the installation&apos;s settings name).
+When the settings name a checking service ([exam] judge) and no server, the service grants it
+at the request of a teacher (group velt-teachers) or root; with --database the command writes the database itself.
+  --questions FILE    the test&apos;s questions file
+  --database FILE     the checking service&apos;s database (by default /var/lib/velt-quiz/judge/results.sqlite)
+  --settings FILE     another settings file instead of the installation&apos;s
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: служба проверки на %1 недоступна
+</source>
+        <translation>quiz-results: the checking service at %1 cannot be reached
+</translation>
+    </message>
+    <message>
+        <source>%1: дана ещё одна попытка; ученик может начать её сейчас
+</source>
+        <translation>%1: one more attempt granted; the pupil may start it now
+</translation>
+    </message>
+    <message>
+        <source>%1: попытка дана, но ученик всё ещё у предела попыток на этом тесте: дайте ещё одну
+</source>
+        <translation>%1: an attempt granted, but the pupil is still at the attempts limit on this test: grant another
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: служба проверки отказала: %1
+</source>
+        <translation>quiz-results: the checking service refused: %1
+</translation>
+    </message>
+    <message>
+        <source>quiz-results: служба проверки на %1 не ответила на просьбу
+</source>
+        <translation>quiz-results: the checking service at %1 did not answer the request
+</translation>
+    </message>
+    <message>
+        <source>база службы проверки %1</source>
+        <translation>checking service&apos;s database %1</translation>
+    </message>
 </context>
 <context>
     <name>quiz-teacher</name>
@@ -2375,6 +2413,10 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Результаты не прочитаны: %1</source>
         <translation>The results were not read: %1</translation>
+    </message>
+    <message>
+        <source>база службы проверки %1</source>
+        <translation>checking service&apos;s database %1</translation>
     </message>
 </context>
 <context>
@@ -3049,6 +3091,10 @@ Exit code: 0 when the window is closed; 1 without a display; 2 for wrong options
     <message>
         <source>Попытка не прочитана: %1</source>
         <translation>The attempt was not read: %1</translation>
+    </message>
+    <message>
+        <source>; ждут отправки в очереди службы проверки этого компьютера: %1</source>
+        <translation>; waiting to be sent in this computer&apos;s checking service: %1</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,16 @@ QString overloadedText()
     return QStringLiteral("Служба проверки ответов перегружена. Подождите минуту или позовите учителя.");
 }
 
+QString onlyTeachersGrantText(const QString& group)
+{
+    return QStringLiteral("Давать попытки могут только учителя (группа %1).").arg(group);
+}
+
+QString testUnreadableText(int code)
+{
+    return QStringLiteral("Файл вопросов теста не прочитан (код %1): попытка не дана.").arg(code);
+}
+
 AttemptTable::AttemptTable(ExamOptions options, Keeper& keeper, const exam::Clock& clock)
     : m_options(std::move(options)), m_keeper(keeper), m_clock(clock)
 {
@@ -143,6 +153,27 @@ LiveAttempt& AttemptTable::begin(const QString& login, const QString& fullName, 
     }
     place(std::move(kept));
     return *m_live[login];
+}
+
+bool AttemptTable::grant(const QString& login, const QString& testSha256, const QString& by)
+{
+    try {
+        m_keeper.grant(login, testSha256, by);
+    } catch (const std::exception& e) {
+        qWarning("quiz-judge: a grant of %s by %s not kept: %s", qPrintable(login), qPrintable(by), e.what());
+        throw Exception(nowhereToRecordText());
+    }
+    qInfo("quiz-judge: %s granted %s one more attempt on %s", qPrintable(by), qPrintable(login),
+          qPrintable(testSha256.left(12)));
+    if (m_options.attemptsLimit <= 0)
+        return true;
+    try {
+        return m_keeper.taken(login, testSha256) <
+               m_options.attemptsLimit + m_keeper.granted(login, testSha256);
+    } catch (const std::exception& e) {
+        qWarning("quiz-judge: counting attempts: %s", e.what());
+        return false; // uncounted: the pupil's start would be refused
+    }
 }
 
 void AttemptTable::judge(LiveAttempt& live, const std::vector<exam::Judgement>& steps)

@@ -39,6 +39,8 @@ public:
     // Attempts of `login` on the test recorded or running, and further ones a teacher granted.
     virtual int taken(const QString& login, const QString& testSha256) = 0;
     virtual int granted(const QString& login, const QString& testSha256) = 0;
+    // One more attempt of `login` on the test, granted by the teacher `by`.
+    virtual void grant(const QString& login, const QString& testSha256, const QString& by) = 0;
     // Each throws when the store cannot be written, and then nothing is changed.
     virtual void begin(const results::RunningAttempt& attempt) = 0;
     virtual void judged(const QUuid& id, const std::vector<exam::Judgement>& steps, qint64 seenMs) = 0;
@@ -53,6 +55,8 @@ struct ExamOptions
     // (core/exam/ExamPlan.h); empty: the test's own alone.
     QString settingsFile;
     int attemptsLimit = 0; // 0 for no limit
+    // The group whose members may grant attempts, by their accounts' groups.
+    QString teachersGroup = QStringLiteral("velt-teachers");
     QString host;
     QString recordedBy;
     // How long an attempt without a time limit waits for a window before it is recorded
@@ -105,6 +109,10 @@ public:
     // limit or the store refuses it.
     LiveAttempt& begin(const QString& login, const QString& fullName, const QString& typedName,
                        const QString& typedClass, std::shared_ptr<const exam::TestBytes> test);
+    // Keeps one more attempt of `login` on the test, granted by the teacher `by`, and says
+    // whether the pupil may now begin one there. Throws an Exception with the teacher's text
+    // when the store cannot keep it.
+    bool grant(const QString& login, const QString& testSha256, const QString& by);
     // Keeps `steps` and then applies them; throws an Exception with the pupil's text when the
     // store cannot keep them, and then nothing changed.
     void judge(LiveAttempt& live, const std::vector<exam::Judgement>& steps);
@@ -145,5 +153,8 @@ QString attemptsUsedUpText();
 QString openElsewhereText();
 QString nowhereToRecordText();
 QString overloadedText();
+// The teacher's texts.
+QString onlyTeachersGrantText(const QString& group);
+QString testUnreadableText(int code);
 
 } // namespace judge

@@ -6,6 +6,7 @@
 #include "core/runtime/Failures.h"
 
 #include <algorithm>
+#include <grp.h>
 #include <pwd.h>
 #include <vector>
 
@@ -63,31 +64,69 @@ std::uint32_t wireTime(std::optional<qint64> left)
 // Checked once, before any step runs.
 enum class State
 {
-    Closed, // no show, or the window closed
-    Shown,  // the file open for a shown window
-    Gone,   // its attempt was taken over by another connection
+    Closed,   // no show, or the window closed
+    Shown,    // the file open for a shown window
+    Gone,     // its attempt was taken over by another connection
+    Granting, // a teacher's connection, after its first grant
 };
+
+State stateOf(bool takenOver, bool granting, bool open)
+{
+    return takenOver ? State::Gone : granting ? State::Granting : open ? State::Shown : State::Closed;
+}
 
 bool accepts(State state, Type type)
 {
     switch (state) {
     case State::Closed:
         return type == Type::Open || type == Type::Next || type == Type::Close || type == Type::Name ||
-               type == Type::Clock;
+               type == Type::Clock || type == Type::Grant;
     case State::Shown:
         return type == Type::Next || type == Type::Answer || type == Type::Close || type == Type::Name ||
                type == Type::Clock;
     case State::Gone:
         return false;
+    case State::Granting:
+        return type == Type::Grant;
     }
     return false;
 }
 
 } // namespace
 
-Pupil pupilOf(uid_t uid)
+bool inGroup(uid_t uid, const QString& group)
+{
+    if (group.isEmpty())
+        return false;
+    std::vector<char> buffer(16384);
+    struct group entry;
+    struct group* found = nullptr;
+    const QByteArray name = group.toLocal8Bit();
+    if (::getgrnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    const gid_t wanted = found->gr_gid;
+    std::vector<char> accountBuffer(16384);
+    struct passwd account;
+    struct passwd* known = nullptr;
+    if (::getpwuid_r(uid, &account, accountBuffer.data(), accountBuffer.size(), &known) != 0 || !known)
+        return false;
+    if (known->pw_gid == wanted)
+        return true;
+    std::vector<gid_t> groups(64);
+    int count = static_cast<int>(groups.size());
+    while (::getgrouplist(known->pw_name, known->pw_gid, groups.data(), &count) < 0) {
+        if (count <= static_cast<int>(groups.size()))
+            return false;
+        groups.resize(static_cast<size_t>(count));
+    }
+    return std::find(groups.begin(), groups.begin() + count, wanted) != groups.begin() + count;
+}
+
+Pupil pupilOf(uid_t uid, const QString& teachersGroup)
 {
     Pupil p;
+    // Root may write the store itself, so it may as well ask.
+    p.teacher = uid == 0 || inGroup(uid, teachersGroup);
     p.uid = uid;
     p.login = QString::number(uid);
     std::vector<char> buffer(16384);
@@ -121,7 +160,7 @@ bool ExamSession::inExam() const
 
 Message ExamSession::handle(const Message& request)
 {
-    const State state = m_takenOver ? State::Gone : m_open ? State::Shown : State::Closed;
+    const State state = stateOf(m_takenOver, m_granting, m_open);
     if (!accepts(state, request.type))
         return outOfSequence();
     switch (request.type) {
@@ -137,6 +176,8 @@ Message ExamSession::handle(const Message& request)
         return close();
     case Type::Name:
         return name(request);
+    case Type::Grant:
+        return grant(request);
     default:
         return outOfSequence();
     }
@@ -156,7 +197,7 @@ Message ExamSession::open()
 
 bool ExamSession::mustReadTest(const Message& request)
 {
-    const State state = m_takenOver ? State::Gone : m_open ? State::Shown : State::Closed;
+    const State state = stateOf(m_takenOver, m_granting, m_open);
     return request.type == Type::Open && accepts(state, Type::Open) &&
            m_attempts.files().mustRead(m_attempts.options().questionsFile);
 }
@@ -188,6 +229,33 @@ Message ExamSession::name(const Message& request)
     m_typedName = request.name.trimmed();
     m_typedClass = request.group.trimmed();
     return success();
+}
+
+Message ExamSession::grant(const Message& request)
+{
+    // By the kernel's word on the peer, never by what the message says of itself.
+    if (!m_pupil.teacher) {
+        qWarning("quiz-judge: a grant from %s, not of the group %s: refused", qPrintable(m_pupil.login),
+                 qPrintable(m_attempts.options().teachersGroup));
+        return refused(onlyTeachersGrantText(m_attempts.options().teachersGroup));
+    }
+    QString test = request.test;
+    if (test.isEmpty()) {
+        try {
+            test = m_attempts.files().test(m_attempts.options().questionsFile)->sha256;
+        } catch (const EInOutError& e) {
+            return refused(testUnreadableText(static_cast<int>(e.code())));
+        }
+    }
+    m_granting = true;
+    try {
+        Message m = success();
+        // 1: granted, and still the pupil may not begin (a limit lowered meanwhile).
+        m.code = m_attempts.grant(request.login, test, m_pupil.login) ? 0 : 1;
+        return m;
+    } catch (const std::exception& e) {
+        return refused(QString::fromUtf8(e.what()));
+    }
 }
 
 LiveAttempt* ExamSession::hold(bool mayBegin, Message& refusal)

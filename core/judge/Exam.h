@@ -22,10 +22,14 @@ namespace judge {
 struct Pupil
 {
     uid_t uid = 0;
-    QString login;    // the uid in digits when the account database has no name for it
-    QString fullName; // the first field of the account's comment
+    QString login;        // the uid in digits when the account database has no name for it
+    QString fullName;     // the first field of the account's comment
+    bool teacher = false; // root or a member of the teachers' group: may grant attempts
 };
-Pupil pupilOf(uid_t uid);
+// `teachersGroup`: the group whose members are teachers; empty: no one is.
+Pupil pupilOf(uid_t uid, const QString& teachersGroup = QString());
+// Whether the account `uid` is a member of `group`, by its primary group or the group database.
+bool inGroup(uid_t uid, const QString& group);
 
 class ExamSession final : public AttemptHolder
 {
@@ -59,6 +63,7 @@ private:
     Message close();
     Message clock();
     Message name(const Message& request);
+    Message grant(const Message& request);
     // The account's running attempt for this connection to go on with: held by it, taken from
     // a silent holder, or begun. None with `refusal` set when it may not.
     LiveAttempt* hold(bool mayBegin, Message& refusal);
@@ -70,6 +75,7 @@ private:
     std::shared_ptr<const exam::TestBytes> m_file; // as the last successful show opened it
     bool m_open = false;
     bool m_takenOver = false;
+    bool m_granting = false; // a teacher's connection, which takes the teachers' messages alone
 };
 
 } // namespace judge

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/judge/JudgeSource.h"
 
+#include "core/judge/JudgeClient.h"
 #include "core/runtime/Failures.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
-#include <cerrno>
-#include <cstring>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace judge {
@@ -23,20 +19,6 @@ Message request(Type type, int number = 0)
     m.type = type;
     m.number = static_cast<std::uint8_t>(number);
     return m;
-}
-
-// Waits for the socket within the deadline; false when the time is up or it failed.
-bool ready(int fd, short events, const QDeadlineTimer& deadline)
-{
-    for (;;) {
-        pollfd p{fd, events, 0};
-        const int left = static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
-        const int r = ::poll(&p, 1, left);
-        if (r > 0)
-            return (p.revents & (events | POLLHUP)) != 0;
-        if (r == 0 || errno != EINTR)
-            return false;
-    }
 }
 
 } // namespace
@@ -75,48 +57,14 @@ void JudgeSource::unavailable()
 
 bool JudgeSource::connectNow()
 {
-    const QByteArray path = QFile::encodeName(m_path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
-    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return true;
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    return false;
+    m_fd = connectToJudge(m_path);
+    return m_fd >= 0;
 }
 
 // One request and its reply on the connection as it is; false when the connection failed.
 bool JudgeSource::exchange(const Message& message, Message& reply, const QDeadlineTimer& deadline)
 {
-    const QByteArray frame = encode(message);
-    for (qsizetype sent = 0; sent < frame.size();) {
-        if (!ready(m_fd, POLLOUT, deadline))
-            return false;
-        const ssize_t n =
-            ::send(m_fd, frame.constData() + sent, static_cast<size_t>(frame.size() - sent), MSG_NOSIGNAL);
-        if (n < 0 && errno != EINTR && errno != EAGAIN)
-            return false;
-        sent += std::max<ssize_t>(n, 0);
-    }
-    FrameReader reader;
-    for (;;) {
-        const FrameReader::Result r = reader.next(reply);
-        if (r == FrameReader::Result::Got)
-            return true;
-        if (r == FrameReader::Result::Bad || !ready(m_fd, POLLIN, deadline))
-            return false;
-        char buffer[4096];
-        const qsizetype want = std::min<qsizetype>(reader.wanted(), sizeof buffer);
-        const ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(want), 0);
-        if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
-            return false;
-        reader.feed(buffer, std::max<ssize_t>(got, 0));
-    }
+    return exchangeWithJudge(m_fd, message, reply, deadline);
 }
 
 Message JudgeSource::ask(const Message& message)

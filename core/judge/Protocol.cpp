@@ -108,9 +108,16 @@ private:
     bool m_ok = true;
 };
 
+bool isSha256(const QByteArray& bytes)
+{
+    return bytes.size() == 64 && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+}
+
 bool knownType(std::uint8_t t)
 {
-    return (t >= 0x01 && t <= 0x06) || (t >= 0x81 && t <= 0x87);
+    return (t >= 0x01 && t <= 0x06) || t == 0x10 || (t >= 0x81 && t <= 0x87);
 }
 
 } // namespace
@@ -140,6 +147,10 @@ QByteArray encode(const Message& m)
     case Type::Name:
         putBytes8(body, m.name.toUtf8(), kMaxNameBytes);
         putBytes8(body, m.group.toUtf8(), kMaxNameBytes);
+        break;
+    case Type::Grant:
+        putBytes8(body, m.login.toUtf8(), kMaxLoginBytes);
+        putBytes8(body, m.test.toLatin1(), 64);
         break;
     case Type::Status:
         putU16(body, m.code);
@@ -216,6 +227,13 @@ Fault decodeBody(const char* body, qsizetype size, Message& out)
         m.name = f.text(f.bytes8(kMaxNameBytes));
         m.group = f.text(f.bytes8(kMaxNameBytes));
         break;
+    case Type::Grant: {
+        m.login = f.text(f.bytes8(kMaxLoginBytes));
+        const QByteArray test = f.bytes8(64);
+        f.flag(!m.login.isEmpty() && !m.login.contains(u' ') && (test.isEmpty() || isSha256(test)));
+        m.test = QString::fromLatin1(test).toLower();
+        break;
+    }
     case Type::Status:
         m.code = f.u16();
         break;

@@ -19,6 +19,7 @@ constexpr int kLengthPrefix = 4;
 constexpr int kTextCount = 9;      // four question lines, then five answers
 constexpr int kMaxNameBytes = 200; // a typed name or class, UTF-8
 constexpr int kMaxNoticeBytes = 2000;
+constexpr int kMaxLoginBytes = 64;                 // an account's name in a teacher's message, UTF-8
 constexpr std::uint32_t kNoTimeLimit = 0xffffffff; // TimeLeft: no attempt runs on a time limit
 
 enum class Type : std::uint8_t
@@ -30,9 +31,11 @@ enum class Type : std::uint8_t
     Close = 0x04,  // the window closes
     Name = 0x05,   // the name and class the pupil typed, for the next attempt
     Clock = 0x06,  // whether an attempt runs, and how long it has left
-                  // 0x10 to 0x3f are kept for the teachers' messages (grants, following a class, actions on a
-                  // running attempt); a pupil's connection takes none of them.
-                  // From the judge.
+
+    // 0x10 to 0x3f: the teachers' messages, taken only from root and the teachers' group.
+    Grant = 0x10, // one more attempt for a pupil on a test, beyond the attempts limit
+
+    // From the judge.
     Status = 0x81,   // the outcome of Open, Close, Name, or a failed Next or Answer
     Question = 0x82, // the next question's texts, without its right answer
     Verdict = 0x83,  // the judgement of the answer just given
@@ -71,15 +74,17 @@ struct Message
     // Next: the question on screen (0: none); Answer: the question answered. Numbers in the
     // attempt, from 1.
     std::uint16_t seq = 0;
-    bool right = false;                        // Verdict
-    std::uint16_t asked = 0;                   // Question, Verdict, End
-    std::uint16_t rights = 0;                  // Question, Verdict, End: the right answers so far
-    std::uint8_t mark = 0;                     // End: 0 when no mark is given
-    bool byTime = false;                       // End: the time limit ended the attempt
-    Fault fault = Fault::None;                 // Error
-    std::array<QByteArray, kTextCount> texts;  // Question: stored windows-1251 bytes, 0 to 70 each
-    QString name, group;                       // Name
-    QString notice;                            // Refused
+    bool right = false;                       // Verdict
+    std::uint16_t asked = 0;                  // Question, Verdict, End
+    std::uint16_t rights = 0;                 // Question, Verdict, End: the right answers so far
+    std::uint8_t mark = 0;                    // End: 0 when no mark is given
+    bool byTime = false;                      // End: the time limit ended the attempt
+    Fault fault = Fault::None;                // Error
+    std::array<QByteArray, kTextCount> texts; // Question: stored windows-1251 bytes, 0 to 70 each
+    QString name, group;                      // Name
+    QString notice;                           // Refused
+    QString login;                            // Grant: the pupil's account
+    QString test; // Grant: the test's fingerprint (64 hex digits, lower case), empty for the current test
     std::uint32_t timeLeftMs = kNoTimeLimit;   // Question, Verdict, TimeLeft
     AttemptState attempt = AttemptState::None; // TimeLeft
 

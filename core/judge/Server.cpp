@@ -120,7 +120,8 @@ void Server::accept()
         c->socket = socket;
         c->uid = uid;
         c->lastFrame = m_clock.elapsed();
-        c->session = std::make_unique<ExamSession>(pupilOf(uid), m_attempts);
+        c->session =
+            std::make_unique<ExamSession>(pupilOf(uid, m_attempts.options().teachersGroup), m_attempts);
         Connection* raw = c.get();
         m_connections.push_back(std::move(c));
         connect(socket, &QLocalSocket::readyRead, this, [this, raw] { readFrom(*raw); });

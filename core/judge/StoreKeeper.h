@@ -52,6 +52,10 @@ public:
     {
         return m_store.grantsOn(login, testSha256);
     }
+    void grant(const QString& login, const QString& testSha256, const QString& by) override
+    {
+        m_store.grant(login, testSha256, by);
+    }
     void begin(const results::RunningAttempt& attempt) override { m_running.begin(attempt); }
     void judged(const QUuid& id, const std::vector<exam::Judgement>& steps, qint64 seenMs) override
     {

@@ -69,6 +69,9 @@ const std::vector<std::vector<const char*>> kMigrations = {
     // which the server takes as the copy it already has.
     {"CREATE TABLE IF NOT EXISTS sent_attempts ("
      " attempt_id TEXT PRIMARY KEY REFERENCES attempts (id) ON DELETE CASCADE) WITHOUT ROWID"},
+    // Who granted an attempt: the teacher's account, as the kernel named it to the judge, or
+    // none for a grant made on the store itself (root's). Older grants have none.
+    {"ALTER TABLE grants ADD COLUMN granted_by TEXT"},
 };
 
 } // namespace

@@ -98,7 +98,7 @@ const sqlrows::Dialect kDialect{QStringLiteral("attempts"),
 
 } // namespace
 
-static_assert(LocalStore::kSchemaVersion == 7, "one migration for each version");
+static_assert(LocalStore::kSchemaVersion == 8, "one migration for each version");
 
 const sqlrows::Dialect& LocalStore::dialect()
 {
@@ -282,14 +282,16 @@ int LocalStore::grantsOn(const QString& login, const QString& testSha256)
     return countOn(m_connection, "grants", login, testSha256);
 }
 
-void LocalStore::grant(const QString& login, const QString& testSha256)
+void LocalStore::grant(const QString& login, const QString& testSha256, const QString& grantedBy)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO grants (login, test_sha256, granted_at) VALUES (?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO grants (login, test_sha256, granted_at, granted_by) VALUES (?, ?, ?, ?)"));
     q.addBindValue(login);
     q.addBindValue(testSha256);
     q.addBindValue(isoTime(QDateTime::currentDateTimeUtc()));
+    q.addBindValue(grantedBy.isEmpty() ? QVariant() : QVariant(grantedBy));
     exec(q, "granting an attempt");
 }
 

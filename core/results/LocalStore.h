@@ -40,7 +40,7 @@ class LocalStore
 {
 public:
     // The schema version this program writes; an older file is brought forward on opening.
-    static constexpr int kSchemaVersion = 7;
+    static constexpr int kSchemaVersion = 8;
 
     // Opens the file, creating it and its folder when missing. Throws an Exception when it
     // cannot, and a DamagedDatabase when the file is not a database of this program's or an
@@ -75,7 +75,8 @@ public:
     // fingerprint, and the further attempts a teacher granted there.
     int attemptsOn(const QString& login, const QString& testSha256);
     int grantsOn(const QString& login, const QString& testSha256);
-    void grant(const QString& login, const QString& testSha256);
+    // `grantedBy`: the teacher's account; empty for a grant made on the store itself.
+    void grant(const QString& login, const QString& testSha256, const QString& grantedBy = QString());
 
     void noteFailure(const QString& message);
     FailureSummary failures();

@@ -43,6 +43,13 @@ std::vector<Message> everyType()
     m.group = QStringLiteral("7Б");
     all.push_back(m);
     m = {};
+    m.type = Type::Grant;
+    m.login = QStringLiteral("ivanov.p");
+    m.test = QString(63, u'0') + u'f';
+    all.push_back(m);
+    m.test.clear(); // the current test
+    all.push_back(m);
+    m = {};
     m.type = Type::Status;
     m.code = 103;
     all.push_back(m);
@@ -155,7 +162,16 @@ TEST(JudgeProtocol, MalformedFramesAreRefusedWithTheirFault)
         {"version 3", frameOf(QByteArray::fromHex("030100")), Fault::Version},
         {"version 0", frameOf(QByteArray::fromHex("0001")), Fault::Version},
         {"unknown type", frameOf(QByteArray::fromHex("0207")), Fault::Type},
-        {"a teacher's type", frameOf(QByteArray::fromHex("0210")), Fault::Type},
+        {"a teacher's type not yet given", frameOf(QByteArray::fromHex("0211")), Fault::Type},
+        {"grant without fields", frameOf(QByteArray::fromHex("0210")), Fault::Fields},
+        {"grant to no login", frameOf(QByteArray::fromHex("02100000")), Fault::Fields},
+        {"grant to a login with a space", frameOf(QByteArray::fromHex("021003612062") + '\0'), Fault::Fields},
+        {"grant with 63 digits", frameOf(QByteArray::fromHex("02100161") + '\x3f' + QByteArray(63, 'a')),
+         Fault::Fields},
+        {"grant with a fingerprint not hex",
+         frameOf(QByteArray::fromHex("02100161") + '\x40' + QByteArray(63, 'a') + 'g'), Fault::Fields},
+        {"grant to a login over 64 bytes",
+         frameOf(QByteArray::fromHex("021041") + QByteArray(65, 'a') + '\0'), Fault::Fields},
         {"type 0", frameOf(QByteArray::fromHex("0200")), Fault::Type},
         {"a byte too many", frameOf(QByteArray::fromHex("02040000")), Fault::Fields},
         {"next without its number", frameOf(QByteArray::fromHex("0202")), Fault::Fields},

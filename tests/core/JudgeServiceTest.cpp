@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // quiz-judge as a service on its socket, with clients written by hand as a pupil would write
 // them: as the unprivileged account, knowing the protocol, and hostile.
+#include "core/judge/AttemptTable.h"
 #include "core/judge/Protocol.h"
 #include "core/results/LocalStore.h"
 #include "support/ChildProcess.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -113,6 +116,81 @@ TEST(JudgeService, APupilsClientLearnsNoRightAnswerBeforeAnsweringAndTheJudgeRec
         EXPECT_EQ(before[i], before[0]) << i;
         EXPECT_NE(verdicts[i], verdicts[0]) << "the verdicts do tell, once answered";
     }
+}
+
+// Without a server, `quiz-results grant` asks the judge named in the settings on its socket; the
+// judge takes the grant from the kernel's account of a teacher (here root), refuses a pupil's,
+// keeps who granted it, and the pupil at the limit may then start again.
+TEST(JudgeService, AGrantOnTheSocketLetsThePupilAtTheLimitStartAgain)
+{
+    JudgeProcess judge(questionsWithRights({2}), {}, "attempts=1");
+    // The type of the reply to the pupil's first "Вопрос"; an attempt begun is played out.
+    const auto startAsNobody = [&] {
+        return runInChild([&] {
+            if (!dropToNobody())
+                return 90;
+            Client c(judge.socket());
+            if (c.ask(Type::Open) != Message{})
+                return 91;
+            const Message first = c.ask(Type::Next);
+            if (first.type == Type::Question) {
+                c.ask(Type::Answer, 1, first.asked);
+                if (c.ask(Type::Next).type != Type::End)
+                    return 92;
+            }
+            return static_cast<int>(first.type);
+        });
+    };
+    ASSERT_EQ(startAsNobody(), int(Type::Question));
+    ASSERT_EQ(startAsNobody(), int(Type::Refused));
+
+    const int pupilsGrant = runInChild([&] {
+        if (!dropToNobody())
+            return 90;
+        Client c(judge.socket());
+        Message grant;
+        grant.type = Type::Grant;
+        grant.login = QStringLiteral("nobody");
+        c.send(encode(grant));
+        const Message reply = c.reply();
+        return reply.type == Type::Refused &&
+                       reply.notice == onlyTeachersGrantText(QStringLiteral("velt-teachers"))
+                   ? 0
+                   : 93;
+    });
+    EXPECT_EQ(pupilsGrant, 0) << "a pupil may not grant";
+    EXPECT_EQ(startAsNobody(), int(Type::Refused));
+
+    QTemporaryDir dir;
+    const QString settings = dir.filePath(QStringLiteral("quiz.ini"));
+    QFile ini(settings);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[exam]\njudge=" + QFile::encodeName(judge.socket()) + "\n");
+    ini.close();
+    QProcess command;
+    command.start(QStringLiteral(QUIZ_RESULTS_TOOL), {QStringLiteral("grant"), QStringLiteral("nobody"),
+                                                      QStringLiteral("--settings"), settings});
+    ASSERT_TRUE(command.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(command.readAllStandardOutput()),
+              QStringLiteral("nobody: дана ещё одна попытка; ученик может начать её сейчас\n"))
+        << command.readAllStandardError().toStdString();
+    EXPECT_EQ(command.exitCode(), 0);
+    EXPECT_EQ(startAsNobody(), int(Type::Question));
+    EXPECT_EQ(startAsNobody(), int(Type::Refused)) << "one attempt granted, one taken";
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grants"));
+        db.setDatabaseName(judge.store());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT login, length(test_sha256), granted_by FROM grants")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("nobody"));
+        EXPECT_EQ(q.value(1).toInt(), 64) << "the test the judge serves";
+        EXPECT_EQ(q.value(2).toString(), QStringLiteral("root"));
+        EXPECT_FALSE(q.next());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("grants"));
 }
 
 TEST(JudgeService, HostileFramesAndCrowdsAreCutOffAndOthersStillServed)

@@ -17,7 +17,9 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -41,7 +43,17 @@ public:
             n += r.header.login == login && r.header.testSha256 == sha;
         return n;
     }
-    int granted(const QString&, const QString&) override { return 0; }
+    int granted(const QString& login, const QString& sha) override
+    {
+        return static_cast<int>(std::count_if(grants.begin(), grants.end(), [&](const QStringList& g) {
+            return g[0] == login && g[1] == sha;
+        }));
+    }
+    void grant(const QString& login, const QString& sha, const QString& by) override
+    {
+        check();
+        grants.push_back({login, sha, by});
+    }
     void begin(const results::RunningAttempt& a) override
     {
         check();
@@ -75,6 +87,7 @@ public:
     bool full = false;
     std::vector<results::Attempt> attempts;
     std::map<QUuid, results::RunningAttempt> runs;
+    std::vector<QStringList> grants; // login, test, granted by
 };
 
 Message ask(Type type, int number = 0, int seq = 0)
@@ -490,6 +503,121 @@ TEST_F(JudgeSession, TheAttemptsLimitCountsAnAttemptFromItsStartAndOneRunsAtATim
     EXPECT_EQ(other->next().type, Type::Question) << "another login has attempts of its own";
 }
 
+Message grantOf(const QString& login, const QString& test = QString())
+{
+    Message m;
+    m.type = Type::Grant;
+    m.login = login;
+    m.test = test;
+    return m;
+}
+
+// A grant on the judge's socket: taken from a teacher (the kernel's account in the teachers'
+// group), refused to a pupil, and the pupil at the limit may then begin again.
+TEST_F(JudgeSession, ATeacherGrantsOnTheSocketAndThePupilMayThenBegin)
+{
+    const QByteArray file = numberedQuestions(1);
+    writeQuestions(file);
+    options.attemptsLimit = 1;
+    restart();
+    auto play = [&] {
+        auto w = window();
+        w->open();
+        const Type t = w->next().type;
+        if (t == Type::Question)
+            w->next();
+        return t;
+    };
+    ASSERT_EQ(play(), Type::Question);
+    ASSERT_EQ(play(), Type::Refused);
+
+    const Pupil classmate{1001, QStringLiteral("pupil2"), {}, false};
+    Window asPupil(classmate, *table);
+    const Message refused = asPupil.session.handle(grantOf(QStringLiteral("nobody")));
+    EXPECT_EQ(refused.type, Type::Refused);
+    EXPECT_EQ(refused.notice, onlyTeachersGrantText(QStringLiteral("velt-teachers")));
+    EXPECT_TRUE(keeper.grants.empty());
+    EXPECT_EQ(asPupil.open(), Message{}) << "the pupil's connection goes on as a window's";
+    EXPECT_EQ(asPupil.session.handle(grantOf(QStringLiteral("nobody"))).fault, Fault::Sequence)
+        << "a shown window takes no teacher's message";
+    EXPECT_EQ(play(), Type::Refused);
+
+    const Pupil teacher{1002, QStringLiteral("marina"), {}, true};
+    Window asTeacher(teacher, *table);
+    const Message granted = asTeacher.session.handle(grantOf(QStringLiteral("nobody")));
+    EXPECT_EQ(granted, Message{}) << "Status 0: the pupil may begin now";
+    ASSERT_EQ(keeper.grants.size(), 1u);
+    EXPECT_EQ(keeper.grants[0],
+              (QStringList{QStringLiteral("nobody"), sha256(file), QStringLiteral("marina")}))
+        << "the current test, by its fingerprint, and who granted it";
+    EXPECT_EQ(asTeacher.open().fault, Fault::Sequence)
+        << "a teacher's connection takes teachers' messages alone";
+    EXPECT_EQ(play(), Type::Question);
+    EXPECT_EQ(play(), Type::Refused);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before;
+        Message request;
+        Message reply;
+        size_t grants; // kept after it
+    };
+    Message stillAtLimit;
+    stillAtLimit.code = 1;
+    Message unreadable;
+    unreadable.type = Type::Refused;
+    unreadable.notice = testUnreadableText(2);
+    Message full;
+    full.type = Type::Refused;
+    full.notice = nowhereToRecordText();
+    const QString other = QString(64, u'e');
+    Case cases[] = {
+        {"a test named by its fingerprint", [] {}, grantOf(QStringLiteral("pupil2"), other), Message{}, 2},
+        {"a pupil over a lowered limit stays at it",
+         [&] {
+             for (int i = 0; i < 2; ++i) {
+                 results::Attempt a;
+                 a.login = QStringLiteral("pupil3");
+                 a.testSha256 = other;
+                 keeper.attempts.push_back(a);
+             }
+         },
+         grantOf(QStringLiteral("pupil3"), other), stillAtLimit, 3},
+        {"the current test unreadable", [&] { QFile::remove(options.questionsFile); },
+         grantOf(QStringLiteral("nobody")), unreadable, 3},
+        {"a store that cannot be written", [&] { keeper.full = true; },
+         grantOf(QStringLiteral("nobody"), other), full, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        EXPECT_EQ(asTeacher.session.handle(c.request), c.reply);
+        EXPECT_EQ(keeper.grants.size(), c.grants);
+    }
+}
+
+TEST(JudgeTeachers, TheTeachersAreTheGroupsMembersByTheAccountDatabase)
+{
+    const struct
+    {
+        uid_t uid;
+        const char* group;
+        bool member;
+    } cases[] = {
+        {0, "root", true},          // its primary group
+        {kNobody, "nogroup", true}, // Debian's nobody
+        {kNobody, "root", false},
+        {0, "no-such-group-here", false},
+        {4242424, "root", false}, // no such account
+        {0, "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inGroup(c.uid, QString::fromLatin1(c.group)), c.member) << c.uid << " " << c.group;
+    EXPECT_TRUE(pupilOf(0, QStringLiteral("velt-teachers")).teacher) << "root may write the store itself";
+    EXPECT_FALSE(pupilOf(kNobody, QStringLiteral("velt-teachers")).teacher);
+}
+
 TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
 {
     writeQuestions(numberedQuestions(1));
@@ -528,6 +656,8 @@ TEST_F(JudgeSession, ATeacherGrantsOneMoreAttemptWithQuizResults)
     EXPECT_EQ(play(), Type::Refused);
 
     EXPECT_EQ(grant({QStringLiteral("--database"), db}), 2) << "no login";
+    EXPECT_EQ(grant({QStringLiteral("two words"), QStringLiteral("--database"), db}), 2)
+        << "no account is named so, nor may the judge be asked for one";
     EXPECT_EQ(grant({QStringLiteral("nobody"), QStringLiteral("--questions"), options.questionsFile,
                      QStringLiteral("--database"), folder.file(QStringLiteral("none.sqlite"))},
                     &out),
@@ -730,6 +860,7 @@ TEST_F(JudgeSession, AStoreThatCannotBeWrittenStopsTheAttemptWithoutLosingIt)
     // A count of past attempts that fails refuses: uncounted is not unlimited.
     options.attemptsLimit = 1;
     StoreKeeper store(folder.file(QStringLiteral("judge.sqlite")));
+    w.reset(); // a window goes before the table it holds attempts of
     restart(&store);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
@@ -742,6 +873,7 @@ TEST_F(JudgeSession, AStoreThatCannotBeWrittenStopsTheAttemptWithoutLosingIt)
     auto counted = window();
     counted->open();
     EXPECT_EQ(counted->next().notice, nowhereToRecordText());
+    counted.reset();
     table.reset();
 }
 
@@ -824,8 +956,9 @@ TEST_F(JudgeSession, AStoreOfTheEarlierSchemaGainsTheRunningAttempts)
         QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v5"));
         old.setDatabaseName(db);
         ASSERT_TRUE(old.open());
-        for (const char* later : {"DROP TABLE running_steps", "DROP TABLE running",
-                                  "DROP TABLE running_tests", "PRAGMA user_version = 5"})
+        for (const char* later :
+             {"DROP TABLE running_steps", "DROP TABLE running", "DROP TABLE running_tests",
+              "ALTER TABLE grants DROP COLUMN granted_by", "PRAGMA user_version = 5"})
             ASSERT_TRUE(QSqlQuery(old).exec(QString::fromLatin1(later))) << later;
         old.close();
     }

@@ -331,7 +331,8 @@ TEST(LocalStore, AFourthVersionFileGainsTheExamColumnsAndItsRowsRanUnderNone)
         for (const char* later :
              {"ALTER TABLE attempts DROP COLUMN exam_options",
               "ALTER TABLE attempts DROP COLUMN ended_by_time", "DROP TABLE running_steps",
-              "DROP TABLE running", "DROP TABLE running_tests", "PRAGMA user_version = 4"})
+              "DROP TABLE running", "DROP TABLE running_tests", "ALTER TABLE grants DROP COLUMN granted_by",
+              "PRAGMA user_version = 4"})
             ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(later))) << later;
         db.close();
     }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -36,6 +37,7 @@ protected:
     QTemporaryDir dir;
     QString database = dir.filePath(QStringLiteral("results.sqlite"));
     QString settings = dir.filePath(QStringLiteral("quiz.ini"));
+    QHash<QString, QString> environment; // added to every run's
 
     void SetUp() override
     {
@@ -74,9 +76,12 @@ protected:
         if (withSources)
             args << QStringLiteral("--settings") << settings << QStringLiteral("--database") << database;
         QProcess p;
-        if (!zone.isEmpty()) {
+        if (!zone.isEmpty() || !environment.isEmpty()) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("TZ"), zone);
+            if (!zone.isEmpty())
+                env.insert(QStringLiteral("TZ"), zone);
+            for (auto i = environment.cbegin(); i != environment.cend(); ++i)
+                env.insert(i.key(), i.value());
             p.setProcessEnvironment(env);
         }
         p.start(QStringLiteral(QUIZ_RESULTS_TOOL), args);
@@ -291,6 +296,59 @@ TEST_F(ResultsTool, WhereAJudgeRecordsWhatItDidNotRecordIsMarkedUnchecked)
     SetUp();
     writeSettings("[results]\nstore=sqlite\n[exam]\njudge=/run/velt-quiz/judge.sock\n");
     EXPECT_EQ(run({QStringLiteral("list")}).out.count(QStringLiteral("не проверено")), 3);
+}
+
+// With no server named, a teacher reads the judge's store on this computer when it is there, and
+// the local file only when it is not; a database given is read as it stands. The report names
+// the store it read.
+TEST_F(ResultsTool, WithoutAServerTheJudgesStoreIsReadBeforeTheLocalFile)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("home/velt")));
+    const QString local = dir.filePath(QStringLiteral("home/velt/results.sqlite"));
+    {
+        Attempt own = attemptWith({1}, {}, 40);
+        own.login = QStringLiteral("local-only");
+        LocalStore(local).keep(own);
+    }
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home")));
+    const QString judged = QStringLiteral("[results]\nstore=sqlite\n[exam]\njudge=/run/velt-quiz/judge.sock\n"
+                                          "store=%1\n");
+    struct Case
+    {
+        QString settingsText;
+        bool givenDatabase;
+        const char* listed;    // a login the listing shows
+        const char* notListed; // and one it does not
+        QString source;        // the report's words for the store
+    } cases[] = {
+        {judged.arg(database), false, "ivanov", "local-only",
+         QStringLiteral("база службы проверки %1").arg(database)},
+        {judged.arg(dir.filePath(QStringLiteral("missing.sqlite"))), false, "local-only", "ivanov",
+         QStringLiteral("база SQLite %1").arg(local)},
+        {judged.arg(database), true, "ivanov", "local-only", QStringLiteral("база SQLite %1").arg(database)},
+    };
+    for (const Case& c : cases) {
+        QFile f(settings);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.settingsText.toUtf8());
+        f.close();
+        QStringList sources{QStringLiteral("--settings"), settings};
+        if (c.givenDatabase)
+            sources << QStringLiteral("--database") << database;
+        const ToolRun list = run(QStringList{QStringLiteral("list")} + sources, false);
+        EXPECT_EQ(list.code, 0) << list.err.toStdString();
+        EXPECT_TRUE(list.out.contains(QLatin1StringView(c.listed))) << list.out.toStdString();
+        EXPECT_FALSE(list.out.contains(QLatin1StringView(c.notListed))) << list.out.toStdString();
+        const QString html = dir.filePath(QStringLiteral("report.html"));
+        QFile::remove(html);
+        const ToolRun report =
+            run(QStringList{QStringLiteral("report"), QStringLiteral("-o"), html} + sources, false);
+        EXPECT_EQ(report.code, 0) << report.err.toStdString();
+        QFile written(html);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(written.readAll()).contains(c.source.toHtmlEscaped()))
+            << c.source.toStdString();
+    }
 }
 
 TEST_F(ResultsTool, ListCutsLongCells)

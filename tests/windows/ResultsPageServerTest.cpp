@@ -153,4 +153,47 @@ TEST(ResultsPageServer, ShowsTheSameRowsAndFiguresAsOverALocalStore)
     dialog->close();
 }
 
+// A teacher's own service "quiz" (~/.pg_service.conf) is read rather than the room's role the
+// settings name, which may send but not read: as quiz-results reads.
+TEST(ResultsPageServer, ReadsThroughTheTeachersOwnServiceNotTheRoomsRole)
+{
+    const QString pupil = stateValue("pupil"), teacher = stateValue("teacher");
+    ASSERT_FALSE(pupil.isEmpty()) << "no test server: " << QUIZ_PG_STATE;
+    const QString test = QString::fromLatin1(
+        QCryptographicHash::hash(QUuid::createUuid().toByteArray(), QCryptographicHash::Sha256).toHex());
+    for (const Attempt& a : fixture(test))
+        sendToServer(pupil, a);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini")),
+                  services = dir.filePath(QStringLiteral("pg_service.conf"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[results]\nstore=postgresql\nconnection=\"%1\"\n").arg(pupil).toUtf8());
+    f.close();
+    QFile g(services);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write(
+        (QStringLiteral("[quiz]\n") + teacher.split(u' ', Qt::SkipEmptyParts).join(u'\n') + u'\n').toUtf8());
+    g.close();
+
+    const QByteArray oldServices = qgetenv("PGSERVICEFILE");
+    qputenv("PGSERVICEFILE", QFile::encodeName(services));
+    {
+        ResultsPage page(ini);
+        page.show();
+        settle(page);
+        EXPECT_TRUE(
+            textOf(&page, "resultsStatus").startsWith(QStringLiteral("сервер PostgreSQL (service=quiz)")))
+            << textOf(&page, "resultsStatus").toStdString();
+        auto* tests = control<QComboBox>(&page, "testFilter");
+        tests->setCurrentIndex(tests->findData(test));
+        settle(page);
+        EXPECT_EQ(page.model().shownCount(), 7);
+    }
+    if (oldServices.isNull())
+        qunsetenv("PGSERVICEFILE");
+    else
+        qputenv("PGSERVICEFILE", oldServices);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "windows/teacher/ResultsPage.h"
 #include "core/results/LocalStore.h"
+#include "core/results/Outbox.h"
 #include "core/results/Report.h"
 #include "support/Attempts.h"
 #include "support/Ui.h"
@@ -474,6 +475,71 @@ TEST_F(ResultsPageTest, AJudgeInTheSettingsMarksEveryAttemptItDidNotRecord)
     auto plain = openPage();
     EXPECT_TRUE(control<QTableView>(plain.get(), "attempts")->isColumnHidden(AttemptModel::Checked));
     EXPECT_EQ(column(plain.get(), AttemptModel::Checked), QStringList(15, QString()));
+}
+
+// The page reads the store quiz-results reads: with no server named, the judge's store on this
+// computer before the local file, a database given as it stands. It names the store, and says
+// how many attempts still wait in the judge's outbox, whichever store it reads.
+TEST_F(ResultsPageTest, NamesTheStoreItReadsAndWhatWaitsInTheJudgesOutbox)
+{
+    const QString judged = dir.filePath(QStringLiteral("judge.sqlite"));
+    {
+        results::LocalStore store(judged);
+        Attempt kept = attemptWith({1, 1}, {}, 50);
+        kept.login = QStringLiteral("judged");
+        store.keep(kept);
+        Attempt waiting = attemptWith({1}, {}, 51);
+        waiting.login = QStringLiteral("waiting");
+        results::Outbox(store).add(waiting);
+    }
+    QTemporaryDir home;
+    const QString local = home.filePath(QStringLiteral("velt/results.sqlite"));
+    {
+        Attempt own = attemptWith({1}, {}, 52);
+        own.login = QStringLiteral("local-only");
+        results::LocalStore(local).keep(own);
+    }
+    const QByteArray oldHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const QString pending = QStringLiteral("ждут отправки в очереди службы проверки этого компьютера: 1");
+    struct Case
+    {
+        QString store;    // [exam] store
+        QString database; // given to the page
+        QStringList logins;
+        QString label;
+        bool pendingShown;
+    } cases[] = {
+        {judged,
+         {},
+         strings({"judged", "waiting"}),
+         QStringLiteral("база службы проверки %1").arg(judged),
+         true},
+        {dir.filePath(QStringLiteral("missing.sqlite")),
+         {},
+         strings({"local-only"}),
+         QStringLiteral("база SQLite %1").arg(local),
+         false},
+        {judged, local, strings({"local-only"}), QStringLiteral("база SQLite %1").arg(local), true},
+    };
+    const QString ini = dir.filePath(QStringLiteral("quiz.ini"));
+    for (const Case& c : cases) {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("[exam]\nstore=%1\n").arg(c.store).toUtf8());
+        f.close();
+        ResultsPage page(ini, c.database);
+        page.show();
+        settle(&page);
+        EXPECT_EQ(column(&page, AttemptModel::Login), c.logins) << c.label.toStdString();
+        const QString status = textOf(&page, "resultsStatus");
+        EXPECT_TRUE(status.startsWith(c.label + QStringLiteral(": показано"))) << status.toStdString();
+        EXPECT_EQ(status.contains(pending), c.pendingShown) << status.toStdString();
+    }
+    if (oldHome.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", oldHome);
 }
 
 // Ctrl+R reads the store again (F5 is the workspace's "Попробовать"): what was added since shows.

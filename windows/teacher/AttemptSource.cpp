@@ -6,6 +6,7 @@
 #include "core/results/LocalStore.h"
 #include "core/results/ServerReader.h"
 #include "core/results/Settings.h"
+#include "core/results/StoreChoice.h"
 #include "core/runtime/Failures.h"
 
 #include <QCoreApplication>
@@ -26,23 +27,27 @@ public:
     OpenedStore(const QString& settingsFile, const QString& database)
     {
         results::Settings s = results::readSettings(settingsFile);
-        if (!database.isEmpty())
-            s.localFile = database;
-        if (database.isEmpty() && s.store == results::StoreKind::Postgresql && !s.connection.isEmpty()) {
+        // The same rule as quiz-results.
+        const results::StoreChoice chosen = results::chooseStore(s, settingsFile, {}, database);
+        if (chosen.kind == results::ChosenStore::Server) {
             // readSettings has already dropped any password from the string.
-            m_server = std::make_unique<results::ServerReader>(s.connection);
+            m_server = std::make_unique<results::ServerReader>(chosen.where);
             m_words = QCoreApplication::translate("teacher::AttemptSource", "сервер PostgreSQL (%1)")
-                          .arg(s.connection);
+                          .arg(chosen.where);
             return;
         }
-        if (!QFile::exists(s.localFile))
+        if (chosen.kind == results::ChosenStore::LocalFile && !QFile::exists(chosen.where))
             throw Exception(
                 QCoreApplication::translate("teacher::AttemptSource",
                                             "Нет базы результатов %1: под этой учётной записью на этом "
                                             "компьютере ещё никто не закончил опрос.")
-                    .arg(s.localFile));
-        m_local = std::make_unique<results::LocalStore>(s.localFile);
-        m_words = QCoreApplication::translate("teacher::AttemptSource", "база SQLite %1").arg(s.localFile);
+                    .arg(chosen.where));
+        m_local = std::make_unique<results::LocalStore>(chosen.where);
+        m_words =
+            chosen.kind == results::ChosenStore::JudgeStore
+                ? QCoreApplication::translate("teacher::AttemptSource", "база службы проверки %1")
+                      .arg(chosen.where)
+                : QCoreApplication::translate("teacher::AttemptSource", "база SQLite %1").arg(chosen.where);
     }
     const QString& words() const { return m_words; }
     int count() { return m_server ? m_server->attemptCount() : m_local->attemptCount(); }
@@ -85,6 +90,7 @@ LoadedAttempts loadAttempts(const QString& settingsFile, const QString& database
 {
     LoadedAttempts l;
     l.judged = !judge::readExamSettings(settingsFile).judge.isEmpty();
+    l.judgePending = results::judgeOutboxPending(settingsFile);
     results::Summariser summariser;
     try {
         OpenedStore store(settingsFile, database);

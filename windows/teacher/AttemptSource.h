@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The attempts this installation keeps, read as `quiz-results` reads them: the school's server
-// when the settings send results there, else the local SQLite store with the attempts still
-// waiting to be sent. Each reading is one pass over the store that holds one attempt at a time:
-// the page keeps a row per attempt, and the figures come from the core's Summariser as the
-// report's do. Display-free, so the page can run it on a thread of its own.
+// The attempts this installation keeps, read from the store `quiz-results` reads
+// (results::chooseStore): the teacher's server connection, else the judge's store on this
+// computer, else the local SQLite store with the attempts still waiting to be sent. Each reading is one pass
+// over the store that holds one attempt at a time: the page keeps a row per attempt, and the figures come
+// from the core's Summariser as the report's do. Display-free, so the page can run it on a thread of its own.
 
 #include "core/results/Attempt.h"
 #include "core/results/Statistics.h"
@@ -36,6 +36,7 @@ struct LoadedAttempts
     bool cancelled = false; // stopped by the teacher: the rows are those read
     int total = -1;         // how many the store held
     bool judged = false;    // the installation's attempts go through a judge
+    int judgePending = -1;  // attempts waiting in this computer's judge outbox; -1: no judge store here
     // The answers' texts of each test whose file is still the one the attempts name.
     results::SummaryOptions texts;
 };

@@ -183,6 +183,11 @@ void ResultsPage::loadDone(std::shared_ptr<LoadedAttempts> result)
                                          .arg(m_rows->size())
                                          .arg(result->total)
                                    : QString();
+    // The judge's attempts not yet on the school's server are not in the server's rows.
+    m_pendingNote =
+        result->judgePending >= 0
+            ? tr("; ждут отправки в очереди службы проверки этого компьютера: %1").arg(result->judgePending)
+            : QString();
     fillTests();
     m_model.setRows(m_rows, m_judged);
     for (const int c : {int(AttemptModel::Typed), int(AttemptModel::Checked), int(AttemptModel::Conditions)})
@@ -244,7 +249,7 @@ void ResultsPage::applyFilter()
                                          .arg(m_source.isEmpty() ? tr("Результаты") : m_source)
                                          .arg(m_model.shownCount())
                                          .arg(m_rows->size())
-                                         .arg(m_loadNote));
+                                         .arg(m_pendingNote + m_loadNote));
     const bool any = m_model.shownCount() > 0;
     m_ui->exportCsv->setEnabled(any);
     m_ui->exportXlsx->setEnabled(any);

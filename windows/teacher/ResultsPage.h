@@ -82,7 +82,7 @@ private:
     // Every attempt read, and the rows shown (the same when nothing is filtered out).
     std::shared_ptr<const std::vector<results::Summary>> m_all, m_summaries;
     results::SummaryOptions m_texts;
-    QString m_source, m_loadNote;
+    QString m_source, m_pendingNote, m_loadNote;
     bool m_judged = false;
     bool m_everLoaded = false;
     std::function<bool(const QUrl&)> m_openUrl;
