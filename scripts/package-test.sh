@@ -78,7 +78,8 @@ for name in "${commands[@]}"; do
 done
 step "commands answer --version and --help: ${commands[*]}"
 # The judge's page too (a service outside the command folder, in section 8).
-python3 "$top/tests/support/check-man-pages.py" "$root/usr/share/man" "$root/usr/bin" "${commands[@]}" \
+# English in the default tree, Russian in ru/, as Debian lays them out.
+python3 "$top/tests/support/check-man-pages.py" --en "$root/usr/share/man" --ru "$root/usr/share/man/ru" "$root/usr/bin" "${commands[@]}" \
     "$root/usr/libexec/velt-quiz/quiz-judge" || fail "man pages"
 
 for desktop in "$root"/usr/share/applications/org.velt.Quiz.desktop "$root"/usr/share/applications/org.velt.QuizTeacher.desktop; do

@@ -30,9 +30,10 @@ void refusedReading(const results::ServerRefused& e)
         break;
     case results::ServerFault::NoDatabase:
     case results::ServerFault::NoSchema:
-        throw Exception(QCoreApplication::translate("quiz-results",
-                                                    "на сервере нет базы результатов (%1). Её создаёт "
-                                                    "quiz-results setup-server, см. docs/administrators.md")
+        throw Exception(QCoreApplication::translate(
+                            "quiz-results",
+                            "на сервере нет базы результатов (%1). Её создаёт "
+                            "quiz-results setup-server, см. /usr/share/doc/velt-quiz/administrators.md")
                             .arg(e.message()));
     default:
         throw;
@@ -49,7 +50,8 @@ void refusedReading(const results::ServerRefused& e)
             "сервер не даёт роли «%1» читать результаты (%2). Используйте свою роль: роль учителя "
             "в группе quiz_teacher, записанную в ~/.pg_service.conf как служба [quiz] (host=…, "
             "dbname=quiz, user=ВАША-РОЛЬ; пароль — в ~/.pgpass, 0600), или --server "
-            "\"host=… dbname=quiz user=ВАША-РОЛЬ\"; как её получить — в docs/administrators.md")
+            "\"host=… dbname=quiz user=ВАША-РОЛЬ\"; как её получить — в "
+            "/usr/share/doc/velt-quiz/administrators.md")
             .arg(role, e.message()));
 }
 

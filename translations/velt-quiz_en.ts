@@ -1711,16 +1711,16 @@ More: --help
 </translation>
     </message>
     <message>
-        <source>на сервере нет базы результатов (%1). Её создаёт quiz-results setup-server, см. docs/administrators.md</source>
-        <translation>the server has no results database (%1). quiz-results setup-server creates it, see docs/administrators.md</translation>
+        <source>на сервере нет базы результатов (%1). Её создаёт quiz-results setup-server, см. /usr/share/doc/velt-quiz/administrators.md</source>
+        <translation>the server has no results database (%1). quiz-results setup-server creates it, see /usr/share/doc/velt-quiz/administrators.md</translation>
     </message>
     <message>
         <source>из службы quiz</source>
         <translation>from the service quiz</translation>
     </message>
     <message>
-        <source>сервер не даёт роли «%1» читать результаты (%2). Используйте свою роль: роль учителя в группе quiz_teacher, записанную в ~/.pg_service.conf как служба [quiz] (host=…, dbname=quiz, user=ВАША-РОЛЬ; пароль — в ~/.pgpass, 0600), или --server &quot;host=… dbname=quiz user=ВАША-РОЛЬ&quot;; как её получить — в docs/administrators.md</source>
-        <translation>the server does not let the role &quot;%1&quot; read the results (%2). Use your own role: a teacher&apos;s role in the group quiz_teacher, written in ~/.pg_service.conf as the service [quiz] (host=…, dbname=quiz, user=YOUR-ROLE; the password in ~/.pgpass, 0600), or --server &quot;host=… dbname=quiz user=YOUR-ROLE&quot;; docs/administrators.md says how to get one</translation>
+        <source>сервер не даёт роли «%1» читать результаты (%2). Используйте свою роль: роль учителя в группе quiz_teacher, записанную в ~/.pg_service.conf как служба [quiz] (host=…, dbname=quiz, user=ВАША-РОЛЬ; пароль — в ~/.pgpass, 0600), или --server &quot;host=… dbname=quiz user=ВАША-РОЛЬ&quot;; как её получить — в /usr/share/doc/velt-quiz/administrators.md</source>
+        <translation>the server does not let the role &quot;%1&quot; read the results (%2). Use your own role: a teacher&apos;s role in the group quiz_teacher, written in ~/.pg_service.conf as the service [quiz] (host=…, dbname=quiz, user=YOUR-ROLE; the password in ~/.pgpass, 0600), or --server &quot;host=… dbname=quiz user=YOUR-ROLE&quot;; /usr/share/doc/velt-quiz/administrators.md says how to get one</translation>
     </message>
     <message>
         <source>строка подключения: %1</source>

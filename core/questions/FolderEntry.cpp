@@ -123,16 +123,32 @@ int FolderEntry::open(int flags, mode_t mode) const
     return fd;
 }
 
-void shareWithFolderGroup(int folderFd, int fd)
+namespace {
+
+// On a file with an access ACL the group bits are its mask, so the chmod widens the mask, and the
+// named entries (the folder's group, the judge) get what they name again.
+void shareWithGroup(int folderFd, int fd, bool underDefaultAcl)
 {
     struct stat folder, file;
     if (::fstat(folderFd, &folder) != 0 || ::fstat(fd, &file) != 0 || !(folder.st_mode & S_ISGID) ||
         !(folder.st_mode & S_IWGRP) || file.st_gid != folder.st_gid ||
-        ::fgetxattr(folderFd, "system.posix_acl_default", nullptr, 0) >= 0)
+        (!underDefaultAcl && ::fgetxattr(folderFd, "system.posix_acl_default", nullptr, 0) >= 0))
         return;
     const mode_t shared = file.st_mode | ((file.st_mode & (S_IRUSR | S_IWUSR)) >> 3);
     if ((shared & 07777) != (file.st_mode & 07777))
         ::fchmod(fd, shared & 07777);
+}
+
+} // namespace
+
+void shareWithFolderGroup(int folderFd, int fd)
+{
+    shareWithGroup(folderFd, fd, false);
+}
+
+void keepSharedWithFolderGroup(int folderFd, int fd)
+{
+    shareWithGroup(folderFd, fd, true);
 }
 
 QByteArray lockFileName(const QByteArray& name)

@@ -65,6 +65,11 @@ private:
 // stay as the umask left them.
 void shareWithFolderGroup(int folderFd, int fd);
 
+// The same for a file that replaces one in such a folder (a default ACL or not: the new file has
+// the old one's rights, not the folder's): a test copied in by hand is often only the group's to
+// read, and keeping that mode would shut the other teachers out of their class's test for good.
+void keepSharedWithFolderGroup(int folderFd, int fd);
+
 // The name of the writers' lock file of `name`: ".NAME.lock" beside it.
 QByteArray lockFileName(const QByteArray& name);
 

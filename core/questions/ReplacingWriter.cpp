@@ -345,9 +345,10 @@ ReplacingWriter::ReplacingWriter(const QString& target, Locking locking)
                           .arg(shown(s.entry.folder())),
                       target, e.code().value());
     }
-    if (exists)
+    if (exists) {
         keepAccess(s.file.fd(), s.oldFd, s.entry.path(), old, target);
-    else
+        keepSharedWithFolderGroup(s.entry.folderFd(), s.file.fd());
+    } else
         shareWithFolderGroup(s.entry.folderFd(), s.file.fd());
     s.buffer.reserve(kBufferSize);
 }

@@ -437,3 +437,45 @@ TEST(ReplacingWriter, TheLockFileIsTheTeachersAndKeepsToTheFoldersDefaultAcl)
     ASSERT_TRUE(getfacl.waitForFinished());
     EXPECT_TRUE(getfacl.readAllStandardOutput().contains("user:64203:r--"));
 }
+
+TEST(ReplacingWriter, AReplacedTestInTheClassFolderIsTheTeachersToWriteAgain)
+{
+    // A test copied in by hand (cp keeps 0644, which under the folder's default ACL leaves the
+    // group only reading), then imported over by the administrator: the teachers may write it
+    // again, and no one else gets more than before.
+    for (const bool withAcl : {true, false}) {
+        SCOPED_TRACE(withAcl ? "the package's folder" : "a set-group-ID folder without ACLs");
+        ClassFolder folder(0, kTeachers, 02770);
+        if (withAcl) {
+            ASSERT_EQ(
+                QProcess::execute(QStringLiteral("setfacl"),
+                                  {QStringLiteral("-d"), QStringLiteral("-m"),
+                                   QStringLiteral("u::rwx,g::rwx,g:%1:rwX,u:64203:rX,o::---").arg(kTeachers),
+                                   folder.path()}),
+                0);
+        }
+        folder.write(kName, "copied by hand", 0640);
+        const QString target = folder.file(kName);
+        replace(target, "imported");
+        const struct stat st = statOf(target);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(st.st_gid, kTeachers);
+        EXPECT_EQ(runInChild([&] {
+                      if (!dropToTeacher())
+                          return 90;
+                      return ::open(QFile::encodeName(target).constData(), O_WRONLY) >= 0 ? 0 : 91;
+                  }),
+                  0)
+            << "a teacher may write the class's test";
+        EXPECT_EQ(runInChild([&] {
+                      if (!dropToPupil())
+                          return 90;
+                      return ::open(QFile::encodeName(target).constData(), O_RDONLY) < 0 ? 0 : 91;
+                  }),
+                  0)
+            << "a pupil still reads nothing";
+        if (withAcl) {
+            EXPECT_FALSE(attribute(target, "system.posix_acl_access").isEmpty()) << "the ACL is kept";
+        }
+    }
+}
