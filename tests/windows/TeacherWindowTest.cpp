@@ -248,6 +248,17 @@ private:
     bool m_done = false;
 };
 
+// The import dialog's preview as the teacher reads it: line, kind and text, a row each.
+QStringList previewRows(teacher::ImportDialog* d)
+{
+    QStringList rows;
+    auto* preview = control<QTableWidget>(d, "importPreview");
+    for (int r = 0; r < preview->rowCount(); ++r)
+        rows << preview->item(r, 0)->text() + u'|' + preview->item(r, 1)->text() + u'|' +
+                    preview->item(r, 2)->text();
+    return rows;
+}
+
 TEST_F(Workspace, AnImportIsPreviewedWithItsRefusalsAndAddsExactlyTheGoodQuestions)
 {
     folder.write(QStringLiteral("tovi.rec"), numberedQuestions(1));
@@ -261,11 +272,7 @@ TEST_F(Workspace, AnImportIsPreviewedWithItsRefusalsAndAddsExactlyTheGoodQuestio
     QStringList shown;
     OnDialog<teacher::ImportDialog> add([](teacher::ImportDialog* d) { return d->finished(); },
                                         [&](teacher::ImportDialog* d) {
-                                            auto* preview = control<QTableWidget>(d, "importPreview");
-                                            for (int r = 0; r < preview->rowCount(); ++r)
-                                                shown << preview->item(r, 0)->text() + u'|' +
-                                                             preview->item(r, 1)->text() + u'|' +
-                                                             preview->item(r, 2)->text();
+                                            shown = previewRows(d);
                                             click(d, "importAdd");
                                         });
     w->importFrom(folder.file(QStringLiteral("bank.txt")));
@@ -296,11 +303,7 @@ TEST_F(Workspace, TheImportPreviewKeepsTheOrderOfTheReadingWithinALine)
     QStringList shown;
     OnDialog<teacher::ImportDialog> cancel([](teacher::ImportDialog* d) { return d->finished(); },
                                            [&](teacher::ImportDialog* d) {
-                                               auto* preview = control<QTableWidget>(d, "importPreview");
-                                               for (int r = 0; r < preview->rowCount(); ++r)
-                                                   shown << preview->item(r, 0)->text() + u'|' +
-                                                                preview->item(r, 1)->text() + u'|' +
-                                                                preview->item(r, 2)->text();
+                                               shown = previewRows(d);
                                                click(d, "importCancel");
                                            });
     w->importFrom(folder.file(QStringLiteral("bank.txt")));
