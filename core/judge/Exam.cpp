@@ -189,6 +189,7 @@ Message ExamSession::open()
         m_file = m_attempts.files().test(m_attempts.options().questionsFile);
     } catch (const EInOutError& e) {
         // As over the file itself: the failed show changes nothing else.
+        m_attempts.files().noteFailedShow(m_attempts.options().questionsFile, e);
         return status(e.code());
     }
     m_open = true;
@@ -209,6 +210,7 @@ Message ExamSession::openWith(const TestFiles::Read& read)
     try {
         m_file = m_attempts.files().keep(m_attempts.options().questionsFile, read);
     } catch (const EInOutError& e) {
+        m_attempts.files().noteFailedShow(m_attempts.options().questionsFile, e);
         return status(e.code());
     }
     m_open = true;

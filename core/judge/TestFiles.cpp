@@ -152,8 +152,10 @@ std::shared_ptr<const exam::TestBytes> TestFiles::test(const QString& name)
     file.fd = openTest(name, st);
     const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
     m_lastCached = m_cached && settled(st) && name == m_name && stamp == m_stamp;
-    if (m_lastCached)
+    if (m_lastCached) {
+        m_lastFailure.clear();
         return m_cached;
+    }
     Read read;
     read.bytes = readAll(file.fd, st);
     read.st = st;
@@ -188,6 +190,18 @@ TestFiles::Read TestFiles::readWhole(const QString& name)
     return read;
 }
 
+void TestFiles::noteFailedShow(const QString& name, const EInOutError& failure)
+{
+    const QString why = QStringLiteral("%1: I/O error %2 (%3)")
+                            .arg(name)
+                            .arg(static_cast<int>(failure.code()))
+                            .arg(EInOutError::messageForCode(failure.code()));
+    if (why == m_lastFailure)
+        return;
+    m_lastFailure = why;
+    qWarning("quiz-judge: a show of the test failed: %s", qPrintable(why));
+}
+
 std::shared_ptr<const exam::TestBytes> TestFiles::keep(const QString& name, const Read& read)
 {
     if (read.code != 0)
@@ -200,6 +214,7 @@ std::shared_ptr<const exam::TestBytes> TestFiles::keep(const QString& name, cons
     m_stamp = Stamp{read.st.st_dev, read.st.st_ino, read.st.st_size, read.st.st_mtim, read.st.st_ctim};
     m_cached = bytes;
     m_lastCached = false;
+    m_lastFailure.clear();
     return bytes;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/exam/AttemptEngine.h"
 #include "core/exam/ExamPlan.h"
+#include "core/runtime/Failures.h"
 
 #include <QString>
 #include <memory>
@@ -26,6 +27,9 @@ public:
     std::shared_ptr<const exam::TestBytes> test(const QString& name);
     // Whether the last test() found the file as it was cached (tests, benchmarks).
     bool lastWasCached() const { return m_lastCached; }
+    // Logs why a show of the test failed, once for each new reason (a room of pupils showing a
+    // missing test logs it once, not once a pupil).
+    void noteFailedShow(const QString& name, const EInOutError& failure);
 
     // For a judge that reads a changed test off its event loop: whether test() would have to read
     // the file (it is not as cached); false too when opening it fails, which test() then tells.
@@ -63,6 +67,7 @@ private:
     Stamp m_stamp;
     std::shared_ptr<const exam::TestBytes> m_cached;
     bool m_lastCached = false;
+    QString m_lastFailure;
 };
 
 // What a file type is called in the log ("a FIFO", "a link").

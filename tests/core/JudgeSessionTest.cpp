@@ -1084,3 +1084,22 @@ TEST_F(JudgeSession, TheTimeOfDaySetWhileTheJudgeRunsMovesNoDeadline)
         return s.contains(QStringLiteral("set back"));
     })) << seen.join(u'\n').toStdString();
 }
+
+// Why a show failed is logged, once for a room of pupils meeting the same failure.
+TEST_F(JudgeSession, AShowThatFailsIsLoggedOnceForEachNewReason)
+{
+    QStringList seen;
+    warningsSeen = &seen;
+    const QtMessageHandler before = qInstallMessageHandler(keepWarning);
+    for (int pupil = 0; pupil < 3; ++pupil)
+        EXPECT_EQ(window(Pupil{uid_t(2000 + pupil), QStringLiteral("p%1").arg(pupil), {}})->open().code, 2);
+    writeQuestions(numberedQuestions(1));
+    EXPECT_EQ(window()->open().code, 0);
+    QFile::remove(options.questionsFile);
+    EXPECT_EQ(window()->open().code, 2);
+    qInstallMessageHandler(before);
+    warningsSeen = nullptr;
+    ASSERT_EQ(seen.size(), 2) << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(seen[0].contains(options.questionsFile) && seen[0].contains(QStringLiteral("I/O error 2")))
+        << seen[0].toStdString();
+}
