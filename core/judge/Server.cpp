@@ -50,9 +50,8 @@ Server::Server(ExamOptions options, Keeper& keeper, ServerLimits limits, const e
                 QMetaObject::invokeMethod(
                     this,
                     [this, socket = c->socket] {
-                        for (auto& d : m_connections)
-                            if (d->socket == socket)
-                                return hangUp(*d, Fault::Sequence);
+                        if (Connection* d = connectionOf(socket))
+                            hangUp(*d, Fault::Sequence);
                     },
                     Qt::QueuedConnection);
             }
@@ -177,11 +176,10 @@ void Server::serveLater(Connection& c)
     QMetaObject::invokeMethod(
         this,
         [this, socket = c.socket] {
-            for (auto& d : m_connections)
-                if (d->socket == socket) {
-                    d->queued = false;
-                    return readFrom(*d);
-                }
+            if (Connection* d = connectionOf(socket)) {
+                d->queued = false;
+                readFrom(*d);
+            }
         },
         Qt::QueuedConnection);
 }
@@ -257,20 +255,28 @@ void Server::testRead(const TestFiles::Read& read)
     m_reading = false;
     std::vector<QLocalSocket*> waiting;
     waiting.swap(m_waitingForTest);
-    for (QLocalSocket* socket : waiting)
-        for (auto& c : m_connections)
-            if (c->socket == socket && c->waiting) {
-                c->waiting = false;
-                const Message reply = c->session->openWith(read);
-                if (reply.type == Type::Error) {
-                    hangUp(*c, reply.fault);
-                    break;
-                }
-                socket->write(encode(reply));
-                if (socket->bytesAvailable() > 0)
-                    serveLater(*c);
-                break;
-            }
+    for (QLocalSocket* socket : waiting) {
+        Connection* c = connectionOf(socket);
+        if (!c || !c->waiting)
+            continue;
+        c->waiting = false;
+        const Message reply = c->session->openWith(read);
+        if (reply.type == Type::Error) {
+            hangUp(*c, reply.fault);
+            continue;
+        }
+        socket->write(encode(reply));
+        if (socket->bytesAvailable() > 0)
+            serveLater(*c);
+    }
+}
+
+Server::Connection* Server::connectionOf(const QLocalSocket* socket)
+{
+    for (auto& c : m_connections)
+        if (c->socket == socket)
+            return c.get();
+    return nullptr;
 }
 
 void Server::drop(QLocalSocket* socket)

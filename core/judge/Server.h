@@ -63,6 +63,8 @@ private:
     void serveLater(Connection& c);
     void hangUp(Connection& c, Fault fault);
     void drop(QLocalSocket* socket);
+    // The connection on `socket`, none when it has gone (a queued call may come after).
+    Connection* connectionOf(const QLocalSocket* socket);
     void sweepIdle();
     // Makes room for one more connection of `uid`: drops the connection idle longest outside an
     // exam, of that uid when it has its share or of all when the judge is full; false when none
